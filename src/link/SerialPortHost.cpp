@@ -1,0 +1,361 @@
+#include "SerialPortHost.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace {
+
+SerialPortHost* g_host = nullptr;
+
+// The port thread must end before the application object goes away: its event loop and
+// notifiers belong to the application's event system.
+void shutdownHostAtAppExit()
+{
+    if (g_host)
+        g_host->shutdown();
+}
+
+QSerialPort::Parity toQtParity(const QString& parity)
+{
+    if (parity == QLatin1String("N"))
+        return QSerialPort::NoParity;
+    if (parity == QLatin1String("E"))
+        return QSerialPort::EvenParity;
+    if (parity == QLatin1String("O"))
+        return QSerialPort::OddParity;
+    if (parity == QLatin1String("M"))
+        return QSerialPort::MarkParity;
+    if (parity == QLatin1String("S"))
+        return QSerialPort::SpaceParity;
+    throw SerialPortError("invalid parity: " + parity.toStdString());
+}
+
+QSerialPort::StopBits toQtStopBits(double stopbits)
+{
+    if (stopbits == 1.0)
+        return QSerialPort::OneStop;
+    if (stopbits == 1.5)
+        return QSerialPort::OneAndHalfStop;
+    if (stopbits == 2.0)
+        return QSerialPort::TwoStop;
+    throw SerialPortError("invalid stop bits: " + std::to_string(stopbits));
+}
+
+QSerialPort::DataBits toQtDataBits(int bytesize)
+{
+    switch (bytesize) {
+    case 5: return QSerialPort::Data5;
+    case 6: return QSerialPort::Data6;
+    case 7: return QSerialPort::Data7;
+    case 8: return QSerialPort::Data8;
+    default: throw SerialPortError("invalid byte size: " + std::to_string(bytesize));
+    }
+}
+
+QSerialPort::FlowControl toQtFlowControl(const PortSettings& s)
+{
+    if (s.rtscts)
+        return QSerialPort::HardwareControl;
+    if (s.xonxoff)
+        return QSerialPort::SoftwareControl;
+    return QSerialPort::NoFlowControl;
+}
+
+}  // namespace
+
+SerialPortHost& SerialPortHost::instance()
+{
+    static SerialPortHost host;
+    return host;
+}
+
+SerialPortHost::~SerialPortHost()
+{
+    shutdown();
+}
+
+PortSettings SerialPortHost::settings() const
+{
+    std::lock_guard<std::mutex> guard(settings_mutex_);
+    return settings_;
+}
+
+void SerialPortHost::updateSettings(const std::function<void(PortSettings&)>& change)
+{
+    PortSettings next = settings();
+    change(next);
+    // Validate even while closed, so that a refused value never becomes the stored one.
+    toQtParity(next.parity);
+    toQtStopBits(next.stopbits);
+    toQtDataBits(next.bytesize);
+    if (next.baudrate <= 0)
+        throw SerialPortError("invalid baud rate: " + std::to_string(next.baudrate));
+    if (!(next.timeout >= 0) || !(next.write_timeout >= 0) || !(next.inter_byte_timeout >= 0))
+        throw SerialPortError("invalid timeout");
+    if (isOpen())
+        call([&] { applySettings(next); });
+    std::lock_guard<std::mutex> guard(settings_mutex_);
+    settings_ = next;
+}
+
+void SerialPortHost::applySettings(const PortSettings& s)
+{
+    if (!port_ || !port_->isOpen())
+        return;
+    if (!port_->setBaudRate(s.baudrate) || !port_->setDataBits(toQtDataBits(s.bytesize)) ||
+        !port_->setParity(toQtParity(s.parity)) || !port_->setStopBits(toQtStopBits(s.stopbits)) ||
+        !port_->setFlowControl(toQtFlowControl(s))) {
+        const QString why = port_->errorString();
+        port_->clearError();
+        throw SerialPortError("setting refused: " + why.toStdString());
+    }
+}
+
+void SerialPortHost::ensureThread()
+{
+    std::unique_lock<std::mutex> guard(start_mutex_);
+    if (shut_down_)
+        throw SerialPortError("serial port thread has been shut down");
+    if (started_)
+        return;
+    if (!QCoreApplication::instance())
+        throw SerialPortError("serial port needs a Qt application object");
+    wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_fd_ < 0)
+        throw SerialPortError("eventfd failed");
+    g_host = this;
+    qAddPostRoutine(shutdownHostAtAppExit);
+    thread_ = std::thread([this] { threadMain(); });
+    // threadMain announces itself through started_ once its event loop objects exist.
+    started_cv_.wait(guard, [this] { return started_; });
+}
+
+bool SerialPortHost::isRunning()
+{
+    std::lock_guard<std::mutex> guard(start_mutex_);
+    return started_ && !shut_down_;
+}
+
+void SerialPortHost::threadMain()
+{
+    QEventLoop loop;
+    QSerialPort port;
+    QSocketNotifier notifier(wake_fd_, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this] {
+        std::uint64_t count = 0;
+        while (::read(wake_fd_, &count, sizeof count) > 0) {
+        }
+        drainTasks();
+    });
+    QObject::connect(&port, &QSerialPort::readyRead, &port, [this] {
+        if (ready_read_handler_)
+            ready_read_handler_();
+    });
+    QObject::connect(&port, &QSerialPort::errorOccurred, &port,
+                     [this](QSerialPort::SerialPortError error) { handlePortError(error); });
+    {
+        std::lock_guard<std::mutex> guard(start_mutex_);
+        port_ = &port;
+        loop_ = &loop;
+        wake_notifier_ = &notifier;
+        thread_id_.store(std::this_thread::get_id());
+        started_ = true;
+    }
+    started_cv_.notify_all();
+    drainTasks();  // tasks posted before the notifier existed
+    loop.exec();
+    if (port.isOpen())
+        port.close();
+    open_.store(false, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(tasks_mutex_);
+        stopping_ = true;
+    }
+    drainTasks();  // tasks posted before the stop still run, so no caller waits forever
+    port_ = nullptr;
+    loop_ = nullptr;
+    wake_notifier_ = nullptr;
+}
+
+void SerialPortHost::post(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> guard(tasks_mutex_);
+        if (stopping_)
+            throw SerialPortError("serial port thread has been shut down");
+        tasks_.push_back(std::move(task));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+}
+
+void SerialPortHost::drainTasks()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> guard(tasks_mutex_);
+            if (tasks_.empty())
+                return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void SerialPortHost::shutdown()
+{
+    std::unique_lock<std::mutex> guard(start_mutex_);
+    if (shut_down_)
+        return;
+    shut_down_ = true;
+    if (!started_)
+        return;
+    guard.unlock();
+    if (!isPortThread()) {
+        {
+            std::lock_guard<std::mutex> tasks(tasks_mutex_);
+            tasks_.push_back([this] { loop_->quit(); });
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ::close(wake_fd_);
+    wake_fd_ = -1;
+    g_host = nullptr;
+}
+
+void SerialPortHost::handlePortError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::UnknownError:
+        break;
+    default:
+        return;  // open failures are reported by open(); timeouts and the like are not losses
+    }
+    if (!port_->isOpen())
+        return;
+    const QString why = port_->errorString();
+    port_->clearError();
+    if (error_handler_)
+        error_handler_(error, why);
+}
+
+void SerialPortHost::open()
+{
+    const PortSettings s = settings();
+    call([&] {
+        if (port_->isOpen())
+            throw SerialPortError("port already open");
+        port_->setPortName(s.port);
+        if (!port_->open(QIODevice::ReadWrite)) {
+            const QString why = port_->errorString();
+            port_->clearError();
+            throw SerialPortError("cannot open " + s.port.toStdString() + ": " + why.toStdString());
+        }
+        try {
+            applySettings(s);
+        } catch (...) {
+            port_->close();
+            throw;
+        }
+        open_.store(true, std::memory_order_release);
+    });
+}
+
+void SerialPortHost::close()
+{
+    call([&] {
+        open_.store(false, std::memory_order_release);
+        if (port_->isOpen())
+            port_->close();
+        port_->clearError();
+    });
+}
+
+qint64 SerialPortHost::bytesAvailable()
+{
+    return call([&] { return port_->isOpen() ? port_->bytesAvailable() : qint64(0); });
+}
+
+qint64 SerialPortHost::bytesToWrite()
+{
+    return call([&] { return port_->isOpen() ? port_->bytesToWrite() : qint64(0); });
+}
+
+bool SerialPortHost::ringIndicator()
+{
+    return call([&] {
+        if (!port_->isOpen())
+            throw SerialPortError("port not open");
+        return (port_->pinoutSignals() & QSerialPort::RingIndicatorSignal) != 0;
+    });
+}
+
+QByteArray SerialPortHost::read(qint64 maxSize)
+{
+    return call([&] {
+        if (!port_->isOpen())
+            throw SerialPortError("port not open");
+        return port_->read(maxSize);
+    });
+}
+
+QByteArray SerialPortHost::readLine(qint64 maxSize)
+{
+    return call([&] {
+        if (!port_->isOpen())
+            throw SerialPortError("port not open");
+        return port_->readLine(maxSize);
+    });
+}
+
+qint64 SerialPortHost::write(const QByteArray& data)
+{
+    return call([&] {
+        if (!port_->isOpen())
+            throw SerialPortError("port not open");
+        const qint64 written = port_->write(data);
+        if (written < 0) {
+            const QString why = port_->errorString();
+            throw SerialPortError("write failed: " + why.toStdString());
+        }
+        // Hand the bytes to the driver now rather than on the next loop turn.
+        port_->flush();
+        return written;
+    });
+}
+
+void SerialPortHost::flush()
+{
+    call([&] {
+        if (!port_->isOpen())
+            throw SerialPortError("port not open");
+        port_->flush();
+        if (port_->bytesToWrite() > 0)
+            port_->waitForBytesWritten(2000);
+    });
+}
+
+void SerialPortHost::setReadyReadHandler(std::function<void()> handler)
+{
+    call([&] { ready_read_handler_ = std::move(handler); });
+}
+
+void SerialPortHost::setErrorHandler(
+    std::function<void(QSerialPort::SerialPortError, const QString&)> handler)
+{
+    call([&] { error_handler_ = std::move(handler); });
+}

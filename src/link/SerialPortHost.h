@@ -1,0 +1,160 @@
+#pragma once
+// The one serial port of the process, owned by one thread of its own.
+//
+// QSerialPort may only be touched from the thread it lives on. Every other thread reaches it
+// through call(), which runs a function on the port thread and waits for it. Cross-thread
+// hand-over uses a std::mutex-guarded queue and an eventfd wake-up, so that the happens-before
+// relations are visible to ThreadSanitizer and no Qt event crosses threads.
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+
+class QEventLoop;
+class QSocketNotifier;
+
+// Settings of the shared port, in the units the link speaks: seconds, bits, "N"/"E"/"O"/"M"/"S".
+struct PortSettings {
+    QString port = QStringLiteral("COM7");
+    qint32 baudrate = 9600;
+    int bytesize = 8;
+    QString parity = QStringLiteral("N");
+    double timeout = 0.0;
+    double stopbits = 1.0;
+    bool xonxoff = false;
+    bool rtscts = false;
+    bool dsrdtr = false;
+    double write_timeout = 0.0;
+    double inter_byte_timeout = 0.0;
+    std::optional<bool> exclusive;  // not set: the platform's default
+};
+
+// A port operation the platform refused (missing device, busy port, refused setting).
+class SerialPortError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SerialPortHost {
+public:
+    static SerialPortHost& instance();
+
+    // Settings: read and written from any thread; applied to the open port at once.
+    PortSettings settings() const;
+    // Runs `change` on a copy of the settings and keeps it only when the open port accepts it.
+    void updateSettings(const std::function<void(PortSettings&)>& change);
+
+    bool isOpen() const { return open_.load(std::memory_order_acquire); }
+    // True while the port thread exists and accepts calls.
+    bool isRunning();
+
+    // These throw SerialPortError when the platform refuses.
+    void open();
+    void close();
+    qint64 bytesAvailable();
+    qint64 bytesToWrite();
+    bool ringIndicator();
+    QByteArray read(qint64 maxSize);
+    QByteArray readLine(qint64 maxSize);
+    qint64 write(const QByteArray& data);
+    void flush();
+
+    // Called on the port thread whenever received bytes are waiting.
+    void setReadyReadHandler(std::function<void()> handler);
+    // Called on the port thread when the open port reports a failure (device gone, I/O error).
+    void setErrorHandler(std::function<void(QSerialPort::SerialPortError, const QString&)> handler);
+
+    bool isPortThread() const { return std::this_thread::get_id() == thread_id_.load(); }
+
+    // Runs fn on the port thread and returns its result; exceptions travel back to the caller.
+    template <typename F>
+    auto call(F&& fn) -> std::invoke_result_t<F&>;
+
+    // Stops the port thread (closing the port); later port operations throw.
+    void shutdown();
+
+    ~SerialPortHost();
+
+private:
+    SerialPortHost() = default;
+    void ensureThread();
+    void post(std::function<void()> task);
+    void threadMain();
+    void drainTasks();
+    void applySettings(const PortSettings& s);  // port thread only
+    void handlePortError(QSerialPort::SerialPortError error);  // port thread only
+
+    mutable std::mutex settings_mutex_;
+    PortSettings settings_;
+
+    std::mutex tasks_mutex_;
+    std::deque<std::function<void()>> tasks_;
+    int wake_fd_ = -1;
+    bool stopping_ = false;  // guarded by tasks_mutex_
+
+    std::mutex start_mutex_;
+    std::thread thread_;
+    std::atomic<std::thread::id> thread_id_{};
+    std::condition_variable started_cv_;
+    bool started_ = false;
+    bool shut_down_ = false;
+
+    // Port-thread objects.
+    QSerialPort* port_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+    QSocketNotifier* wake_notifier_ = nullptr;
+    std::function<void()> ready_read_handler_;
+    std::function<void(QSerialPort::SerialPortError, const QString&)> error_handler_;
+
+    std::atomic<bool> open_{false};
+};
+
+template <typename F>
+auto SerialPortHost::call(F&& fn) -> std::invoke_result_t<F&>
+{
+    using R = std::invoke_result_t<F&>;
+    if (isPortThread())
+        return fn();
+    ensureThread();
+
+    struct Shared {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr error;
+        std::conditional_t<std::is_void_v<R>, char, std::optional<R>> value;
+    };
+    auto shared = std::make_shared<Shared>();
+    post([shared, &fn] {
+        std::exception_ptr error;
+        try {
+            if constexpr (std::is_void_v<R>)
+                fn();
+            else
+                shared->value.emplace(fn());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> guard(shared->m);
+        shared->error = error;
+        shared->done = true;
+        shared->cv.notify_all();
+    });
+    std::unique_lock<std::mutex> guard(shared->m);
+    shared->cv.wait(guard, [&] { return shared->done; });
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    if constexpr (!std::is_void_v<R>)
+        return std::move(*shared->value);
+}

@@ -1,0 +1,312 @@
+#include "UART_Class.h"
+
+#include "SerialPortHost.h"
+
+#include <QMetaType>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
+
+// The channel whose receive side is active; read and written on the port thread only.
+UART_Class* g_receiver = nullptr;
+
+bool is_text(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+
+int to_int(const QVariant& v)
+{
+    bool ok = false;
+    const int value = v.toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument("not a whole number: " + v.toString().toStdString());
+    return value;
+}
+
+double to_double(const QVariant& v)
+{
+    bool ok = false;
+    const double value = v.toDouble(&ok);
+    if (!ok)
+        throw std::invalid_argument("not a number: " + v.toString().toStdString());
+    return value;
+}
+
+bool to_bool(const QVariant& v)
+{
+    if (!v.canConvert<bool>())
+        throw std::invalid_argument("not a boolean");
+    return v.toBool();
+}
+
+}  // namespace
+
+Serial_Class& UART_Class::UART_Serial_class()
+{
+    static Serial_Class wrapper;
+    return wrapper;
+}
+
+Queues_Class<QByteArray>& UART_Class::UART_Queues_class()
+{
+    static Queues_Class<QByteArray> queue;
+    return queue;
+}
+
+const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
+{
+    static const IO_Ctrl_Tables tables = [] {
+        IO_Ctrl_Tables t;
+        t.SET = {
+            {"PORT", [](Serial_Class& s, const QVariant& v) { s._set_serial_port(v.toString()); }},
+            {"BAUD",
+             [](Serial_Class& s, const QVariant& v) {
+                 if (is_text(v))
+                     s._set_serial_baudrate(v.toString());
+                 else
+                     s._set_serial_baudrate(to_int(v));
+             }},
+            {"BYTESIZE", [](Serial_Class& s, const QVariant& v) { s._set_serial_bytesize(to_int(v)); }},
+            {"PARITY", [](Serial_Class& s, const QVariant& v) { s._set_serial_parity(v.toString()); }},
+            {"STOPBITS", [](Serial_Class& s, const QVariant& v) { s._set_serial_stopbits(to_double(v)); }},
+            {"TIMEOUT", [](Serial_Class& s, const QVariant& v) { s._set_serial_timeout(to_double(v)); }},
+            {"XONXOFF", [](Serial_Class& s, const QVariant& v) { s._set_serial_xonxoff(to_bool(v)); }},
+            {"RTSCTS", [](Serial_Class& s, const QVariant& v) { s._set_serial_rtscts(to_bool(v)); }},
+            {"DSRDTR", [](Serial_Class& s, const QVariant& v) { s._set_serial_dsrdtr(to_bool(v)); }},
+            {"WRITE TIMEOUT",
+             [](Serial_Class& s, const QVariant& v) { s._set_serial_write_timeout(to_double(v)); }},
+            {"INTERBYTE TIMEOUT",
+             [](Serial_Class& s, const QVariant& v) { s._set_serial_inter_byte_timeout(to_double(v)); }},
+            {"EXCLUSIVE",
+             [](Serial_Class& s, const QVariant& v) {
+                 s._set_serial_exclusive(v.isNull() ? std::nullopt : std::optional<bool>(to_bool(v)));
+             }},
+            {"DC_FLAG", [](Serial_Class& s, const QVariant& v) { s._set_port_disconnected(to_bool(v)); }},
+            {"COM_PORTS", [](Serial_Class& s, const QVariant& v) { s._set_comport_list(v.toString()); }},
+        };
+        t.GET = {
+            {"PORT", [](Serial_Class& s) { return QVariant(s._get_serial_port()); }},
+            {"BAUD", [](Serial_Class& s) { return QVariant(s._get_serial_baudrate()); }},
+            {"BYTESIZE", [](Serial_Class& s) { return QVariant(s._get_serial_bytesize()); }},
+            {"PARITY", [](Serial_Class& s) { return QVariant(s._get_serial_parity()); }},
+            {"STOPBITS", [](Serial_Class& s) { return QVariant(s._get_serial_stopbits()); }},
+            {"TIMEOUT", [](Serial_Class& s) { return QVariant(s._get_serial_timeout()); }},
+            {"XONXOFF", [](Serial_Class& s) { return QVariant(s._get_serial_xonxoff()); }},
+            {"RTSCTS", [](Serial_Class& s) { return QVariant(s._get_serial_rtscts()); }},
+            {"DSRDTR", [](Serial_Class& s) { return QVariant(s._get_serial_dsrdtr()); }},
+            {"WRITE TIMEOUT", [](Serial_Class& s) { return QVariant(s._get_serial_write_timeout()); }},
+            {"INTERBYTE TIMEOUT", [](Serial_Class& s) { return QVariant(s._get_serial_inter_byte_timeout()); }},
+            {"EXCLUSIVE",
+             [](Serial_Class& s) {
+                 const std::optional<bool> exclusive = s._get_serial_exclusive();
+                 return exclusive ? QVariant(*exclusive) : QVariant();
+             }},
+            {"DC_FLAG", [](Serial_Class& s) { return QVariant(s._get_port_disconnected()); }},
+            {"COM_PORTS", [](Serial_Class& s) { return QVariant(s._get_comport_list()); }},
+        };
+        return t;
+    }();
+    return tables;
+}
+
+UART_Class::UART_Class() : Serial_Class(No_Start_Values{})
+{
+    Serial_Class& serial = UART_Serial_class();
+    serial._set_serial_baudrate(1000000);
+    serial._set_serial_bytesize(8);
+    serial._set_serial_parity(QStringLiteral("N"));
+    serial._set_serial_stopbits(1.0);
+    serial._set_serial_timeout(0.0);
+    serial._set_serial_xonxoff(false);
+    serial._set_serial_rtscts(false);
+    serial._set_serial_dsrdtr(false);
+    serial._set_serial_write_timeout(0.0);
+    serial._set_serial_inter_byte_timeout(0.0);
+    serial._set_serial_exclusive(std::nullopt);
+    UART_Queues_class()._set_queues_maxsize(CHUNK_QUEUE_BOUND);
+}
+
+UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) {}
+
+UART_Class::~UART_Class()
+{
+    UART_Read_loop_flg.store(false);
+    try {
+        SerialPortHost& host = SerialPortHost::instance();
+        if (host.isRunning())
+            host.call([this] {
+                if (g_receiver == this)
+                    g_receiver = nullptr;
+            });
+    } catch (...) {
+        // The port thread is already gone at process exit; nothing can call back into us.
+    }
+}
+
+void UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds settle)
+{
+    g_settle_ms.store(settle.count());
+}
+
+QVariant UART_Class::UART_IO_Control(const IO_Frame& frame)
+{
+    if (frame.size() < 2)
+        throw std::invalid_argument("IO-control frame needs an operation and a key");
+    const QString operation = frame.at(0).toString();
+    const QString key = frame.at(1).toString();
+    const IO_Ctrl_Tables& tables = UART_IO_CTRL_Dict();
+    Serial_Class& serial = UART_Serial_class();
+    if (operation == QLatin1String("SET")) {
+        const auto entry = tables.SET.find(key);
+        if (entry == tables.SET.end())
+            throw std::invalid_argument("unknown IO-control key: " + key.toStdString());
+        if (frame.size() < 3)
+            throw std::invalid_argument("SET " + key.toStdString() + " needs a value");
+        entry->second(serial, frame.at(2));
+        return QVariant(true);
+    }
+    if (operation == QLatin1String("GET")) {
+        const auto entry = tables.GET.find(key);
+        if (entry == tables.GET.end())
+            throw std::invalid_argument("unknown IO-control key: " + key.toStdString());
+        return entry->second(serial);
+    }
+    throw std::invalid_argument("unknown IO-control operation: " + operation.toStdString());
+}
+
+void UART_Class::install_port_handlers()
+{
+    SerialPortHost& host = SerialPortHost::instance();
+    host.call([this, &host] {
+        g_receiver = this;
+        host.setReadyReadHandler([] {
+            if (g_receiver)
+                g_receiver->UART_Receive_Chunks();
+        });
+        host.setErrorHandler([](QSerialPort::SerialPortError, const QString&) {
+            if (g_receiver)
+                g_receiver->UART_Port_Lost();
+        });
+    });
+}
+
+bool UART_Class::UART_Open()
+{
+    Serial_Class& serial = UART_Serial_class();
+    serial._set_port_disconnected(false);
+    if (serial._get_isConnected())
+        return false;
+    try {
+        install_port_handlers();
+        serial._open();
+    } catch (...) {
+        return false;
+    }
+    // Boards such as the Arduino reset when the port opens and need this long to listen again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_settle_ms.load()));
+    if (!serial._get_isConnected())
+        return false;  // lost while settling; the disconnected flag tells the rest
+    Start_UART_Read_Thread_Function();
+    return true;
+}
+
+void UART_Class::Start_UART_Read_Thread_Function()
+{
+    UART_Read_loop_flg.store(true);
+    // Bytes that arrived while settling are cut now; later ones as they come.
+    try {
+        SerialPortHost::instance().call([this] { UART_Receive_Chunks(); });
+    } catch (...) {
+    }
+}
+
+void UART_Class::UART_Receive_Chunks()
+{
+    SerialPortHost& host = SerialPortHost::instance();
+    try {
+        while (UART_Read_loop_flg.load() && host.isOpen() && host.bytesAvailable() >= CHUNK_SIZE) {
+            // A chunk that finds the queue full is lost: the board must not outrun the console.
+            UART_Queues_class()._set_queues_data(host.read(CHUNK_SIZE));
+        }
+    } catch (...) {
+        // The port went away under us; the error handler reports it.
+    }
+}
+
+void UART_Class::UART_Port_Lost()
+{
+    UART_Read_loop_flg.store(false);
+    UART_Serial_class()._set_port_disconnected(true);
+    try {
+        SerialPortHost::instance().close();
+    } catch (...) {
+    }
+    UART_Wake_Readers();
+}
+
+bool UART_Class::UART_Close()
+{
+    Serial_Class& serial = UART_Serial_class();
+    if (!serial._get_isConnected())
+        return false;
+    try {
+        serial._flush();
+        // Receiving runs on the port thread, so once the close has run there nothing more is cut.
+        UART_Read_loop_flg.store(false);
+        serial._close();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void UART_Class::UART_Write(const QByteArray& Data)
+{
+    if (!UART_Serial_class()._get_isConnected())
+        return;
+    try {
+        UART_Serial_class()._write(Data);
+    } catch (...) {
+    }
+}
+
+bool UART_Class::UART_Writeline(const QByteArray& Data, int /*size*/)
+{
+    if (!UART_Serial_class()._get_isConnected())
+        return false;
+    try {
+        if (SerialPortHost::instance().write(Data) != Data.size())
+            return false;
+    } catch (...) {
+        return false;
+    }
+    // Frames leave at least this far apart; the board handles one frame at a time.
+    std::this_thread::sleep_for(WRITE_PAUSE);
+    return true;
+}
+
+Chunk_Result UART_Class::UART_Read()
+{
+    try {
+        if (!UART_Serial_class()._get_isConnected())
+            return Chunk_Result(std::in_place_index<1>, 0);
+        return UART_Queues_class()._get_queues_data();
+    } catch (...) {
+        return Chunk_Result(std::in_place_index<1>, 0);
+    }
+}
+
+Chunk_Result UART_Class::UART_Readline() { return UART_Read(); }
+
+bool UART_Class::UART_Is_Data_Available() const { return !UART_Queues_class()._get_queues_status_if_empty(); }
+
+void UART_Class::UART_Flush() { UART_Serial_class()._flush(); }
+
+bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout) const
+{
+    return UART_Queues_class().wait_for_data(timeout);
+}
+
+void UART_Class::UART_Wake_Readers() { UART_Queues_class().wake_waiters(); }

@@ -1,0 +1,83 @@
+#pragma once
+// The serial link's working channel: default settings, the IO-control table, open/close in
+// order, frame writes with their pause, and the receive side that cuts incoming bytes into
+// 10-byte chunks.
+//
+// Receiving is event driven: the port's owning thread reacts to ready-read and queues every
+// complete chunk at once, so no thread polls.
+
+#include "Queues_Class.h"
+#include "Serial_Class.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <variant>
+
+// ["SET", key, value] or ["GET", key].
+using IO_Frame = QVariantList;
+// A 10-byte chunk, or a result code in its place: 0 when none waits (or the port is closed),
+// -2 when the take failed.
+using Chunk_Result = std::variant<QByteArray, int>;
+
+class UART_Class : public Serial_Class {
+public:
+    static constexpr int CHUNK_SIZE = 10;
+    static constexpr int CHUNK_QUEUE_BOUND = 100;
+    static constexpr std::chrono::milliseconds WRITE_PAUSE{10};
+    static constexpr std::chrono::milliseconds OPEN_SETTLE_TIME{2000};
+
+    UART_Class();
+    ~UART_Class() override;
+
+    // Throws std::invalid_argument for an unknown key or operation, a SET without a value or a
+    // value of the wrong kind, and SerialPortError for a value the platform refuses.
+    QVariant UART_IO_Control(const IO_Frame& IO_Frame);
+
+    bool UART_Open();
+    bool UART_Close();
+    void UART_Write(const QByteArray& Data);
+    bool UART_Writeline(const QByteArray& Data, int size);
+    Chunk_Result UART_Read();
+    Chunk_Result UART_Readline();
+    bool UART_Is_Data_Available() const;
+    void UART_Flush();
+
+    // For consumers of the chunk queue: sleep until a chunk waits, the timeout passes or
+    // UART_Wake_Readers() is called. True when a chunk waits.
+    bool UART_Wait_For_Data(std::chrono::milliseconds timeout) const;
+    void UART_Wake_Readers();
+
+    bool UART_Is_Receiving() const { return UART_Read_loop_flg.load(); }
+
+    static Serial_Class& UART_Serial_class();
+    static Queues_Class<QByteArray>& UART_Queues_class();
+
+    struct IO_Ctrl_Tables {
+        std::map<QString, std::function<void(Serial_Class&, const QVariant&)>> SET;
+        std::map<QString, std::function<QVariant(Serial_Class&)>> GET;
+    };
+    static const IO_Ctrl_Tables& UART_IO_CTRL_Dict();
+
+    // Shortens the settle time after opening. Only tests and benchmarks call this; the console
+    // always waits the full OPEN_SETTLE_TIME, which boards that reset on open need.
+    static void Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds settle);
+
+protected:
+    // For the stubs that derive from the channel but apply none of its settings.
+    explicit UART_Class(No_Start_Values);
+
+private:
+    void Start_UART_Read_Thread_Function();
+    void UART_Receive_Chunks();  // port thread
+    void UART_Port_Lost();       // port thread
+    void install_port_handlers();
+
+    std::atomic<bool> UART_Read_loop_flg{false};
+};

@@ -1,0 +1,73 @@
+#include "Queues_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <chrono>
+#include <thread>
+
+
+TEST(QueuesClass, NewQueueIsEmptyWithBoundTwelve)
+{
+    Queues_Class<QByteArray> q;
+    EXPECT_EQ(q._get_queues_maxsize(), 12);
+    EXPECT_EQ(q._get_queues_size(), 0);
+    EXPECT_TRUE(q._get_queues_status_if_empty());
+    auto r = q._get_queues_data();
+    ASSERT_EQ(r.index(), 1u);
+    EXPECT_EQ(std::get<1>(r), 0);
+}
+
+TEST(QueuesClass, BoundRefusesWithoutWaitingAndKeepsOrder)
+{
+    Queues_Class<QByteArray> q;
+    q._set_queues_maxsize(10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(q._set_queues_data(QByteArray(1, char(i))), 0);
+    EXPECT_TRUE(q._get_queues_status_if_full());
+    EXPECT_EQ(q._set_queues_data(QByteArray(1, char(99))), -1);
+    EXPECT_EQ(q._get_queues_size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        auto r = q._get_queues_data();
+        ASSERT_EQ(r.index(), 0u);
+        EXPECT_EQ(std::get<0>(r), QByteArray(1, char(i)));
+    }
+    EXPECT_TRUE(q._get_queues_status_if_empty());
+}
+
+TEST(QueuesClass, LoweringTheBoundRemovesNothing)
+{
+    Queues_Class<QByteArray> q;
+    for (int i = 0; i < 6; ++i)
+        q._set_queues_data(QByteArray(1, 'a'));
+    q._set_queues_maxsize(3);
+    EXPECT_EQ(q._get_queues_size(), 6);
+    EXPECT_EQ(q._set_queues_data("x"), -1);
+    for (int i = 0; i < 4; ++i)
+        q._get_queues_data();
+    EXPECT_EQ(q._set_queues_data("x"), 0);
+}
+
+TEST(QueuesClass, HundredChunksWaitAndTheNextIsRefused)
+{
+    Queues_Class<QByteArray> q;
+    q._set_queues_maxsize(100);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(q._set_queues_data(QByteArray(10, 'c')), 0);
+    EXPECT_EQ(q._set_queues_data(QByteArray(10, 'c')), -1);
+}
+
+TEST(QueuesClass, WaitForDataWakesOnStoreAndOnWake)
+{
+    Queues_Class<QByteArray> q;
+    std::thread producer([&] { q._set_queues_data("chunk"); });
+    EXPECT_TRUE(q.wait_for_data(std::chrono::seconds(30)));
+    producer.join();
+
+    Queues_Class<QByteArray> empty;
+    std::thread waker([&] { empty.wake_waiters(); });
+    // Either the wake or the deadline ends the wait; with no data the answer is false.
+    EXPECT_FALSE(empty.wait_for_data(std::chrono::seconds(30)));
+    waker.join();
+}

@@ -1,0 +1,195 @@
+#include "PtyPair.h"
+#include "SerialPortHost.h"
+#include "UART_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray counting_bytes(int n, int start = 0)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(char((start + i) & 0xFF));
+    return out;
+}
+
+// Polls a condition with a generous deadline.
+template <typename F>
+bool eventually(F condition, std::chrono::milliseconds deadline = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+class UartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
+        uart.UART_Close();
+        auto& queue = UART_Class::UART_Queues_class();
+        while (!queue._get_queues_status_if_empty())
+            queue._get_queues_data();
+        ASSERT_TRUE(pty.ok());
+        uart.UART_IO_Control({"SET", "PORT", pty.slavePath()});
+        uart.UART_IO_Control({"SET", "BAUD", "115200"});
+    }
+    void TearDown() override { uart.UART_Close(); }
+
+    static QByteArray chunk(const Chunk_Result& r)
+    {
+        return std::holds_alternative<QByteArray>(r) ? std::get<QByteArray>(r) : QByteArray();
+    }
+    static int queued() { return UART_Class::UART_Queues_class()._get_queues_size(); }
+
+    UART_Class uart;
+    PtyPair pty;
+};
+
+}  // namespace
+
+TEST(UartSettings, IoControlFramesReachTheSettings)
+{
+    Serial_Class reset;  // start values: port "COM7"
+    UART_Class uart;
+    EXPECT_EQ(uart.UART_IO_Control({"GET", "BAUD"}).toInt(), 1000000);
+    EXPECT_EQ(uart.UART_IO_Control({"GET", "PORT"}).toString(), "COM7");
+    EXPECT_EQ(uart.UART_IO_Control({"GET", "BYTESIZE"}).toInt(), 8);
+    EXPECT_FALSE(uart.UART_IO_Control({"GET", "EXCLUSIVE"}).isValid()) << "exclusive access not set";
+    EXPECT_TRUE(uart.UART_IO_Control({"SET", "BAUD", "115200"}).toBool());
+    EXPECT_EQ(uart.UART_IO_Control({"GET", "BAUD"}).toInt(), 115200);
+    EXPECT_TRUE(uart.UART_IO_Control({"SET", "WRITE TIMEOUT", 0.5}).toBool());
+    EXPECT_DOUBLE_EQ(uart.UART_IO_Control({"GET", "WRITE TIMEOUT"}).toDouble(), 0.5);
+    EXPECT_TRUE(uart.UART_IO_Control({"SET", "INTERBYTE TIMEOUT", 0.25}).toBool());
+    EXPECT_DOUBLE_EQ(uart.UART_IO_Control({"GET", "INTERBYTE TIMEOUT"}).toDouble(), 0.25);
+    EXPECT_TRUE(uart.UART_IO_Control({"SET", "DC_FLAG", true}).toBool());
+    EXPECT_TRUE(uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool());
+    uart.UART_IO_Control({"SET", "DC_FLAG", false});
+
+    EXPECT_THROW(uart.UART_IO_Control({"SET", "BAUD"}), std::invalid_argument);
+    EXPECT_THROW(uart.UART_IO_Control({"GET", "SPEED"}), std::invalid_argument);
+    EXPECT_THROW(uart.UART_IO_Control({"PUT", "BAUD", 9600}), std::invalid_argument);
+    EXPECT_THROW(uart.UART_IO_Control({"SET", "BAUD", "fast"}), SerialPortError);
+    EXPECT_EQ(uart.UART_IO_Control({"GET", "BAUD"}).toInt(), 115200);
+}
+
+TEST(UartSettings, TableHasTheFourteenKeysInBothHalves)
+{
+    const auto& tables = UART_Class::UART_IO_CTRL_Dict();
+    const QStringList keys = {"PORT",   "BAUD",   "BYTESIZE",      "PARITY",           "STOPBITS",
+                              "TIMEOUT", "XONXOFF", "RTSCTS",      "DSRDTR",           "WRITE TIMEOUT",
+                              "INTERBYTE TIMEOUT", "EXCLUSIVE", "DC_FLAG", "COM_PORTS"};
+    EXPECT_EQ(tables.SET.size(), 14u);
+    EXPECT_EQ(tables.GET.size(), 14u);
+    for (const QString& key : keys) {
+        EXPECT_TRUE(tables.SET.count(key)) << key.toStdString();
+        EXPECT_TRUE(tables.GET.count(key)) << key.toStdString();
+    }
+}
+
+TEST_F(UartTest, BytesAreCutIntoTenByteChunksAndTheRestWaits)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(25)));
+    ASSERT_TRUE(eventually([] { return queued() == 2; }));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 0));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 10));
+    EXPECT_FALSE(uart.UART_Is_Data_Available()) << "five bytes are not a chunk";
+
+    ASSERT_TRUE(pty.send(counting_bytes(5, 25)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 20));
+}
+
+TEST_F(UartTest, ChunksSurviveCloseAndComeOutAfterReopen)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(20)));
+    ASSERT_TRUE(eventually([] { return queued() == 2; }));
+    ASSERT_TRUE(uart.UART_Close());
+
+    const Chunk_Result closed = uart.UART_Read();
+    ASSERT_TRUE(std::holds_alternative<int>(closed));
+    EXPECT_EQ(std::get<int>(closed), 0);
+    EXPECT_TRUE(uart.UART_Is_Data_Available()) << "closing keeps the queued chunks";
+
+    ASSERT_TRUE(uart.UART_Open());
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 0));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 10));
+}
+
+TEST_F(UartTest, AFullChunkQueueDropsTheNewestChunk)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    QByteArray stream;
+    for (int i = 0; i < 101; ++i)
+        stream.append(QByteArray(10, char(i)));
+    ASSERT_TRUE(pty.send(stream));
+    ASSERT_TRUE(eventually([] { return queued() == 100; }));
+    // The 101st chunk finds the queue full; give it every chance to (wrongly) appear.
+    ASSERT_TRUE(uart.UART_Close());
+    EXPECT_EQ(queued(), 100);
+    ASSERT_TRUE(uart.UART_Open());
+    EXPECT_EQ(chunk(uart.UART_Read()), QByteArray(10, char(0)));
+}
+
+TEST_F(UartTest, WritelineSendsTheFrameAndFailsAtOnceWhenClosed)
+{
+    const QByteArray frame = QByteArray::fromHex("AFFF05020100FFAF8200");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE(uart.UART_Writeline(frame, 10));
+    // With the 10 ms pause these would take a full second; without it, next to nothing.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+
+    ASSERT_TRUE(uart.UART_Open());
+    EXPECT_TRUE(uart.UART_Writeline(frame, 10));
+    EXPECT_EQ(pty.receive(10), frame);
+}
+
+TEST_F(UartTest, SecondOpenIsRefusedAndStartsNoSecondReceiver)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    uart.UART_IO_Control({"SET", "DC_FLAG", true});
+    EXPECT_FALSE(uart.UART_Open());
+    EXPECT_FALSE(uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool()) << "every open clears the flag";
+    ASSERT_TRUE(pty.send(counting_bytes(10)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    ASSERT_TRUE(uart.UART_Close());
+    EXPECT_EQ(queued(), 1);
+}
+
+TEST_F(UartTest, CloseOnAClosedPortAndOpenOfAMissingPortFail)
+{
+    EXPECT_FALSE(uart.UART_Close());
+    uart.UART_IO_Control({"SET", "PORT", "/dev/flz7xx-no-such-port"});
+    EXPECT_FALSE(uart.UART_Open());
+    EXPECT_FALSE(uart._get_isConnected());
+}
+
+TEST_F(UartTest, BoardHangingUpSetsTheFlagAndClosesThePort)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    pty.hangUp();
+    ASSERT_TRUE(eventually([&] { return uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool(); }));
+    EXPECT_FALSE(uart._get_isConnected());
+    EXPECT_FALSE(uart.UART_Writeline(QByteArray(10, 'x'), 10));
+
+    PtyPair replugged;
+    uart.UART_IO_Control({"SET", "PORT", replugged.slavePath()});
+    ASSERT_TRUE(uart.UART_Open());
+    EXPECT_FALSE(uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool());
+}
