@@ -1,0 +1,89 @@
+#pragma once
+// The board protocol's single entry point: ports, settings, open/close, one frame per register
+// transaction, and a receive thread that turns the link's chunks into queued records.
+
+#include "FLZ7XX_Mod.h"
+#include "Frame.h"
+#include "Frame_Protocol_Parser.h"
+#include "Frame_Stream_Aligner.h"
+#include "IF_Physical.h"
+#include "Queues_Class.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+// A record, or a result code in its place: 0 when none waits, -2 when the take failed.
+using Record_Result = std::variant<FP_Record, int>;
+
+class System_Mod {
+public:
+    static constexpr int RECORD_QUEUE_BOUND = 10;
+    static constexpr const char* ARDUINO_HWID = "USB VID:PID=2341:0043";
+    static constexpr const char* MAKER_BOARD_HWID = "USB VID:PID=0D28:0204";
+
+    System_Mod();  // prints "Initialize System Mod" and starts the receive thread
+    ~System_Mod();
+    System_Mod(const System_Mod&) = delete;
+    System_Mod& operator=(const System_Mod&) = delete;
+
+    // Makes sure exactly one receive thread runs; the window calls it after every open.
+    void Start_SYS_MOD_Read_Thread_Function();
+    bool SYS_MOD_Read_Thread_Running() const;
+
+    // Sends one frame [AF FF Command Length Value1 Value2 FF AF CRC]. Throws std::out_of_range
+    // (and writes nothing) when an argument is not a byte. False when the port is not open or
+    // the write failed.
+    bool SYS_MOD_Register(int Command, int Length, int Value1, int Value2);
+    // Board LED "Green" or "Yellow"; any other name throws std::invalid_argument.
+    bool SYS_MOD_Toggle_LED(const QString& Led, bool b_enable);
+    // [port name, baud rate]; the baud rate may be decimal text such as "115200".
+    void SYS_MOD_Settings(const QVariantList& Settings_array);
+    QVariant SYS_MOD_Get_Settings(const IO_Frame& IO_send_data);
+    QStringList SYS_MOD_COM_Ports();
+    bool SYS_MOD_Open();
+    bool SYS_MOD_Close();
+
+    bool SYS_MOD_Is_Data_Available();
+    Record_Result SYS_MOD_Data_Read();
+    // For the window's reading worker: sleeps until a record waits or the timeout passes.
+    bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout);
+    Record_Fields SYS_MOD_Parse_Data();
+    bool SYS_MOD_Disconnected_flg();
+    // The last accepted record against the CRC bytes of the most recent chunk.
+    bool SYS_MOD_CRC_Matched();
+    // A record against the CRC bytes that came in its own frame; false when it carries none.
+    static bool SYS_MOD_CRC_Matched(const FP_Record& record);
+
+    // Shared parts, one per process.
+    static IF_Physical& uart_obj();
+    static Frame_Protocol_Parser& FP_Parser();
+    static FLZ7XX_Mod& FLZ7XX_MOD();
+    static Queues_Class<FP_Record>& SYS_MOD_Queues();
+
+    // The receive thread's work on one chunk: check, re-align if needed, queue records.
+    // Public so that the receive path can be driven without a port (fuzzing, benchmarks).
+    void SYS_MOD_Handle_Chunk(const QByteArray& chunk);
+
+private:
+    void receive_loop();
+    void accept_current_chunk();  // with parse_mutex_ held
+    void stop_receive_thread();
+
+    static std::mutex& parse_mutex();  // the parser's fields and the last accepted record
+    static Record_Fields& Parsed_Data();
+    static Frame_Stream_Aligner& aligner();
+
+    std::atomic<bool> SYS_MOD_Read_loop_flg{true};
+    std::atomic<bool> stop_requested_{false};
+    std::atomic<bool> thread_running_{false};
+    std::mutex thread_mutex_;
+    std::thread SYS_MOD_Read_thread;
+    QByteArray SYS_MOD_Read_Data;  // receive thread only
+};
