@@ -1,0 +1,126 @@
+#include "LogBox.h"
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/spdlog.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace {
+
+const QMap<spdlog::level::level_enum, const char*>& levelNames()
+{
+    static const QMap<spdlog::level::level_enum, const char*> names{
+        {spdlog::level::debug, "DEBUG"},  {spdlog::level::info, "INFO"},
+        {spdlog::level::warn, "WARNING"}, {spdlog::level::err, "ERROR"},
+        {spdlog::level::critical, "CRITICAL"}};
+    return names;
+}
+
+// %* : the level's upper-case name padded to eight, so every message starts in one column.
+class LevelNameFlag : public spdlog::custom_flag_formatter
+{
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&,
+                spdlog::memory_buf_t& dest) override
+    {
+        const std::string padded = fmt::format("{:<8}", levelNames().value(msg.level, "NOTSET"));
+        dest.append(padded.data(), padded.data() + padded.size());
+    }
+
+    std::unique_ptr<custom_flag_formatter> clone() const override
+    {
+        return std::make_unique<LevelNameFlag>();
+    }
+};
+
+std::shared_ptr<spdlog::logger> namedLogger()
+{
+    // Get-or-create under one lock: register_logger throws when the name is already taken.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> guard(creation);
+    if (auto existing = spdlog::get(LogBoxBase::kLoggerName))
+        return existing;
+    auto created = std::make_shared<spdlog::logger>(LogBoxBase::kLoggerName);
+    spdlog::register_logger(created);
+    return created;
+}
+
+} // namespace
+
+void QtHandler::sink_it_(const spdlog::details::log_msg& msg)
+{
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    emit signaller->signal(QString::fromUtf8(formatted.data(), static_cast<int>(formatted.size())),
+                           static_cast<int>(msg.level));
+}
+
+const QMap<int, QString>& LogBoxBase::COLORS()
+{
+    static const QMap<int, QString> colors{
+        {spdlog::level::debug, QStringLiteral("black")},
+        {spdlog::level::info, QStringLiteral("#1A69B3")},
+        {spdlog::level::warn, QStringLiteral("orange")},
+        {spdlog::level::err, QStringLiteral("red")},
+        {spdlog::level::critical, QStringLiteral("purple")}};
+    return colors;
+}
+
+const QMap<QString, spdlog::level::level_enum>& LogBoxBase::LEVELS()
+{
+    static const QMap<QString, spdlog::level::level_enum> levels{
+        {QStringLiteral("DEBUG"), spdlog::level::debug},
+        {QStringLiteral("INFO"), spdlog::level::info},
+        {QStringLiteral("WARNING"), spdlog::level::warn},
+        {QStringLiteral("ERROR"), spdlog::level::err},
+        {QStringLiteral("CRITICAL"), spdlog::level::critical}};
+    return levels;
+}
+
+LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger())
+{
+    logger->set_level(spdlog::level::debug);
+
+    setPlaceholderText(QStringLiteral("Logs empty"));
+    setReadOnly(true);
+    setMinimumHeight(50);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setStyleSheet(QStringLiteral("border: none; font: 12px 'Barlow';"));
+
+    handler = std::make_shared<QtHandler>(this, &LogBoxBase::update_status);
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local,
+                                                                 std::string());
+    formatter->add_flag<LevelNameFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S %* %v");
+    handler->set_formatter(std::move(formatter));
+    logger->sinks().push_back(handler);
+}
+
+LogBoxBase::~LogBoxBase()
+{
+    // The logger outlives the view: detach so a later view never feeds a destroyed one.
+    auto& sinks = logger->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), handler), sinks.end());
+}
+
+void LogBoxBase::log(const QString& level, const QString& message)
+{
+    const auto found = LEVELS().constFind(level);
+    if (found == LEVELS().constEnd())
+        return;
+    const QByteArray utf8 = message.toUtf8();
+    logger->log(found.value(), spdlog::string_view_t(utf8.constData(), utf8.size()));
+}
+
+void LogBoxBase::update_status(const QString& line, int level)
+{
+    const QString color = COLORS().value(level, QStringLiteral("black"));
+    // Inserted unescaped: the callers' messages are plain register texts.
+    append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
+}
+
+void LogBoxBase::clear_display()
+{
+    clear();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The window's log view and the logging bridge behind it: records logged on any thread reach
+// the view as formatted lines through a Qt signal, so only the GUI thread touches the widget.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTextEdit>
+
+#include <memory>
+#include <mutex>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/base_sink.h>
+
+class Signaller : public QObject
+{
+    Q_OBJECT
+signals:
+    // A finished line and the level number of its record.
+    void signal(const QString& line, int level);
+};
+
+// Sink of the named logger; owns the Signaller that carries each formatted line to `slot`.
+class QtHandler : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    template <typename Receiver, typename Slot>
+    QtHandler(Receiver* receiver, Slot slot) : signaller(std::make_unique<Signaller>())
+    {
+        QObject::connect(signaller.get(), &Signaller::signal, receiver, slot);
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override;
+    void flush_() override {}
+
+private:
+    std::unique_ptr<Signaller> signaller;
+};
+
+class LogBoxBase : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    // The logger every view attaches to; records are formatted by the view's handler.
+    static constexpr const char* kLoggerName = "LogBox";
+
+    explicit LogBoxBase(QWidget* parent = nullptr);
+    ~LogBoxBase() override;
+
+    static const QMap<int, QString>& COLORS();
+    static const QMap<QString, spdlog::level::level_enum>& LEVELS();
+
+public slots:
+    void log(const QString& level, const QString& message);
+    void update_status(const QString& line, int level);
+    void clear_display();
+
+private:
+    std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<QtHandler> handler;
+};

@@ -1,0 +1,46 @@
+#include "PyLedIndicator.h"
+
+#include <QPainter>
+#include <QPropertyAnimation>
+
+PyLedIndicator::PyLedIndicator(QWidget* parent, const QString& label, int width, int height,
+                               const QColor& color)
+    : QWidget(parent),
+      _label(label),
+      _width(width),
+      _height(height),
+      _no_color("#F0EFFF"),
+      _color(color),
+      _circle_position(0.2 * height / 2),
+      _circle_color(_no_color),
+      animation(new QPropertyAnimation(this, "circle_color", this))
+{
+    setFixedSize(width, height);
+    setToolTip(label);
+    animation->setEasingCurve(QEasingCurve::InOutQuint);
+    animation->setDuration(250);
+}
+
+void PyLedIndicator::setCircleColor(const QColor& color)
+{
+    _circle_color = color;
+    update();
+}
+
+void PyLedIndicator::_toggle_led(int value)
+{
+    animation->stop();
+    // No start value: a fade interrupted mid-way continues from the colour on screen.
+    animation->setEndValue(value ? _color : _no_color);
+    animation->start();
+}
+
+void PyLedIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isEnabled() ? _circle_color : QColor(128, 128, 128, 128));
+    const qreal diameter = 0.8 * height();
+    painter.drawEllipse(QRectF(_circle_position, _circle_position, diameter, diameter));
+}

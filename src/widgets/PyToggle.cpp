@@ -1,0 +1,109 @@
+#include "PyToggle.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPropertyAnimation>
+
+PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& circle_color,
+                   const QColor& active_color, const QString& text_active,
+                   const QString& text_inactive, const QEasingCurve& animation_curve,
+                   QWidget* parent)
+    : QCheckBox(parent),
+      _bg_color(bg_color),
+      _active_color(active_color),
+      _circle_color(circle_color),
+      _text_active(text_active),
+      _text_normal(text_inactive),
+      _circle_position(0.2 * height / 2),
+      animation(new QPropertyAnimation(this, "circle_position", this))
+{
+    setFixedSize(width, height);
+    setCursor(Qt::PointingHandCursor);
+    animation->setEasingCurve(animation_curve);
+    animation->setDuration(500);
+    // Queued so that a state set in code before the first show still slides once the loop runs.
+    connect(this, &QCheckBox::stateChanged, this, &PyToggle::start_transition,
+            Qt::QueuedConnection);
+}
+
+void PyToggle::setCirclePosition(qreal position)
+{
+    _circle_position = position;
+    update();
+}
+
+void PyToggle::setBgColor(const QColor& color)
+{
+    _bg_color = color;
+    update();
+}
+
+void PyToggle::setActiveColor(const QColor& color)
+{
+    _active_color = color;
+    update();
+}
+
+void PyToggle::setCircleColor(const QColor& color)
+{
+    _circle_color = color;
+    update();
+}
+
+void PyToggle::set_switch_duration(int milliseconds)
+{
+    animation->setDuration(milliseconds);
+}
+
+void PyToggle::start_transition(int state)
+{
+    animation->stop();
+    // No start value: the knob leaves from wherever it is, so a reversal turns back mid-slide.
+    animation->setEndValue(state ? qreal(width() - height() + 4) : 0.2 * height() / 2);
+    animation->start();
+}
+
+bool PyToggle::hitButton(const QPoint& pos) const
+{
+    return contentsRect().contains(pos);
+}
+
+void PyToggle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int h = height();
+
+    QColor track;
+    QColor text_color;
+    QPoint text_pos;
+    QString text;
+    if (!isEnabled()) {
+        track = QColor(128, 128, 128, 128);
+        text_color = QColor("gray");
+        text_pos = QPoint(0, 0);
+        text = _text_normal;
+    } else if (!isChecked()) {
+        track = _bg_color;
+        text_color = QColor("#1A69B3");
+        text_pos = QPoint(static_cast<int>(1.1 * h), static_cast<int>(0.6 * h));
+        text = _text_normal;
+    } else {
+        track = _active_color;
+        text_color = Qt::white;
+        text_pos = QPoint(static_cast<int>(0.4 * h), static_cast<int>(0.6 * h));
+        text = _text_active;
+    }
+
+    painter.setBrush(track);
+    painter.drawRoundedRect(QRect(0, 0, width(), h), h / 2.0, h / 2.0);
+
+    painter.setPen(text_color);
+    painter.setFont(QFont(QStringLiteral("Barlow"), 8));
+    painter.drawText(text_pos, text);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_circle_color);
+    painter.drawEllipse(QRectF(_circle_position, 0.2 * h / 2, 0.8 * h, 0.8 * h));
+}

@@ -1,0 +1,155 @@
+#include "LogBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+
+#include <ctime>
+#include <thread>
+
+namespace {
+
+QStringList lines(const LogBoxBase& box)
+{
+    return box.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QColor lastLineColour(const LogBoxBase& box)
+{
+    const QTextBlock block = box.document()->lastBlock();
+    return block.begin().fragment().charFormat().foreground().color();
+}
+
+TEST(LogBox, IsBuiltEmptyAndReadOnly)
+{
+    LogBoxBase box;
+    EXPECT_TRUE(box.document()->isEmpty());
+    EXPECT_EQ(box.placeholderText(), QStringLiteral("Logs empty"));
+    EXPECT_TRUE(box.isReadOnly());
+    EXPECT_EQ(box.minimumHeight(), 50);
+    EXPECT_EQ(box.styleSheet(), QStringLiteral("border: none; font: 12px 'Barlow';"));
+    EXPECT_EQ(box.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(box.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST(LogBox, LineFormatAndColourPerLevel)
+{
+    // A zone far from UTC, so a stamp in UTC time cannot pass for local time.
+    const QByteArray saved_tz = qgetenv("TZ");
+    qputenv("TZ", "FLZ-5:30");
+    tzset();
+
+    struct Case
+    {
+        const char* level;
+        const char* colour;
+    };
+    const Case cases[] = {{"DEBUG", "black"},  {"INFO", "#1A69B3"},     {"WARNING", "orange"},
+                          {"ERROR", "red"},    {"CRITICAL", "purple"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        LogBoxBase box;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        box.log(c.level, QStringLiteral("RESPONSE: Success"));
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+        const QStringList shown = lines(box);
+        ASSERT_EQ(shown.size(), 1);
+        const QString level = QString::fromLatin1(c.level).leftJustified(8);
+        const QRegularExpression format(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}) )")
+                                        + QRegularExpression::escape(level)
+                                        + QStringLiteral(" RESPONSE: Success$"));
+        const auto match = format.match(shown.first());
+        ASSERT_TRUE(match.hasMatch()) << shown.first().toStdString();
+
+        // Local time, whole seconds.
+        const QDateTime stamp = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
+        EXPECT_LE(stamp, after);
+        EXPECT_EQ(lastLineColour(box), QColor(c.colour));
+    }
+
+    if (saved_tz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved_tz);
+    tzset();
+}
+
+TEST(LogBox, UnknownLevelAppendsNothing)
+{
+    LogBoxBase box;
+    box.log("INFO", "kept");
+    for (const char* level : {"NOTICE", "info", "", "WARN", "FATAL"}) {
+        SCOPED_TRACE(level);
+        box.log(level, "dropped");
+        EXPECT_EQ(lines(box).size(), 1);
+    }
+    EXPECT_TRUE(lines(box).first().endsWith("kept"));
+}
+
+TEST(LogBox, UnknownRecordLevelIsShownInBlack)
+{
+    LogBoxBase box;
+    box.update_status(QStringLiteral("2024-01-01 00:00:00 TRACE    odd"), 42);
+    EXPECT_EQ(lastLineColour(box), QColor("black"));
+}
+
+TEST(LogBox, SeveralSpacesAreKept)
+{
+    LogBoxBase box;
+    box.log("DEBUG", "WRITE  CURSET    0x1F");
+    ASSERT_EQ(lines(box).size(), 1);
+    EXPECT_TRUE(lines(box).first().endsWith("DEBUG    WRITE  CURSET    0x1F"));
+}
+
+TEST(LogBox, ClearingBringsThePlaceholderBack)
+{
+    LogBoxBase box;
+    box.log("INFO", "first");
+    box.log("ERROR", "second");
+    ASSERT_EQ(lines(box).size(), 2);
+
+    box.clear_display();
+    EXPECT_TRUE(box.document()->isEmpty());
+    EXPECT_EQ(box.placeholderText(), QStringLiteral("Logs empty"));
+
+    box.log("INFO", "after clearing");
+    EXPECT_EQ(box.document()->blockCount(), 1);
+    EXPECT_TRUE(lines(box).first().endsWith("after clearing"));
+}
+
+TEST(LogBox, LineFromWorkerThreadAppearsOnceOnGuiThread)
+{
+    LogBoxBase box;
+    QThread* writer = nullptr;
+    QObject::connect(box.document(), &QTextDocument::contentsChanged, [&] { writer = QThread::currentThread(); });
+
+    std::thread worker([&] { box.log("WARNING", "from worker"); });
+    worker.join();
+    EXPECT_TRUE(box.document()->isEmpty()) << "the worker must not touch the widget";
+
+    QSignalSpy changed(box.document(), &QTextDocument::contentsChanged);
+    ASSERT_TRUE(changed.wait(10000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(writer, QCoreApplication::instance()->thread());
+    EXPECT_EQ(box.toPlainText().count("from worker"), 1);
+    EXPECT_EQ(lastLineColour(box), QColor("orange"));
+}
+
+TEST(LogBox, SecondViewAfterFirstIsDestroyedShowsEachLineOnce)
+{
+    { LogBoxBase first; first.log("INFO", "gone"); }
+    LogBoxBase second;
+    second.log("INFO", "once");
+    EXPECT_EQ(lines(second).size(), 1);
+}
+
+} // namespace
