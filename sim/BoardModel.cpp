@@ -1,0 +1,185 @@
+#include "BoardModel.h"
+
+#include "Frame_Protocol_Parser.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+using Kind = BoardModel::Kind;
+using Register = BoardModel::Register;
+
+constexpr int DEVID_COMMAND = 5;
+
+// The board's own commands: which requests it accepts and what it answers in D1.
+struct BoardCommand {
+    int command;
+    bool (*accepts)(int d0, int d1);
+    int reply;  // D1 of the answer; ECHO answers the request's D1
+};
+constexpr int ECHO = -1;
+
+bool any(int, int) { return true; }
+bool led(int d0, int d1) { return (d0 == 1 || d0 == 2) && (d1 == 0 || d1 == 1); }
+bool line(int d0, int d1) { return d0 == BoardModel::WRITE && (d1 == 1 || d1 == 2); }
+bool pwm_wave(int d0, int) { return d0 >= 31 && d0 <= 255; }
+bool pwm_enable(int, int d1) { return d1 == 1 || d1 == 2; }
+
+// The version commands report board software 1.2.0.
+const std::map<int, BoardCommand> BOARD_COMMANDS = {
+    {1, {1, led, ECHO}},
+    {67, {67, pwm_wave, ECHO}},
+    {69, {69, pwm_wave, ECHO}},
+    {71, {71, pwm_enable, ECHO}},
+    {80, {80, any, 1}},
+    {82, {82, any, 2}},
+    {84, {84, any, 0}},
+    {86, {86, line, ECHO}},
+    {88, {88, line, ECHO}},
+    {90, {90, line, ECHO}},
+};
+
+// ADC result per source: disabled, LED forward voltage, die temperature, external voltage.
+constexpr std::array<int, 4> ADC_RESULT = {0, 9, 6, 12};
+
+Register stored(int command, int reset) { return {command, reset, Kind::Stored, true, 0}; }
+
+// Register files at power-on, one per chip.
+const std::map<int, Register> FLZ715_REGISTERS = {
+    {7, {7, 0x01, Kind::Constant, false, 0}},
+    {9, stored(9, 0x0F)},
+    {11, stored(11, 0x61)},
+    {13, stored(13, 0xB4)},
+    {15, {15, 0x00, Kind::Fault, true, 0}},
+    {17, stored(17, 0x06)},
+};
+const std::map<int, Register> FLZ710_REGISTERS = {
+    {19, stored(19, 0x0F)},
+    {21, stored(21, 0x73)},
+    {23, stored(23, 0xA4)},
+    {25, {25, 0x00, Kind::Fault, false, 0}},
+    {27, stored(27, 0x66)},
+    {29, stored(29, 0x24)},
+    {31, {31, 0x01, Kind::Adc, true, 0}},
+    {33, stored(33, 0xD0)},
+};
+const std::map<int, Register> FLZ720_REGISTERS = {
+    {35, stored(35, 0xB8)},
+    {37, stored(37, 0x4F)},
+    {39, stored(39, 0x88)},
+    {41, stored(41, 0x18)},
+    {43, stored(43, 0x28)},
+    {45, stored(45, 0x28)},
+    {47, stored(47, 0x14)},
+    {49, stored(49, 0x04)},
+    {51, stored(51, 0x28)},
+    {53, stored(53, 0x14)},
+    {55, stored(55, 0x04)},
+    {57, {57, 0x00, Kind::Fault, true, 0}},
+    {59, {59, 0x00, Kind::Readback, false, 45}},
+    {61, {61, 0x00, Kind::Readback, false, 51}},
+    {63, stored(63, 0x00)},
+};
+
+int byte_at(const QByteArray& bytes, int i) { return static_cast<std::uint8_t>(bytes.at(i)); }
+
+}  // namespace
+
+BoardModel::BoardModel(const BoardConfig& config) : config_(config), pending_fault_(config.fault)
+{
+    registers_ = config.chip == 710 ? &FLZ710_REGISTERS
+                 : config.chip == 720 ? &FLZ720_REGISTERS
+                                      : &FLZ715_REGISTERS;
+    for (const auto& [command, reg] : *registers_)
+        values_[command] = reg.reset;
+}
+
+std::optional<int> BoardModel::chip_devid(int chip)
+{
+    switch (chip) {
+    case 710: return 0x22;
+    case 715: return 0x21;
+    case 720: return 0x18;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> BoardModel::answer(const QByteArray& request)
+{
+    if (config_.silent || request.size() != Frame::SIZE)
+        return std::nullopt;
+    const int command = byte_at(request, 2);
+    const int len = byte_at(request, 3);
+    const int d0 = byte_at(request, 4);
+    const int d1 = byte_at(request, 5);
+    const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
+        Frame_Protocol_Parser::crc16_mcrf4xx_gen({command, len, d0, d1}));
+    const bool intact = crc[0] == byte_at(request, 8) && crc[1] == byte_at(request, 9);
+
+    // A damaged or refused request changes nothing on the board.
+    Answer result{FAILED, 0};
+    if (intact && len == 2 && config_.fail_cmds.count(command) == 0)
+        result = handle(command, d0, d1);
+    return build(command + 1, result);
+}
+
+BoardModel::Answer BoardModel::handle(int command, int d0, int d1)
+{
+    if (command == DEVID_COMMAND) {
+        if (d0 != READ)
+            return {FAILED, 0};
+        return {OK, config_.devid.value_or(chip_devid(config_.chip).value_or(0x21))};
+    }
+    if (const auto board = BOARD_COMMANDS.find(command); board != BOARD_COMMANDS.end()) {
+        if (!board->second.accepts(d0, d1))
+            return {FAILED, 0};
+        return {OK, board->second.reply == ECHO ? d1 : board->second.reply};
+    }
+    if (const auto reg = registers_->find(command); reg != registers_->end())
+        return handle_register(reg->second, d0, d1);
+    return {FAILED, 0};
+}
+
+BoardModel::Answer BoardModel::handle_register(const Register& reg, int d0, int d1)
+{
+    int& value = values_[reg.command];
+    if (d0 == WRITE) {
+        if (!reg.writable)
+            return {FAILED, 0};
+        // Writing a fault register controls the chip; it never sets fault flags.
+        if (reg.kind != Kind::Fault)
+            value = reg.kind == Kind::Adc ? (d1 & 0x03) : d1;
+        return {OK, d1};
+    }
+    if (d0 != READ)
+        return {FAILED, 0};
+    switch (reg.kind) {
+    case Kind::Stored:
+    case Kind::Constant: return {OK, value};
+    case Kind::Fault: return {OK, take_fault()};
+    case Kind::Adc: return {OK, (ADC_RESULT[static_cast<std::size_t>(value & 0x03)] << 2) | (value & 0x03)};
+    case Kind::Readback: return {OK, values_[reg.source] & 0x3F};
+    }
+    return {FAILED, 0};
+}
+
+int BoardModel::take_fault()
+{
+    const int fault = pending_fault_.value_or(0);
+    // Fault flags clear when read, unless the test wants them latched.
+    if (!config_.fault_sticky)
+        pending_fault_.reset();
+    return fault;
+}
+
+QByteArray BoardModel::build(int command, const Answer& answer)
+{
+    const Record_Fields fields = {command & 0xFF, 2, answer.d0, answer.d1 & 0xFF};
+    CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
+    ++answers_;
+    if (config_.bad_crc_every > 0 && answers_ % config_.bad_crc_every == 0)
+        crc[1] ^= 0xFF;
+    builder_.FLZ7XX_Set_FP_Formatted_Values(fields, crc);
+    return builder_.FLZ7XX_Get_Frame_Bytes();
+}

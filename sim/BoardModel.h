@@ -1,0 +1,73 @@
+#pragma once
+// The controller board's behaviour: one request frame in, one answer frame out, with the
+// chip's register file behind it and the failures a test may ask for.
+
+#include "FLZ7XX_Mod.h"
+#include "Frame.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <optional>
+#include <set>
+
+struct BoardConfig {
+    int chip = 715;                 // 710, 715 or 720: picks the register file and device ID
+    std::optional<int> devid;       // answered to command 5 instead of the chip's own ID
+    std::optional<int> fault;       // fault byte reported at the next fault-register read
+    bool fault_sticky = false;      // keep reporting it instead of clearing on read
+    std::set<int> fail_cmds;        // commands answered with D0 = 1
+    int bad_crc_every = 0;          // every Nth answer carries a corrupted CRC; 0 never
+    bool silent = false;            // never answer
+};
+
+class BoardModel {
+public:
+    static constexpr int OK = 0;
+    static constexpr int FAILED = 1;
+    static constexpr int READ = 1;
+    static constexpr int WRITE = 2;
+
+    explicit BoardModel(const BoardConfig& config);
+
+    // Device ID of a chip number (710, 715, 720); nothing for another number.
+    static std::optional<int> chip_devid(int chip);
+
+    // The answer to one 10-byte request frame, or nothing when the board stays silent.
+    std::optional<QByteArray> answer(const QByteArray& request);
+
+    int answers_sent() const { return answers_; }
+
+    enum class Kind {
+        Stored,    // written bytes are kept and read back
+        Constant,  // fixed value, writes refused
+        Fault,     // flags that clear on read; writes accepted only when `writable`
+        Adc,       // source bits 1:0 kept, ADC result in bits 5:2
+        Readback,  // the low six bits of another register, writes refused
+    };
+    struct Register {
+        int command;
+        int reset;
+        Kind kind;
+        bool writable;
+        int source;  // Readback: command of the register read back
+    };
+
+private:
+    struct Answer {
+        int d0;
+        int d1;
+    };
+
+    Answer handle(int command, int d0, int d1);
+    Answer handle_register(const Register& reg, int d0, int d1);
+    int take_fault();
+    QByteArray build(int command, const Answer& answer);
+
+    BoardConfig config_;
+    const std::map<int, Register>* registers_;
+    std::map<int, int> values_;  // current byte per register command
+    std::optional<int> pending_fault_;
+    int answers_ = 0;
+    FLZ7XX_Mod builder_;
+};

@@ -1,0 +1,142 @@
+#include "Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
+std::optional<long> parse_integer(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* begin = text.c_str() + (hex ? 2 : 0);
+    if (*begin == '-' || *begin == '+' || std::isspace(static_cast<unsigned char>(*begin)))
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, hex ? 16 : 10);
+    if (errno != 0 || end == begin || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parse_in_range(const std::string& text, long low, long high)
+{
+    const auto value = parse_integer(text);
+    if (!value || *value < low || *value > high)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::optional<double> parse_seconds(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(int argc, char** argv, std::string& error)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const auto flag = [&](const char* option) { return name == option; };
+        if (flag("--help") || flag("-h")) {
+            options.help = true;
+            continue;
+        }
+        if (flag("--fault-sticky")) {
+            options.board.fault_sticky = true;
+            continue;
+        }
+        if (flag("--silent")) {
+            options.board.silent = true;
+            continue;
+        }
+        const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
+                                 flag("--bad-crc-every") || flag("--stray-byte-after") ||
+                                 flag("--unplug-after") || flag("--link") || flag("--log");
+        if (!takes_value) {
+            error = "unknown option: " + name;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        const auto bad = [&](const char* what) {
+            error = "bad value for " + name + ": '" + value + "' (" + what + ")";
+            return std::nullopt;
+        };
+        if (flag("--chip")) {
+            const auto chip = parse_integer(value);
+            if (!chip || !BoardModel::chip_devid(static_cast<int>(*chip)))
+                return bad("710, 715 or 720");
+            options.board.chip = static_cast<int>(*chip);
+        } else if (flag("--devid") || flag("--fault") || flag("--fail-cmd")) {
+            const auto byte = parse_in_range(value, 0, 255);
+            if (!byte)
+                return bad("a byte, decimal or 0x hex");
+            if (flag("--devid"))
+                options.board.devid = *byte;
+            else if (flag("--fault"))
+                options.board.fault = *byte;
+            else
+                options.board.fail_cmds.insert(*byte);
+        } else if (flag("--bad-crc-every")) {
+            const auto every = parse_in_range(value, 1, 1000000);
+            if (!every)
+                return bad("a count of at least 1");
+            options.board.bad_crc_every = *every;
+        } else if (flag("--stray-byte-after")) {
+            const auto after = parse_in_range(value, 0, 1000000);
+            if (!after)
+                return bad("a count of answers");
+            options.stray_after = *after;
+        } else if (flag("--unplug-after")) {
+            const auto seconds = parse_seconds(value);
+            if (!seconds)
+                return bad("seconds, at least 0");
+            options.unplug_after = *seconds;
+        } else if (value.empty()) {
+            return bad("a path");
+        } else if (flag("--link")) {
+            options.link = value;
+        } else {
+            options.log = value;
+        }
+    }
+    return options;
+}
+
+std::string usage(const char* program)
+{
+    std::ostringstream out;
+    out << "Usage: " << program << " [options]\n"
+        << "Simulated FLZ7XX controller board on a pseudo-terminal; prints 'PORT <path>' first.\n"
+        << "  --chip 710|715|720      chip on the board: device ID and register file (default 715)\n"
+        << "  --devid N               answer device ID N instead of the chip's own (decimal or 0x hex)\n"
+        << "  --fault 0xNN            the fault register reads 0xNN at the next read, then clears\n"
+        << "  --fault-sticky          keep reporting the --fault byte at every read\n"
+        << "  --fail-cmd N            answer command N with D0 = 1 (may be repeated)\n"
+        << "  --bad-crc-every N       corrupt the CRC of every Nth answer\n"
+        << "  --stray-byte-after N    send one extra byte after the Nth answer (0: at start), once\n"
+        << "  --silent                read requests but never answer\n"
+        << "  --unplug-after SECONDS  hang up the terminal after SECONDS, as an unplugged board, and exit\n"
+        << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
+        << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"
+        << "  --help                  show this help and exit\n";
+    return out.str();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Command-line options of the simulated board.
+
+#include "BoardModel.h"
+
+#include <optional>
+#include <string>
+
+struct Options {
+    BoardConfig board;
+    std::string link;              // symbolic link to the terminal; empty for none
+    std::string log;               // frame log appended to; empty for none
+    std::optional<int> stray_after;  // answers after which one stray byte is sent
+    std::optional<double> unplug_after;  // seconds until the board is unplugged
+    bool help = false;
+};
+
+// Parses argv; on failure returns nothing and sets `error`.
+std::optional<Options> parse_options(int argc, char** argv, std::string& error);
+
+// One line per option, for --help.
+std::string usage(const char* program);

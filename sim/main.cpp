@@ -1,0 +1,136 @@
+// flz7xx-board-sim: a controller board with an FLZ7XX chip, on a pseudo-terminal.
+
+#include "BoardModel.h"
+#include "FrameLog.h"
+#include "FrameStream.h"
+#include "Options.h"
+#include "PtyEndpoint.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Stray byte: not AF or FF, so it can never pass for part of a header or trailer.
+constexpr char STRAY_BYTE = 0x55;
+
+int signal_fd()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events)
+{
+    BoardModel board(options.board);
+    FrameStream stream;
+    bool stray_pending = options.stray_after.has_value();
+    const auto send_stray_when_due = [&] {
+        if (stray_pending && board.answers_sent() == *options.stray_after) {
+            stray_pending = false;
+            return pty.send(QByteArray(1, STRAY_BYTE));
+        }
+        return true;
+    };
+    if (!send_stray_when_due())
+        return 1;
+
+    std::optional<Clock::time_point> unplug_at;
+    if (options.unplug_after)
+        unplug_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(*options.unplug_after));
+
+    for (;;) {
+        int timeout_ms = -1;
+        if (unplug_at) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*unplug_at - Clock::now());
+            if (left.count() <= 0) {
+                pty.unplug();
+                return 0;
+            }
+            timeout_ms = static_cast<int>(left.count());
+        }
+        pollfd fds[2] = {{signal_events, POLLIN, 0},
+                         {pty.fd(), static_cast<short>(POLLIN | (pty.has_pending() ? POLLOUT : 0)), 0}};
+        const int ready = ::poll(fds, 2, timeout_ms);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            std::perror("poll");
+            return 1;
+        }
+        if (fds[0].revents & POLLIN)
+            return 0;
+        if (fds[1].revents & (POLLERR | POLLNVAL)) {
+            std::cerr << "terminal error\n";
+            return 1;
+        }
+        if ((fds[1].revents & POLLOUT) && !pty.flush())
+            return 1;
+        if (!(fds[1].revents & (POLLIN | POLLHUP)))
+            continue;
+        QByteArray bytes;
+        if (!pty.receive(bytes)) {
+            std::perror("read");
+            return 1;
+        }
+        for (const QByteArray& frame : stream.push(bytes)) {
+            log.rx(frame);
+            const auto answer = board.answer(frame);
+            if (!answer)
+                continue;
+            log.tx(*answer);
+            if (!pty.send(*answer) || !send_stray_when_due())
+                return 1;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = parse_options(argc, argv, error);
+    if (!options) {
+        std::cerr << argv[0] << ": " << error << "\nTry '" << argv[0] << " --help'.\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << usage(argv[0]);
+        return 0;
+    }
+
+    const int signal_events = signal_fd();
+    if (signal_events < 0) {
+        std::perror("signalfd");
+        return 1;
+    }
+    FrameLog log;
+    if (!options->log.empty() && !log.open(options->log, error)) {
+        std::cerr << error << '\n';
+        return 1;
+    }
+    PtyEndpoint pty;
+    if (!pty.open(error) || (!options->link.empty() && !pty.make_link(options->link, error))) {
+        std::cerr << error << '\n';
+        return 1;
+    }
+    std::cout << "PORT " << pty.slave_path() << std::endl;
+    const int status = run(*options, pty, log, signal_events);
+    ::close(signal_events);
+    return status;
+}
