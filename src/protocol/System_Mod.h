@@ -72,6 +72,7 @@ public:
     void SYS_MOD_Handle_Chunk(const QByteArray& chunk);
 
 private:
+    void receive_thread();
     void receive_loop();
     void accept_current_chunk();  // with parse_mutex_ held
     void stop_receive_thread();
@@ -84,6 +85,7 @@ private:
     std::atomic<bool> stop_requested_{false};
     std::atomic<bool> thread_running_{false};
     std::mutex thread_mutex_;
+    bool restart_requested_ = false;  // guarded by thread_mutex_
     std::thread SYS_MOD_Read_thread;
     QByteArray SYS_MOD_Read_Data;  // receive thread only
 };

@@ -1,0 +1,264 @@
+#include "System_Mod.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+// How long the receive thread sleeps at most before it looks at its stop request again;
+// a new chunk or a stop request wakes it at once.
+constexpr std::chrono::milliseconds RECEIVE_WAIT{500};
+
+void console_line(const char* text)
+{
+    std::puts(text);
+    std::fflush(stdout);
+}
+}  // namespace
+
+// The shared parts live until the process ends: a system module destroyed at exit still
+// reaches them while it stops its receive thread.
+IF_Physical& System_Mod::uart_obj()
+{
+    static IF_Physical& facade = *new IF_Physical(DEV_PERIPH_UART);
+    return facade;
+}
+
+Frame_Protocol_Parser& System_Mod::FP_Parser()
+{
+    static Frame_Protocol_Parser& parser = *new Frame_Protocol_Parser;
+    return parser;
+}
+
+FLZ7XX_Mod& System_Mod::FLZ7XX_MOD()
+{
+    static FLZ7XX_Mod& builder = *new FLZ7XX_Mod;
+    return builder;
+}
+
+Queues_Class<FP_Record>& System_Mod::SYS_MOD_Queues()
+{
+    static Queues_Class<FP_Record>& queue = *new Queues_Class<FP_Record>;
+    return queue;
+}
+
+std::mutex& System_Mod::parse_mutex()
+{
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+Record_Fields& System_Mod::Parsed_Data()
+{
+    static Record_Fields& last = *new Record_Fields{0, 0, 0, 0};
+    return last;
+}
+
+Frame_Stream_Aligner& System_Mod::aligner()
+{
+    static Frame_Stream_Aligner& a = *new Frame_Stream_Aligner;
+    return a;
+}
+
+System_Mod::System_Mod()
+{
+    // The shared parts come first, in the order the board protocol is layered.
+    uart_obj();
+    FP_Parser();
+    FLZ7XX_MOD();
+    SYS_MOD_Queues();
+    console_line("Initialize System Mod");
+    Start_SYS_MOD_Read_Thread_Function();
+    SYS_MOD_Read_loop_flg.store(true);
+    SYS_MOD_Queues()._set_queues_maxsize(RECORD_QUEUE_BOUND);
+}
+
+System_Mod::~System_Mod() { stop_receive_thread(); }
+
+void System_Mod::stop_receive_thread()
+{
+    std::thread finishing;
+    {
+        std::lock_guard<std::mutex> guard(thread_mutex_);
+        stop_requested_.store(true);
+        finishing = std::move(SYS_MOD_Read_thread);
+    }
+    uart_obj().IF_Wake_Readers();
+    if (finishing.joinable())
+        finishing.join();
+}
+
+void System_Mod::Start_SYS_MOD_Read_Thread_Function()
+{
+    std::lock_guard<std::mutex> guard(thread_mutex_);
+    SYS_MOD_Read_loop_flg.store(true);
+    // A running thread stays, so that one thread consumes chunks; if it is just about to end,
+    // it is told to go on instead.
+    if (thread_running_.load()) {
+        restart_requested_ = true;
+        return;
+    }
+    if (SYS_MOD_Read_thread.joinable())
+        SYS_MOD_Read_thread.join();  // it has ended: it cleared thread_running_ last
+    stop_requested_.store(false);
+    restart_requested_ = false;
+    thread_running_.store(true);
+    SYS_MOD_Read_thread = std::thread([this] { receive_thread(); });
+}
+
+bool System_Mod::SYS_MOD_Read_Thread_Running() const { return thread_running_.load(); }
+
+void System_Mod::receive_thread()
+{
+    for (;;) {
+        receive_loop();
+        std::lock_guard<std::mutex> guard(thread_mutex_);
+        if (restart_requested_ && !stop_requested_.load()) {
+            restart_requested_ = false;
+            continue;
+        }
+        thread_running_.store(false);
+        return;
+    }
+}
+
+void System_Mod::receive_loop()
+{
+    try {
+        IF_Physical& link = uart_obj();
+        while (SYS_MOD_Read_loop_flg.load() && !stop_requested_.load()) {
+            if (!link.IF_Is_Data_Available()) {
+                link.IF_Wait_For_Data(RECEIVE_WAIT);
+                continue;
+            }
+            const Chunk_Result taken = link.IF_Read();
+            // A chunk announced but not handed out: the port closed meanwhile. The chunks stay
+            // with the link, and the next open starts a new thread that takes them.
+            if (!std::holds_alternative<QByteArray>(taken))
+                return;
+            SYS_MOD_Read_Data = std::get<QByteArray>(taken);
+            SYS_MOD_Handle_Chunk(SYS_MOD_Read_Data);
+        }
+    } catch (...) {
+        // Ends quietly; the next open starts a new thread.
+    }
+}
+
+void System_Mod::SYS_MOD_Handle_Chunk(const QByteArray& chunk)
+{
+    std::lock_guard<std::mutex> guard(parse_mutex());
+    Frame_Stream_Aligner& align = aligner();
+    if (align.aligned()) {
+        FP_Parser().FP_Set_Elements(chunk);
+        if (FP_Parser().FP_Check_Format()) {
+            accept_current_chunk();
+            return;
+        }
+    }
+    // A byte was lost or gained somewhere: find the frames again in the byte stream.
+    for (const QByteArray& frame : align.push(chunk)) {
+        FP_Parser().FP_Set_Elements(frame);
+        if (FP_Parser().FP_Check_Format())
+            accept_current_chunk();
+    }
+}
+
+void System_Mod::accept_current_chunk()
+{
+    FP_Record record = FP_Parser().FP_Get_Record();
+    Parsed_Data() = record.fields;
+    // A record that finds ten waiting is dropped: the window drains the queue every turn.
+    SYS_MOD_Queues()._set_queues_data(std::move(record));
+}
+
+bool System_Mod::SYS_MOD_Register(int Command, int Length, int Value1, int Value2)
+{
+    const Record_Fields fields{Command, Length, Value1, Value2};
+    for (int v : fields) {
+        if (v < 0 || v > 255)
+            throw std::out_of_range("frame value outside 0..255: " + std::to_string(v));
+    }
+    FLZ7XX_Mod& builder = FLZ7XX_MOD();
+    builder.FLZ7XX_Set_FP_Formatted_Values(
+        fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields)));
+    const QByteArray bytes = builder.FLZ7XX_Get_Frame_Bytes();
+    return uart_obj().IF_Writeline(bytes, static_cast<int>(bytes.size()));
+}
+
+bool System_Mod::SYS_MOD_Toggle_LED(const QString& Led, bool b_enable)
+{
+    int led = 0;
+    if (Led == QLatin1String("Green"))
+        led = 1;
+    else if (Led == QLatin1String("Yellow"))
+        led = 2;
+    else
+        throw std::invalid_argument("no board LED named " + Led.toStdString());
+    return SYS_MOD_Register(1, 2, led, b_enable ? 1 : 0);
+}
+
+void System_Mod::SYS_MOD_Settings(const QVariantList& Settings_array)
+{
+    if (Settings_array.size() < 2)
+        return;
+    IF_Physical& link = uart_obj();
+    link.IF_Update_Device_Settings({QStringLiteral("SET"), QStringLiteral("PORT"), Settings_array.at(0)});
+    link.IF_Update_Device_Settings({QStringLiteral("SET"), QStringLiteral("BAUD"), Settings_array.at(1)});
+}
+
+QVariant System_Mod::SYS_MOD_Get_Settings(const IO_Frame& IO_send_data)
+{
+    return uart_obj().IF_Update_Device_Settings(IO_send_data);
+}
+
+QStringList System_Mod::SYS_MOD_COM_Ports()
+{
+    IF_Physical& link = uart_obj();
+    link.IF_Update_Device_Settings({QStringLiteral("SET"), QStringLiteral("COM_PORTS"), QString::fromLatin1(ARDUINO_HWID)});
+    link.IF_Update_Device_Settings(
+        {QStringLiteral("SET"), QStringLiteral("COM_PORTS"), QString::fromLatin1(MAKER_BOARD_HWID)});
+    return link.IF_Update_Device_Settings({QStringLiteral("GET"), QStringLiteral("COM_PORTS")}).toStringList();
+}
+
+bool System_Mod::SYS_MOD_Open() { return uart_obj().IF_Open(); }
+bool System_Mod::SYS_MOD_Close() { return uart_obj().IF_Close(); }
+
+bool System_Mod::SYS_MOD_Is_Data_Available()
+{
+    const Queues_Class<FP_Record>& queue = SYS_MOD_Queues();
+    return !queue._get_queues_status_if_empty() && queue._get_queues_size() > 0;
+}
+
+Record_Result System_Mod::SYS_MOD_Data_Read() { return SYS_MOD_Queues()._get_queues_data(); }
+
+bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout)
+{
+    return SYS_MOD_Queues().wait_for_data(timeout);
+}
+
+Record_Fields System_Mod::SYS_MOD_Parse_Data()
+{
+    std::lock_guard<std::mutex> guard(parse_mutex());
+    return Parsed_Data();
+}
+
+bool System_Mod::SYS_MOD_Disconnected_flg()
+{
+    return uart_obj().IF_Update_Device_Settings({QStringLiteral("GET"), QStringLiteral("DC_FLAG")}).toBool();
+}
+
+bool System_Mod::SYS_MOD_CRC_Matched()
+{
+    std::lock_guard<std::mutex> guard(parse_mutex());
+    const CRC_Pair expected =
+        Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(Parsed_Data()));
+    return expected[0] == FP_Parser().get_fp_crc1() && expected[1] == FP_Parser().get_fp_crc2();
+}
+
+bool System_Mod::SYS_MOD_CRC_Matched(const FP_Record& record)
+{
+    if (!record.crc || record.fields.size() != 4)
+        return false;
+    return Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(record.fields)) ==
+           *record.crc;
+}

@@ -1,0 +1,229 @@
+#include "FLZ7XXSystem.h"
+#include "PtyPair.h"
+#include "System_Mod.h"
+#include "UART_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray frame(int cmd, int d0, int d1)
+{
+    const Record_Fields f{cmd, 2, d0, d1};
+    const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
+    QByteArray b;
+    for (int v : {0xAF, 0xFF, cmd, 2, d0, d1, 0xFF, 0xAF, crc[0], crc[1]})
+        b.append(char(v));
+    return b;
+}
+
+template <typename F>
+bool eventually(F condition, std::chrono::milliseconds deadline = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+// One facade for the whole suite, as the console has one per process.
+class SystemModTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
+        system_ = new FLZ7XXSystem;
+    }
+    static void TearDownTestSuite()
+    {
+        delete system_;
+        system_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        sys().SYS_MOD_Close();
+        drain();
+        ASSERT_TRUE(pty.ok());
+        sys().SYS_MOD_Settings({pty.slavePath(), "115200"});
+    }
+    void TearDown() override { sys().SYS_MOD_Close(); }
+
+    static System_Mod& sys() { return system_->system_module(); }
+    static void drain()
+    {
+        auto& chunks = UART_Class::UART_Queues_class();
+        while (!chunks._get_queues_status_if_empty())
+            chunks._get_queues_data();
+        while (sys().SYS_MOD_Is_Data_Available())
+            sys().SYS_MOD_Data_Read();
+    }
+    bool open()
+    {
+        if (!sys().SYS_MOD_Open())
+            return false;
+        sys().Start_SYS_MOD_Read_Thread_Function();
+        return true;
+    }
+    static FP_Record next_record()
+    {
+        if (!sys().SYS_MOD_Wait_For_Data(20s))
+            return {};
+        const Record_Result r = sys().SYS_MOD_Data_Read();
+        return std::holds_alternative<FP_Record>(r) ? std::get<FP_Record>(r) : FP_Record{};
+    }
+
+    static inline FLZ7XXSystem* system_ = nullptr;
+    PtyPair pty;
+};
+
+}  // namespace
+
+TEST_F(SystemModTest, RegisterWritesOneFrameOnlyWhileOpen)
+{
+    EXPECT_FALSE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    EXPECT_EQ(pty.receive(10).toHex(' ').toUpper(), "AF FF 05 02 01 00 FF AF 82 00");
+    EXPECT_TRUE(sys().SYS_MOD_Toggle_LED("Yellow", true));
+    EXPECT_TRUE(sys().SYS_MOD_Toggle_LED("Green", false));
+    EXPECT_EQ(pty.receive(20).toHex(' ').toUpper(),
+              "AF FF 01 02 02 01 FF AF ED BD AF FF 01 02 01 00 FF AF 92 AC");
+}
+
+TEST_F(SystemModTest, ValueOutsideAByteIsAnErrorAndWritesNothing)
+{
+    ASSERT_TRUE(open());
+    EXPECT_THROW(sys().SYS_MOD_Register(21, 2, 2, 256), std::out_of_range);
+    EXPECT_THROW(sys().SYS_MOD_Register(-1, 2, 2, 0), std::out_of_range);
+    EXPECT_THROW(sys().SYS_MOD_Toggle_LED("Red", true), std::invalid_argument);
+    // The next frame is the first thing on the wire.
+    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    EXPECT_EQ(pty.receive(10), frame(5, 1, 0).replace(8, 2, QByteArray::fromHex("8200")));
+}
+
+TEST_F(SystemModTest, AnswersBecomeRecordsWithTheirOwnCrc)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(pty.send(frame(6, 0, 0x22)));
+    const FP_Record r = next_record();
+    EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 34}));
+    EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+    EXPECT_EQ(sys().SYS_MOD_Parse_Data(), (Record_Fields{6, 2, 0, 34}));
+    EXPECT_TRUE(sys().SYS_MOD_CRC_Matched());
+    const Record_Result none = sys().SYS_MOD_Data_Read();
+    ASSERT_TRUE(std::holds_alternative<int>(none));
+    EXPECT_EQ(std::get<int>(none), 0);
+}
+
+TEST_F(SystemModTest, CrcCheckConcernsTheRecordNotTheNewestFrame)
+{
+    ASSERT_TRUE(open());
+    QByteArray corrupted = frame(26, 0, 0x81);
+    corrupted[9] = char(corrupted[9] ^ 0x01);
+    ASSERT_TRUE(pty.send(frame(16, 0, 0x00) + corrupted + QByteArray(10, 0x55)));
+    ASSERT_TRUE(eventually([] { return System_Mod::SYS_MOD_Queues()._get_queues_size() == 2; }));
+    const FP_Record good = next_record();
+    const FP_Record bad = next_record();
+    EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(good)) << "a newer bad frame must not fail a good record";
+    EXPECT_FALSE(System_Mod::SYS_MOD_CRC_Matched(bad));
+    EXPECT_EQ(bad.fields, (Record_Fields{26, 2, 0, 0x81}));
+}
+
+TEST_F(SystemModTest, TenRecordsWaitAndTheEleventhIsDropped)
+{
+    ASSERT_TRUE(open());
+    QByteArray stream;
+    for (int i = 0; i < 11; ++i)
+        stream += frame(22, 0, i);
+    ASSERT_TRUE(pty.send(stream));
+    ASSERT_TRUE(eventually([] { return UART_Class::UART_Queues_class()._get_queues_status_if_empty() &&
+                                       System_Mod::SYS_MOD_Queues()._get_queues_size() == 10; }));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, i}));
+    EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+}
+
+TEST_F(SystemModTest, AStrayByteDoesNotDeafenTheConsole)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(pty.send(frame(6, 0, 0x21) + QByteArray(1, char(0x00)) + frame(22, 0, 1) + frame(24, 0, 2) +
+                         frame(28, 0, 3)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x21}));
+    EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, 1}));
+    EXPECT_EQ(next_record().fields, (Record_Fields{24, 2, 0, 2}));
+    ASSERT_TRUE(pty.send(QByteArray(9, 0)));  // completes the last chunk of the shifted stream
+    EXPECT_EQ(next_record().fields, (Record_Fields{28, 2, 0, 3}));
+}
+
+TEST_F(SystemModTest, ChunksFromBeforeACloseAreDeliveredAfterTheNextOpen)
+{
+    // Chunks the link queued just before a close, which the receive thread had not taken yet.
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(sys().SYS_MOD_Close());
+    for (int i = 0; i < 3; ++i)
+        UART_Class::UART_Queues_class()._set_queues_data(frame(30, 0, i));
+    // The thread finds a chunk announced but none handed out, and ends instead of spinning.
+    ASSERT_TRUE(eventually([] { return !sys().SYS_MOD_Read_Thread_Running(); }));
+    EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(sys().SYS_MOD_Read_Thread_Running());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(next_record().fields, (Record_Fields{30, 2, 0, i}));
+}
+
+TEST_F(SystemModTest, ComPortsListsArduinoBoardsFirstAndNeverTwice)
+{
+    std::vector<HardwarePort> platform = {
+        {"/dev/ttySIM-maker", "USB VID:PID=0D28:0204 SER=1"},
+        {"/dev/ttySIM-arduino", "USB VID:PID=2341:0043 SER=2"},
+        {"/dev/ttySIM-other", "USB VID:PID=0403:6001"},
+    };
+    Serial_Class::_set_port_enumerator([&] { return platform; });
+    const QStringList first = sys().SYS_MOD_COM_Ports();
+    const QStringList tail = first.mid(first.indexOf("/dev/ttySIM-arduino"));
+    EXPECT_EQ(tail, QStringList({"/dev/ttySIM-arduino", "/dev/ttySIM-maker"}));
+    platform.clear();  // both boards unplugged
+    EXPECT_EQ(sys().SYS_MOD_COM_Ports(), first);
+    Serial_Class::_set_port_enumerator(nullptr);
+}
+
+TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
+{
+    // Drives the receive thread's chunk handling directly: a long random stream with frames
+    // between garbage runs. Garbage never crashes it, and every frame after a garbage run is found.
+    std::mt19937 rng(20261216);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> run(0, 40);
+    QByteArray stream;
+    std::vector<int> planted;
+    for (int i = 0; i < 300; ++i) {
+        const int garbage = run(rng);
+        for (int g = 0; g < garbage; ++g)
+            stream.append(char(byte(rng) == 0xAF ? 0x00 : byte(rng)));  // no accidental headers
+        stream += frame(60, 0, i % 64);
+        planted.push_back(i % 64);
+    }
+    stream += QByteArray(10, 0);
+    drain();
+    std::vector<int> found;
+    for (qsizetype at = 0; at + 10 <= stream.size(); at += 10) {
+        sys().SYS_MOD_Handle_Chunk(stream.mid(at, 10));
+        while (sys().SYS_MOD_Is_Data_Available()) {
+            const Record_Result r = sys().SYS_MOD_Data_Read();
+            const FP_Record& rec = std::get<FP_Record>(r);
+            if (System_Mod::SYS_MOD_CRC_Matched(rec) && rec.fields[0] == 60)
+                found.push_back(rec.fields[3]);
+        }
+    }
+    EXPECT_EQ(found, planted);
+}
