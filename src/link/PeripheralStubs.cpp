@@ -8,13 +8,13 @@ VXB_Controller_Class::VXB_Controller_Class() : UART_Class(No_Start_Values{}) {}
 
 Serial_Class& I2C_Class::I2C_Serial_class()
 {
-    static Serial_Class wrapper;
+    static Serial_Class& wrapper = *new Serial_Class;
     return wrapper;
 }
 
 Queues_Class<QByteArray>& I2C_Class::I2C_Queues_class()
 {
-    static Queues_Class<QByteArray> queue;
+    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
     return queue;
 }
 

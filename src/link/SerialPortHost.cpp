@@ -71,7 +71,8 @@ QSerialPort::FlowControl toQtFlowControl(const PortSettings& s)
 
 SerialPortHost& SerialPortHost::instance()
 {
-    static SerialPortHost host;
+    // Never destroyed: the port thread is stopped with the application object instead.
+    static SerialPortHost& host = *new SerialPortHost;
     return host;
 }
 

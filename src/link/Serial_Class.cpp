@@ -12,13 +12,13 @@ namespace {
 
 std::mutex& list_mutex()
 {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex;
     return m;
 }
 
 QStringList& com_port_list()
 {
-    static QStringList list;
+    static QStringList& list = *new QStringList;
     return list;
 }
 

@@ -43,15 +43,17 @@ bool to_bool(const QVariant& v)
 
 }  // namespace
 
+// Class-level parts live until the process ends, so that nothing torn down at exit can
+// reach a destroyed queue or wrapper.
 Serial_Class& UART_Class::UART_Serial_class()
 {
-    static Serial_Class wrapper;
+    static Serial_Class& wrapper = *new Serial_Class;
     return wrapper;
 }
 
 Queues_Class<QByteArray>& UART_Class::UART_Queues_class()
 {
-    static Queues_Class<QByteArray> queue;
+    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
     return queue;
 }
 
