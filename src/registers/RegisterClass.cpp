@@ -1,0 +1,80 @@
+#include "RegisterClass.h"
+
+#include "RegisterMaps.h"
+
+RegisterClass::RegisterClass(FLZ7XXSystem& sys_mod, QObject* parent)
+    : QObject(parent), FLZ7XX_System(sys_mod)
+{
+}
+
+QString RegisterClass::hex(int value)
+{
+    // Widen first so that the most negative int still has a magnitude.
+    const long long v = value;
+    return (v < 0 ? QStringLiteral("-0x") : QStringLiteral("0x")) + QString::number(v < 0 ? -v : v, 16);
+}
+
+int RegisterClass::setBit(int data, int position, int length)
+{
+    const int mask = length <= 0 ? 0 : static_cast<int>((1LL << length) - 1);
+    return (data >> position) & mask;
+}
+
+void RegisterClass::load_register(int current_command, int current_reg, const QString& success_msg,
+                                  const QString& fail_msg)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const bool sent =
+        FLZ7XX_System.system_module().SYS_MOD_Register(current_command, LENGTH, WRITE, current_reg);
+    emit statusUpdated(sent ? success_msg : fail_msg);
+}
+
+void RegisterClass::read_register(int current_command, const QString& success_msg, const QString& fail_msg)
+{
+    const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(current_command, LENGTH, READ, DONTCARE);
+    emit statusUpdated(sent ? success_msg : fail_msg);
+}
+
+void RegisterClass::write_logged(int command, int value, const QString& log_title, const QString& mnemonic)
+{
+    emit updateLogs(QStringLiteral("DEBUG"), log_title + hex(value));
+    load_register(command, value, mnemonic + QStringLiteral(" Updated"),
+                  QStringLiteral("Loading ") + mnemonic + QStringLiteral(" failed.."));
+}
+
+void RegisterClass::load_layout(const Register_Layout& layout)
+{
+    // Shift and OR without masking: the new byte replaces the old one, nothing is merged.
+    int byte = 0;
+    for (const Field_Layout& f : layout.fields) {
+        if (!f.member)
+            break;
+        if (f.use != Field_Use::Decoded)
+            byte |= this->*f.member << f.position;
+    }
+    this->*layout.reg = byte;
+    write_logged(FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code(), byte,
+                 QLatin1String(layout.log_title), QLatin1String(layout.mnemonic));
+}
+
+void RegisterClass::read_request(const Read_Request& request)
+{
+    emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(request.log_text));
+    read_register(FLZ7XX_MOD_COMMAND(QLatin1String(request.command)).code(), QLatin1String(request.success),
+                  QLatin1String(request.fail));
+}
+
+void RegisterClass::load_control_line(const Control_Line& line)
+{
+    write_logged(FLZ7XX_MOD_COMMAND(QLatin1String(line.command)).code(), this->*line.value,
+                 QLatin1String(line.log_title), QLatin1String(line.mnemonic));
+}
+
+bool RegisterClass::send_pwm(const Pwm_Command& pwm)
+{
+    emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(pwm.log_title) + hex(FLZ720_PWM_EN));
+    const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(
+        FLZ7XX_MOD_COMMAND(QLatin1String(pwm.command)).code(), LENGTH, pwm.d0 ? this->*pwm.d0 : 0, this->*pwm.d1);
+    emit statusUpdated(sent ? QStringLiteral("PWM Updated") : QStringLiteral("Setting PWM failed.."));
+    return sent;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The register layouts of the three chips as data: one description per register, walked by the
+// model's generic load, read and decode code.
+
+#include "RegisterClass.h"
+
+#include <array>
+
+enum class Field_Use {
+    Both,     // packed by the load and extracted by the decoder
+    Written,  // packed by the load only
+    Decoded,  // extracted by the decoder only
+};
+
+struct Field_Layout {
+    int RegisterClass::*member = nullptr;
+    int position = 0;  // lowest bit
+    int length = 0;
+    Field_Use use = Field_Use::Both;
+};
+
+// Bits hi:lo as the chip's data sheet writes them.
+constexpr Field_Layout field(int RegisterClass::*member, int hi, int lo, Field_Use use = Field_Use::Both)
+{
+    return Field_Layout{member, lo, hi - lo + 1, use};
+}
+constexpr Field_Layout bit(int RegisterClass::*member, int position, Field_Use use = Field_Use::Both)
+{
+    return field(member, position, position, use);
+}
+
+struct Register_Layout {
+    static constexpr int MAX_FIELDS = 8;
+
+    const char* command;    // name in the command table
+    const char* mnemonic;   // gives "<mnemonic> Updated" and "Loading <mnemonic> failed.."
+    const char* log_title;  // DEBUG line of a load, the byte in hex follows directly
+    int RegisterClass::*reg;
+    std::array<Field_Layout, MAX_FIELDS> fields;  // slots after the last field have no member
+};
+
+struct Read_Request {
+    const char* command;
+    const char* log_text;
+    const char* success;
+    const char* fail;
+};
+
+struct Control_Line {
+    const char* command;
+    const char* log_title;
+    const char* mnemonic;
+    int RegisterClass::*value;
+};
+
+struct Pwm_Command {
+    const char* command;
+    const char* log_title;     // followed by the enable value, whatever the frame carries
+    int RegisterClass::*d0;    // none: D0 is 0
+    int RegisterClass::*d1;
+};
+
+struct Decoded_Response {
+    const char* response;
+    const Register_Layout* layout;
+    const char* kind;
+    const char* log_prefix;  // INFO line followed by the register byte in hex, or none
+};
+
+namespace Register_Maps {
+constexpr int DECODED_COUNT = 9;
+// In the order the decoder compares them.
+const std::array<Decoded_Response, DECODED_COUNT>& decoded_responses();
+}  // namespace Register_Maps
