@@ -1,0 +1,457 @@
+// The simulated controller board: its answers frame by frame, then the real process on a
+// pseudo-terminal.
+
+#include "BoardModel.h"
+#include "FrameStream.h"
+#include "Frame_Protocol_Parser.h"
+#include "SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray frame(const Record_Fields& f)
+{
+    const CRC_Pair crc =
+        Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
+    QByteArray bytes;
+    for (const int b : {0xAF, 0xFF, f[0], f[1], f[2], f[3], 0xFF, 0xAF, crc[0], crc[1]})
+        bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+QByteArray corrupted(QByteArray bytes)
+{
+    bytes[9] = static_cast<char>(bytes[9] ^ 0x01);
+    return bytes;
+}
+
+struct Parsed {
+    bool format_ok;
+    bool crc_ok;
+    Record_Fields fields;
+};
+
+Parsed parse(const QByteArray& bytes)
+{
+    Frame_Protocol_Parser parser;
+    parser.FP_Set_Elements(bytes);
+    const Record_Fields fields = parser.FP_Get_Elements();
+    const CRC_Pair crc =
+        Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
+    return {parser.FP_Check_Format(), crc == CRC_Pair{parser.get_fp_crc1(), parser.get_fp_crc2()}, fields};
+}
+
+// ---- The board model, frame in, frame out ----
+
+struct Step {
+    Record_Fields request;
+    Record_Fields answer;
+    bool bad_crc = false;
+};
+
+struct ModelCase {
+    const char* name;
+    BoardConfig config;
+    std::vector<Step> steps;
+};
+
+BoardConfig chip(int number)
+{
+    BoardConfig config;
+    config.chip = number;
+    return config;
+}
+
+BoardConfig with(BoardConfig config, void (*change)(BoardConfig&))
+{
+    change(config);
+    return config;
+}
+
+const std::vector<ModelCase> MODEL_CASES = {
+    {"device ID FLZ715 by default", {}, {{{5, 2, 1, 0}, {6, 2, 0, 0x21}}}},
+    {"device ID FLZ710", chip(710), {{{5, 2, 1, 0}, {6, 2, 0, 0x22}}}},
+    {"device ID FLZ720", chip(720), {{{5, 2, 1, 0}, {6, 2, 0, 0x18}}}},
+    {"device ID override", with(chip(710), [](BoardConfig& c) { c.devid = 0x42; }),
+     {{{5, 2, 1, 0}, {6, 2, 0, 0x42}}, {{19, 2, 1, 0}, {20, 2, 0, 0x0F}}}},
+    {"device ID cannot be written", {}, {{{5, 2, 2, 0x22}, {6, 2, 1, 0}}, {{5, 2, 1, 0}, {6, 2, 0, 0x21}}}},
+    {"FLZ715 write then read",
+     {},
+     {{{11, 2, 1, 0}, {12, 2, 0, 0x61}}, {{11, 2, 2, 0xC7}, {12, 2, 0, 0xC7}}, {{11, 2, 1, 0}, {12, 2, 0, 0xC7}},
+      {{13, 2, 1, 0}, {14, 2, 0, 0xB4}}}},
+    {"FLZ710 write then read, ADC and low battery",
+     chip(710),
+     {{{21, 2, 2, 0x10}, {22, 2, 0, 0x10}}, {{21, 2, 1, 0}, {22, 2, 0, 0x10}},
+      {{31, 2, 1, 0}, {32, 2, 0, 0x25}}, {{31, 2, 2, 0x03}, {32, 2, 0, 0x03}}, {{31, 2, 1, 0}, {32, 2, 0, 0x33}},
+      {{33, 2, 1, 0}, {34, 2, 0, 0xD0}}, {{25, 2, 1, 0}, {26, 2, 0, 0}}, {{25, 2, 2, 0x08}, {26, 2, 1, 0}}}},
+    {"FLZ720 read-backs follow the flash currents",
+     chip(720),
+     {{{43, 2, 1, 0}, {44, 2, 0, 0x28}}, {{45, 2, 2, 0x3F}, {46, 2, 0, 0x3F}}, {{59, 2, 1, 0}, {60, 2, 0, 0x3F}},
+      {{61, 2, 1, 0}, {62, 2, 0, 0x28}}, {{59, 2, 2, 1}, {60, 2, 1, 0}}, {{63, 2, 2, 3}, {64, 2, 0, 3}},
+      {{63, 2, 1, 0}, {64, 2, 0, 3}}}},
+    {"another chip's register is refused", {}, {{{21, 2, 1, 0}, {22, 2, 1, 0}}, {{35, 2, 2, 1}, {36, 2, 1, 0}}}},
+    {"unknown commands fail", {}, {{{65, 2, 1, 0}, {66, 2, 1, 0}}, {{200, 2, 1, 0}, {201, 2, 1, 0}}}},
+    {"register request neither read nor write", {}, {{{9, 2, 0, 0}, {10, 2, 1, 0}}}},
+    {"wrong length fails", {}, {{{5, 3, 1, 0}, {6, 2, 1, 0}}}},
+    {"bad CRC fails and changes nothing",
+     {},
+     {{{5, 2, 1, 0}, {6, 2, 1, 0}, true}, {{11, 2, 2, 0x10}, {12, 2, 1, 0}, true}, {{11, 2, 1, 0}, {12, 2, 0, 0x61}}}},
+    {"fail-cmd refuses only that command",
+     with({}, [](BoardConfig& c) { c.fail_cmds = {11, 5}; }),
+     {{{11, 2, 2, 0x10}, {12, 2, 1, 0}}, {{11, 2, 1, 0}, {12, 2, 1, 0}}, {{5, 2, 1, 0}, {6, 2, 1, 0}},
+      {{9, 2, 1, 0}, {10, 2, 0, 0x0F}}}},
+    {"fault clears on read",
+     with(chip(710), [](BoardConfig& c) { c.fault = 0x81; }),
+     {{{25, 2, 1, 0}, {26, 2, 0, 0x81}}, {{25, 2, 1, 0}, {26, 2, 0, 0}}}},
+    {"failed fault read keeps the fault",
+     with({}, [](BoardConfig& c) {
+         c.fault = 0xF2;
+         c.fail_cmds = {15};
+     }),
+     {{{15, 2, 1, 0}, {16, 2, 1, 0}}}},
+    {"sticky fault stays, writes do not clear it",
+     with(chip(720), [](BoardConfig& c) {
+         c.fault = 0xA0;
+         c.fault_sticky = true;
+     }),
+     {{{57, 2, 1, 0}, {58, 2, 0, 0xA0}}, {{57, 2, 2, 0}, {58, 2, 0, 0}}, {{57, 2, 1, 0}, {58, 2, 0, 0xA0}}}},
+    {"FLZ715 fault register write acknowledged, not reported",
+     with({}, [](BoardConfig& c) { c.fault = 0x10; }),
+     {{{15, 2, 2, 0x08}, {16, 2, 0, 0x08}}, {{15, 2, 1, 0}, {16, 2, 0, 0x10}}, {{15, 2, 1, 0}, {16, 2, 0, 0}}}},
+    {"board commands acknowledged",
+     {},
+     {{{1, 2, 2, 1}, {2, 2, 0, 1}},
+      {{1, 2, 1, 0}, {2, 2, 0, 0}},
+      {{90, 2, 2, 1}, {91, 2, 0, 1}},
+      {{88, 2, 2, 2}, {89, 2, 0, 2}},
+      {{86, 2, 2, 1}, {87, 2, 0, 1}},
+      {{71, 2, 0, 1}, {72, 2, 0, 1}},
+      {{71, 2, 0, 2}, {72, 2, 0, 2}},
+      {{67, 2, 100, 127}, {68, 2, 0, 127}},
+      {{69, 2, 31, 2}, {70, 2, 0, 2}},
+      {{80, 2, 1, 0}, {81, 2, 0, 1}},
+      {{82, 2, 1, 0}, {83, 2, 0, 2}},
+      {{84, 2, 1, 0}, {85, 2, 0, 0}}}},
+    {"board commands out of range fail",
+     {},
+     {{{1, 2, 3, 1}, {2, 2, 1, 0}},
+      {{90, 2, 2, 3}, {91, 2, 1, 0}},
+      {{86, 2, 1, 1}, {87, 2, 1, 0}},
+      {{67, 2, 30, 1}, {68, 2, 1, 0}},
+      {{71, 2, 0, 0}, {72, 2, 1, 0}}}},
+};
+
+TEST(BoardModel, AnswersRequestsFrameByFrame)
+{
+    for (const ModelCase& c : MODEL_CASES) {
+        SCOPED_TRACE(c.name);
+        BoardModel board(c.config);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& step = c.steps[i];
+            const QByteArray request = step.bad_crc ? corrupted(frame(step.request)) : frame(step.request);
+            const auto answer = board.answer(request);
+            ASSERT_TRUE(answer.has_value());
+            ASSERT_EQ(answer->size(), Frame::SIZE);
+            const Parsed parsed = parse(*answer);
+            EXPECT_TRUE(parsed.format_ok);
+            EXPECT_TRUE(parsed.crc_ok);
+            EXPECT_EQ(parsed.fields, step.answer);
+        }
+    }
+}
+
+TEST(BoardModel, BadCrcEveryNthAnswer)
+{
+    BoardConfig config;
+    config.bad_crc_every = 3;
+    BoardModel board(config);
+    for (int i = 1; i <= 7; ++i) {
+        const auto answer = board.answer(frame({5, 2, 1, 0}));
+        ASSERT_TRUE(answer.has_value());
+        const Parsed parsed = parse(*answer);
+        EXPECT_EQ(parsed.fields, (Record_Fields{6, 2, 0, 0x21}));
+        EXPECT_EQ(parsed.crc_ok, i % 3 != 0) << "answer " << i;
+    }
+}
+
+TEST(BoardModel, SilentBoardNeverAnswers)
+{
+    BoardConfig config;
+    config.silent = true;
+    BoardModel board(config);
+    EXPECT_FALSE(board.answer(frame({5, 2, 1, 0})).has_value());
+    EXPECT_FALSE(board.answer(corrupted(frame({5, 2, 1, 0}))).has_value());
+}
+
+// ---- Reassembly of the incoming byte stream ----
+
+TEST(FrameStream, CutsFramesAndResynchronises)
+{
+    const QByteArray a = frame({5, 2, 1, 0});
+    const QByteArray b = frame({11, 2, 2, 0xAF});
+    const QByteArray lost_byte = a.left(5) + a.mid(6);  // D1 missing: the trailer is one byte early
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> chunks;
+        std::vector<QByteArray> frames;
+    };
+    const std::vector<Case> cases = {
+        {"two frames in one read", {a + b}, {a, b}},
+        {"frame split over reads", {a.left(3), a.mid(3, 5), a.mid(8)}, {a}},
+        {"stray byte before a frame", {QByteArray(1, '\x55') + a, b}, {a, b}},
+        {"false header before a frame", {QByteArray("\xAF\xFF\x00", 3) + a}, {a}},
+        {"lost byte costs only its frame", {lost_byte + b + a}, {b, a}},
+        {"long garbage between frames", {a + QByteArray(100, '\xAF') + b}, {a, b}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameStream stream;
+        std::vector<QByteArray> frames;
+        for (const QByteArray& chunk : c.chunks)
+            for (const QByteArray& f : stream.push(chunk))
+                frames.push_back(f);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_LT(stream.pending_bytes(), Frame::SIZE);
+    }
+}
+
+// ---- The simulator process on a pseudo-terminal ----
+
+// The console's end of the line, opened the plain POSIX way.
+class SerialEnd {
+public:
+    explicit SerialEnd(const QString& path)
+    {
+        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios tio{};
+        if (fd_ >= 0 && ::tcgetattr(fd_, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd_, TCSANOW, &tio);
+        }
+    }
+    ~SerialEnd() { close(); }
+    SerialEnd(const SerialEnd&) = delete;
+    SerialEnd& operator=(const SerialEnd&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    bool send(const QByteArray& bytes) const
+    {
+        return ::write(fd_, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    }
+
+    // Whatever arrives until `count` bytes came or the deadline passed.
+    QByteArray receive(int count, std::chrono::milliseconds deadline = 10s) const
+    {
+        QByteArray out;
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (out.size() < count) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd pfd{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buffer[64];
+            const ssize_t n = ::read(fd_, buffer, std::min<size_t>(sizeof buffer, size_t(count - out.size())));
+            if (n <= 0)
+                break;
+            out.append(buffer, static_cast<qsizetype>(n));
+        }
+        return out;
+    }
+
+    // True once the line is hung up, as when the board is unplugged.
+    bool waitForHangUp(std::chrono::milliseconds deadline) const
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd pfd{fd_, POLLIN, 0};
+            if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            if (pfd.revents & (POLLHUP | POLLERR))
+                return true;
+            char byte;
+            if (::read(fd_, &byte, 1) <= 0)
+                return true;
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+QString hexLine(const char* direction, const QByteArray& bytes)
+{
+    return QString::fromLatin1(direction) + QLatin1Char(' ') + QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+TEST(BoardSimProcess, AnswersDeviceIdPerChipAndLogsFrames)
+{
+    struct Case {
+        QStringList args;
+        int devid;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("--chip"), QStringLiteral("715")}, 0x21},
+        {{QStringLiteral("--chip"), QStringLiteral("710")}, 0x22},
+        {{QStringLiteral("--chip"), QStringLiteral("720")}, 0x18},
+        {{QStringLiteral("--devid"), QStringLiteral("0x42")}, 0x42},
+    };
+    const QByteArray request = QByteArray::fromHex("AFFF05020100FFAF8200");
+    ASSERT_EQ(request, frame({5, 2, 1, 0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        SimProcess sim(c.args);
+        ASSERT_TRUE(sim.started());
+        SerialEnd line(sim.port());
+        ASSERT_TRUE(line.ok());
+        ASSERT_TRUE(line.send(request));
+        const QByteArray expected = frame({6, 2, 0, c.devid});
+        EXPECT_EQ(line.receive(Frame::SIZE), expected);
+        ASSERT_TRUE(sim.waitForLogLines(2));
+        EXPECT_EQ(sim.logLines(), (QStringList{QStringLiteral("RX AF FF 05 02 01 00 FF AF 82 00"),
+                                               hexLine("TX", expected)}));
+    }
+}
+
+TEST(BoardSimProcess, KeepsServingAcrossCloseAndReopenAndStrayBytes)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.started());
+    const QByteArray request = frame({11, 2, 2, 0x35});
+    {
+        SerialEnd line(sim.port());
+        ASSERT_TRUE(line.send(request));
+        EXPECT_EQ(line.receive(Frame::SIZE), frame({12, 2, 0, 0x35}));
+    }
+    SerialEnd line(sim.port());
+    ASSERT_TRUE(line.ok());
+    ASSERT_TRUE(line.send(QByteArray("\x55\xAF", 2) + frame({11, 2, 1, 0})));
+    EXPECT_EQ(line.receive(Frame::SIZE), frame({12, 2, 0, 0x35}));
+}
+
+TEST(BoardSimProcess, StrayByteAfterInsertsExactlyOneByte)
+{
+    SimProcess sim({QStringLiteral("--stray-byte-after"), QStringLiteral("1")});
+    ASSERT_TRUE(sim.started());
+    SerialEnd line(sim.port());
+    const QByteArray answer = frame({6, 2, 0, 0x21});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(line.send(frame({5, 2, 1, 0})));
+    const QByteArray received = line.receive(3 * Frame::SIZE + 1);
+    ASSERT_EQ(received.size(), 3 * Frame::SIZE + 1);
+    EXPECT_EQ(received.left(10), answer);
+    EXPECT_NE(static_cast<unsigned char>(received[10]), 0xAF);
+    // The third answer right behind the second shows that no further byte was slipped in.
+    EXPECT_EQ(received.mid(11, 10), answer);
+    EXPECT_EQ(received.mid(21, 10), answer);
+}
+
+TEST(BoardSimProcess, UnplugHangsUpTheLineAndExits)
+{
+    // The console end must be open before the unplug; a slow start retries with more time.
+    for (const char* seconds : {"1", "10"}) {
+        SimProcess sim({QStringLiteral("--unplug-after"), QString::fromLatin1(seconds)});
+        ASSERT_TRUE(sim.started());
+        SerialEnd line(sim.port());
+        if (!line.ok()) {
+            ASSERT_TRUE(sim.process().waitForFinished(20000));
+            continue;
+        }
+        EXPECT_TRUE(line.waitForHangUp(30s));
+        ASSERT_TRUE(sim.process().waitForFinished(20000));
+        EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sim.process().exitCode(), 0);
+        return;
+    }
+    FAIL() << "could not open the line before the unplug";
+}
+
+TEST(BoardSimProcess, SignalsEndCleanlyAndRemoveTheLink)
+{
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString link = dir.filePath(QStringLiteral("ttyFLZ"));
+        SimProcess sim({QStringLiteral("--link"), link});
+        ASSERT_TRUE(sim.started());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.port());
+        ASSERT_EQ(::kill(static_cast<pid_t>(sim.process().processId()), sig), 0);
+        ASSERT_TRUE(sim.process().waitForFinished(20000));
+        EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sim.process().exitCode(), 0);
+        struct stat st {};
+        EXPECT_NE(::lstat(link.toLocal8Bit().constData(), &st), 0) << "stale link left behind";
+    }
+}
+
+int runSim(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(FLZ_BIN_DIR "/flz7xx-board-sim"), args);
+    if (!process.waitForFinished(20000))
+        return -1;
+    if (out)
+        *out = process.readAllStandardOutput();
+    if (err)
+        *err = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST(BoardSimProcess, HelpListsEveryOption)
+{
+    QByteArray out;
+    ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
+    for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
+                               "--stray-byte-after", "--silent", "--unplug-after", "--link", "--log", "--help"})
+        EXPECT_TRUE(out.contains(option)) << option;
+}
+
+TEST(BoardSimProcess, BadOptionsExitWithTwo)
+{
+    const std::vector<QStringList> cases = {
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("--chip"), QStringLiteral("711")},
+        {QStringLiteral("--chip")},
+        {QStringLiteral("--fault"), QStringLiteral("0x100")},
+        {QStringLiteral("--devid"), QStringLiteral("12ab")},
+        {QStringLiteral("--bad-crc-every"), QStringLiteral("0")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("-1")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QByteArray err;
+        EXPECT_EQ(runSim(args, nullptr, &err), 2);
+        EXPECT_FALSE(err.isEmpty());
+    }
+}
+
+}  // namespace
