@@ -220,7 +220,15 @@ QStringList System_Mod::SYS_MOD_COM_Ports()
     return link.IF_Update_Device_Settings({QStringLiteral("GET"), QStringLiteral("COM_PORTS")}).toStringList();
 }
 
-bool System_Mod::SYS_MOD_Open() { return uart_obj().IF_Open(); }
+bool System_Mod::SYS_MOD_Open()
+{
+    if (!uart_obj().IF_Open())
+        return false;
+    // Bytes held back while re-aligning belong to the old stream; the new one starts on a frame.
+    std::lock_guard<std::mutex> guard(parse_mutex());
+    aligner().reset();
+    return true;
+}
 bool System_Mod::SYS_MOD_Close() { return uart_obj().IF_Close(); }
 
 bool System_Mod::SYS_MOD_Is_Data_Available()

@@ -1,0 +1,153 @@
+// Link and protocol benchmarks on pseudo-terminals. Prints one tab-separated row per figure:
+//   name <TAB> measured <TAB> target
+// Usage: bench_link [chunk-latency|idle-cpu|round-trip|all]
+
+#include "FLZ7XXSystem.h"
+#include "PtyPair.h"
+#include "UART_Class.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p / 100.0 * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+double cpu_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void row(const std::string& name, const std::string& measured, const std::string& target)
+{
+    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
+    std::fflush(stdout);
+}
+
+std::string ms(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f ms", v);
+    return buf;
+}
+
+// Last byte of a chunk written at the far end -> chunk available to a waiting consumer.
+// Runs before any system module exists, so the waiting consumer here is the only one.
+void chunk_latency()
+{
+    PtyPair pty;
+    UART_Class uart;
+    uart.UART_IO_Control({"SET", "PORT", pty.slavePath()});
+    if (!uart.UART_Open())
+        return row("chunk latency", "open failed", "");
+    std::vector<double> samples;
+    const QByteArray chunk(10, char(0x5A));
+    auto& queue = UART_Class::UART_Queues_class();
+    for (int i = 0; i < 2000; ++i) {
+        const auto t0 = steady_clock::now();
+        pty.send(chunk);
+        if (!queue.wait_for_data(5s))
+            break;
+        const auto t1 = steady_clock::now();
+        queue._get_queues_data();
+        samples.push_back(duration<double, std::milli>(t1 - t0).count());
+    }
+    uart.UART_Close();
+    if (samples.empty())
+        return row("chunk latency", "no chunk arrived", "");
+    row("chunk latency, median (" + std::to_string(samples.size()) + " chunks)", ms(percentile(samples, 50)), "-");
+    row("chunk latency, p99", ms(percentile(samples, 99)), "< 1 ms");
+}
+
+// CPU used while open and idle: link port thread plus the protocol's receive thread.
+void idle_cpu(System_Mod& sys)
+{
+    PtyPair pty;
+    sys.SYS_MOD_Settings({pty.slavePath(), "115200"});
+    if (!sys.SYS_MOD_Open())
+        return row("idle CPU", "open failed", "");
+    sys.Start_SYS_MOD_Read_Thread_Function();
+    std::this_thread::sleep_for(200ms);
+    const double c0 = cpu_seconds();
+    const auto t0 = steady_clock::now();
+    std::this_thread::sleep_for(5s);
+    const double used = cpu_seconds() - c0;
+    const double wall = duration<double>(steady_clock::now() - t0).count();
+    sys.SYS_MOD_Close();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f %% of one core", 100.0 * used / wall);
+    row("idle CPU of the receive path, port open", buf, "< 0.5 %");
+}
+
+// SYS_MOD_Register -> answer record available, against the simulated board.
+void round_trip(System_Mod& sys)
+{
+    QProcess sim;
+    sim.setProgram(QStringLiteral(FLZ_BIN_DIR "/flz7xx-board-sim"));
+    sim.setArguments({"--chip", "710"});
+    sim.start();
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(10000))
+        return row("round trip", "simulator did not start", "");
+    const QByteArray line = sim.readLine().trimmed();
+    const QString port = QString::fromLocal8Bit(line.mid(5));
+    sys.SYS_MOD_Settings({port, "115200"});
+    if (!sys.SYS_MOD_Open())
+        return row("round trip", "open failed", "");
+    sys.Start_SYS_MOD_Read_Thread_Function();
+    std::vector<double> samples;
+    for (int i = 0; i < 500; ++i) {
+        while (sys.SYS_MOD_Is_Data_Available())
+            sys.SYS_MOD_Data_Read();
+        const auto t0 = steady_clock::now();
+        sys.SYS_MOD_Register(5, 2, 1, 0);
+        if (!sys.SYS_MOD_Wait_For_Data(5s))
+            break;
+        samples.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+    }
+    sys.SYS_MOD_Close();
+    sim.terminate();
+    sim.waitForFinished(5000);
+    if (samples.empty())
+        return row("round trip", "no answer", "");
+    row("round trip request -> answer record, median (" + std::to_string(samples.size()) + ")",
+        ms(percentile(samples, 50)), "-");
+    row("round trip request -> answer record, p99", ms(percentile(samples, 99)), "< 11 ms (10 ms pause + 1 ms)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::string what = argc > 1 ? argv[1] : "all";
+    UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
+    std::freopen("/dev/null", "w", stderr);
+    if (what == "chunk-latency" || what == "all")
+        chunk_latency();
+    FLZ7XXSystem system;
+    System_Mod& sys = system.system_module();
+    if (what == "idle-cpu" || what == "all")
+        idle_cpu(sys);
+    if (what == "round-trip" || what == "all")
+        round_trip(sys);
+    return 0;
+}

@@ -1,0 +1,157 @@
+// The board protocol against the simulated board, through a real pseudo-terminal.
+#include "FLZ7XXSystem.h"
+#include "SimProcess.h"
+#include "UART_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename F>
+bool eventually(F condition, std::chrono::milliseconds deadline = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+class SystemE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
+        system_ = new FLZ7XXSystem;
+    }
+    static void TearDownTestSuite()
+    {
+        delete system_;
+        system_ = nullptr;
+    }
+    void TearDown() override
+    {
+        // Leave no answer of this board behind for the next test: once closed, the receive
+        // thread takes nothing more, and what it left with the link is dropped here.
+        sys().SYS_MOD_Close();
+        auto& chunks = UART_Class::UART_Queues_class();
+        eventually([&] { return chunks._get_queues_status_if_empty() || !sys().SYS_MOD_Read_Thread_Running(); });
+        while (!chunks._get_queues_status_if_empty())
+            chunks._get_queues_data();
+        while (sys().SYS_MOD_Is_Data_Available())
+            sys().SYS_MOD_Data_Read();
+    }
+
+    static System_Mod& sys() { return system_->system_module(); }
+
+    // Starts a simulated board with `args` and connects to it as the window does.
+    std::unique_ptr<SimProcess> connect(const QStringList& args)
+    {
+        auto sim = std::make_unique<SimProcess>(args);
+        EXPECT_TRUE(sim->started());
+        sys().SYS_MOD_Settings({sim->port(), "115200"});
+        EXPECT_TRUE(sys().SYS_MOD_Open());
+        sys().Start_SYS_MOD_Read_Thread_Function();
+        return sim;
+    }
+    static FP_Record next_record()
+    {
+        if (!sys().SYS_MOD_Wait_For_Data(20s))
+            return {};
+        const Record_Result r = sys().SYS_MOD_Data_Read();
+        return std::holds_alternative<FP_Record>(r) ? std::get<FP_Record>(r) : FP_Record{};
+    }
+
+    static inline FLZ7XXSystem* system_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SystemE2E, DeviceIdIsAnsweredPerChip)
+{
+    const std::pair<const char*, int> chips[] = {{"710", 0x22}, {"715", 0x21}, {"720", 0x18}};
+    for (const auto& [chip, id] : chips) {
+        SCOPED_TRACE(chip);
+        auto sim = connect({"--chip", chip});
+        ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+        const FP_Record r = next_record();
+        EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, id}));
+        EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+        sys().SYS_MOD_Close();
+        ASSERT_TRUE(sim->waitForLogLines(2));
+        EXPECT_EQ(sim->logLines().at(0), "RX AF FF 05 02 01 00 FF AF 82 00");
+    }
+}
+
+TEST_F(SystemE2E, WrittenRegisterReadsBack)
+{
+    auto sim = connect({"--chip", "710"});
+    ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 2, 0xC7));  // FLZ710 CURSET
+    EXPECT_EQ(next_record().fields.at(0), 22);
+    ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 1, 0));
+    EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, 0xC7}));
+}
+
+TEST_F(SystemE2E, TenRecordsWaitAndTheEleventhIsDropped)
+{
+    auto sim = connect({"--chip", "715"});
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    ASSERT_TRUE(sys().SYS_MOD_Toggle_LED("Green", true));  // its answer is the eleventh record
+    ASSERT_TRUE(eventually([] { return sys().SYS_MOD_Parse_Data().at(0) == 2; }));
+    EXPECT_EQ(System_Mod::SYS_MOD_Queues()._get_queues_size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x21}));
+    EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+}
+
+TEST_F(SystemE2E, AStrayByteCostsAtMostTheFramesItTouches)
+{
+    auto sim = connect({"--chip", "720", "--stray-byte-after", "1"});
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    ASSERT_TRUE(sys().SYS_MOD_Toggle_LED("Yellow", true));
+    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));  // completes the shifted stream's last chunk
+    int ids = 0;
+    bool led = false;
+    for (FP_Record r = next_record(); !r.fields.empty(); r = next_record()) {
+        EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+        ids += r.fields == Record_Fields{6, 2, 0, 0x18};
+        led = led || r.fields.at(0) == 2;
+        if (led)
+            break;
+    }
+    EXPECT_GE(ids, 3) << "the frame next to the stray byte may be lost, no other";
+    EXPECT_TRUE(led) << "answers after the stray byte still arrive";
+}
+
+TEST_F(SystemE2E, ACorruptedAnswerFailsItsCrcCheck)
+{
+    auto sim = connect({"--chip", "715", "--bad-crc-every", "2"});
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(sys().SYS_MOD_Register(11, 2, 1, 0));  // CURSET read, answered with 12
+    std::vector<bool> matched;
+    while (matched.size() < 4) {
+        const FP_Record r = next_record();
+        ASSERT_FALSE(r.fields.empty());
+        if (r.fields.at(0) == 12)
+            matched.push_back(System_Mod::SYS_MOD_CRC_Matched(r));
+    }
+    EXPECT_EQ(matched, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(SystemE2E, UnpluggedBoardSetsTheDisconnectedFlag)
+{
+    auto sim = connect({"--chip", "710", "--unplug-after", "0.3"});
+    EXPECT_FALSE(sys().SYS_MOD_Disconnected_flg());
+    ASSERT_TRUE(eventually([] { return sys().SYS_MOD_Disconnected_flg(); }));
+    EXPECT_FALSE(sys().SYS_MOD_Register(5, 2, 1, 0)) << "the link closed the port";
+    EXPECT_FALSE(sys().SYS_MOD_Close());
+}
