@@ -1,8 +1,57 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test.
+# Installs, builds and runs every test:
+#   1. the plain build, every test;
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer build, every test;
+#   3. ThreadSanitizer build, the tests of the link, the protocol, the register model and the
+#      end-to-end tests;
+#   4. a short fuzzing run of the receive path.
+# Any sanitizer report fails the run. `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
 scripts/install.sh
-scripts/build.sh build
+
 export QT_QPA_PLATFORM=offscreen
-(cd build && ctest --output-on-failure --parallel 2 --timeout 600)
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+jobs=2
+
+stage() { printf '\n===== %s =====\n' "$*"; }
+
+stage "plain build and every test"
+scripts/build.sh build
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+[ "$quick" = 1 ] && exit 0
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer: every test"
+scripts/build.sh build-asan -DFLZ_SANITIZE=address,undefined -DFLZ_BUILD_BENCH=OFF
+(
+  cd build-asan
+  ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1" \
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --output-on-failure --parallel "$jobs" --timeout 900
+)
+
+stage "ThreadSanitizer: link, protocol, register model, end to end"
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+[ -f build-tsan/CMakeCache.txt ] || cmake -S . -B build-tsan "${generator[@]}" -DFLZ_SANITIZE=thread -DFLZ_BUILD_BENCH=OFF
+cmake --build build-tsan --parallel "$(nproc)" --target \
+  test_link test_protocol test_registers test_board_sim test_system_e2e flz7xx-board-sim
+(
+  cd build-tsan
+  TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:print_suppressions=0" \
+    ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'link|protocol|registers|e2e'
+)
+
+if [ -x fuzz/run ]; then
+  stage "fuzzing the receive path (smoke run)"
+  fuzz/run "${FLZ_FUZZ_SECONDS:-60}"
+fi
+
+stage "all test stages passed"

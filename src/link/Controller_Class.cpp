@@ -7,40 +7,40 @@
 
 using C = Controller_Class;
 
-const C::Table<bool (C::*)()> C::CTRL_Device_Peripheral_Is_Data_Available_dict = {
+const C::Table<bool (C::*)(), 3> C::CTRL_Device_Peripheral_Is_Data_Available_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Is_Data_Available},
     {"CTRL_SPI", &C::CTRL_SPI_Is_Data_Available},
     {"CTRL_I2C", &C::CTRL_I2C_Is_Data_Available},
-};
-const C::Table<bool (C::*)()> C::CTRL_Device_Peripheral_Open_dict = {
+}};
+const C::Table<bool (C::*)(), 4> C::CTRL_Device_Peripheral_Open_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Open},
     {"CTRL_SPI", &C::CTRL_SPI_Open},
     {"CTRL_I2C", &C::CTRL_I2C_Open},
     {"CTRL_VXB", &C::CTRL_VXB_Open},
-};
-const C::Table<void (C::*)(const QByteArray&)> C::CTRL_Device_Peripheral_Write_dict = {
+}};
+const C::Table<void (C::*)(const QByteArray&), 4> C::CTRL_Device_Peripheral_Write_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Write},
     {"CTRL_SPI", &C::CTRL_SPI_Write},
     {"CTRL_I2C", &C::CTRL_I2C_Write},
     {"CTRL_VXB", &C::CTRL_VXB_Write},
-};
-const C::Table<bool (C::*)(const QByteArray&, int)> C::CTRL_Device_Peripheral_Writeline_dict = {
+}};
+const C::Table<bool (C::*)(const QByteArray&, int), 3> C::CTRL_Device_Peripheral_Writeline_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Writeline},
     {"CTRL_SPI", &C::CTRL_SPI_Writeline},
     {"CTRL_I2C", &C::CTRL_I2C_Writeline},
-};
-const C::Table<Chunk_Result (C::*)()> C::CTRL_Device_Peripheral_Read_dict = {
+}};
+const C::Table<Chunk_Result (C::*)(), 4> C::CTRL_Device_Peripheral_Read_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Read},
     {"CTRL_SPI", &C::CTRL_SPI_Read},
     {"CTRL_I2C", &C::CTRL_I2C_Read},
     {"CTRL_VXB", &C::CTRL_VXB_Read},
-};
-const C::Table<bool (C::*)()> C::CTRL_Device_Peripheral_Close_dict = {
+}};
+const C::Table<bool (C::*)(), 4> C::CTRL_Device_Peripheral_Close_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Close},
     {"CTRL_SPI", &C::CTRL_SPI_Close},
     {"CTRL_I2C", &C::CTRL_I2C_Close},
     {"CTRL_VXB", &C::CTRL_VXB_Close},
-};
+}};
 
 Controller_Class::Controller_Class(std::uint32_t Device_Peripherals) { get_Dev_Perip(Device_Peripherals); }
 
@@ -76,13 +76,16 @@ void Controller_Class::get_Dev_Perip(std::uint32_t kind)
     }
 }
 
-template <typename Entry>
-Entry Controller_Class::entry_for(const Table<Entry>& table) const
+template <typename Entry, std::size_t N>
+Entry Controller_Class::entry_for(const Table<Entry, N>& table) const
 {
-    const auto found = table.find(Device_Peripheral);
-    if (found == table.end() || !Controller)
-        throw std::logic_error("no peripheral operation for kind '" + Device_Peripheral + "'");
-    return found->second;
+    if (Controller) {
+        for (const Table_Entry<Entry>& row : table) {
+            if (row.kind == Device_Peripheral)
+                return row.entry;
+        }
+    }
+    throw std::logic_error("no peripheral operation for kind '" + Device_Peripheral + "'");
 }
 
 QVariant Controller_Class::CTRL_Update_Settings(const IO_Frame& frame)

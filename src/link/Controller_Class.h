@@ -10,9 +10,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Controller_Class {
 public:
@@ -38,19 +39,26 @@ public:
     // "CTRL_UART", "CTRL_SPI", "CTRL_I2C", "CTRL_VXB", or empty until one is selected.
     std::string Device_Peripheral;
 
+    // Tables from a kind's name to its entry. Plain arrays with no destructor, so that a
+    // receive thread still running while the process exits never meets a destroyed table.
     template <typename Entry>
-    using Table = std::map<std::string, Entry>;
-    static const Table<bool (Controller_Class::*)()> CTRL_Device_Peripheral_Is_Data_Available_dict;
-    static const Table<bool (Controller_Class::*)()> CTRL_Device_Peripheral_Open_dict;
-    static const Table<void (Controller_Class::*)(const QByteArray&)> CTRL_Device_Peripheral_Write_dict;
-    static const Table<bool (Controller_Class::*)(const QByteArray&, int)> CTRL_Device_Peripheral_Writeline_dict;
-    static const Table<Chunk_Result (Controller_Class::*)()> CTRL_Device_Peripheral_Read_dict;
-    static const Table<bool (Controller_Class::*)()> CTRL_Device_Peripheral_Close_dict;
+    struct Table_Entry {
+        std::string_view kind;
+        Entry entry;
+    };
+    template <typename Entry, std::size_t N>
+    using Table = std::array<Table_Entry<Entry>, N>;
+    static const Table<bool (Controller_Class::*)(), 3> CTRL_Device_Peripheral_Is_Data_Available_dict;
+    static const Table<bool (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Open_dict;
+    static const Table<void (Controller_Class::*)(const QByteArray&), 4> CTRL_Device_Peripheral_Write_dict;
+    static const Table<bool (Controller_Class::*)(const QByteArray&, int), 3> CTRL_Device_Peripheral_Writeline_dict;
+    static const Table<Chunk_Result (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Read_dict;
+    static const Table<bool (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Close_dict;
 
 private:
     void get_Dev_Perip(std::uint32_t kind);
-    template <typename Entry>
-    Entry entry_for(const Table<Entry>& table) const;
+    template <typename Entry, std::size_t N>
+    Entry entry_for(const Table<Entry, N>& table) const;
 
     bool CTRL_UART_Is_Data_Available();
     bool CTRL_SPI_Is_Data_Available();

@@ -59,7 +59,8 @@ Queues_Class<QByteArray>& UART_Class::UART_Queues_class()
 
 const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
 {
-    static const IO_Ctrl_Tables tables = [] {
+    // Never destroyed: a worker may still ask for the disconnected flag while the process exits.
+    static const IO_Ctrl_Tables& tables = *new IO_Ctrl_Tables([] {
         IO_Ctrl_Tables t;
         t.SET = {
             {"PORT", [](Serial_Class& s, const QVariant& v) { s._set_serial_port(v.toString()); }},
@@ -109,7 +110,7 @@ const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
             {"COM_PORTS", [](Serial_Class& s) { return QVariant(s._get_comport_list()); }},
         };
         return t;
-    }();
+    }());
     return tables;
 }
 
