@@ -21,18 +21,7 @@ Queues_Class<QByteArray>& I2C_Class::I2C_Queues_class()
 // The port is shared, so this changes the UART link's settings too.
 I2C_Class::I2C_Class() : UART_Class(No_Start_Values{})
 {
-    Serial_Class& serial = I2C_Serial_class();
-    serial._set_serial_baudrate(115200);
-    serial._set_serial_bytesize(8);
-    serial._set_serial_parity(QStringLiteral("N"));
-    serial._set_serial_stopbits(1.0);
-    serial._set_serial_timeout(0.0);
-    serial._set_serial_xonxoff(false);
-    serial._set_serial_rtscts(false);
-    serial._set_serial_dsrdtr(false);
-    serial._set_serial_write_timeout(0.0);
-    serial._set_serial_inter_byte_timeout(0.0);
-    serial._set_serial_exclusive(std::nullopt);
+    apply_channel_settings(I2C_Serial_class(), 115200);
     I2C_Queues_class()._set_queues_maxsize(8);
     std::puts("I2C Initialize");
     std::fflush(stdout);

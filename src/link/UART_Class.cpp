@@ -116,8 +116,14 @@ const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
 
 UART_Class::UART_Class() : Serial_Class(No_Start_Values{})
 {
-    Serial_Class& serial = UART_Serial_class();
-    serial._set_serial_baudrate(1000000);
+    apply_channel_settings(UART_Serial_class(), 1000000);
+    UART_Queues_class()._set_queues_maxsize(CHUNK_QUEUE_BOUND);
+}
+
+void UART_Class::apply_channel_settings(Serial_Class& serial, qint32 baudrate)
+{
+    // 8N1, no flow control, reads that return at once.
+    serial._set_serial_baudrate(baudrate);
     serial._set_serial_bytesize(8);
     serial._set_serial_parity(QStringLiteral("N"));
     serial._set_serial_stopbits(1.0);
@@ -128,7 +134,6 @@ UART_Class::UART_Class() : Serial_Class(No_Start_Values{})
     serial._set_serial_write_timeout(0.0);
     serial._set_serial_inter_byte_timeout(0.0);
     serial._set_serial_exclusive(std::nullopt);
-    UART_Queues_class()._set_queues_maxsize(CHUNK_QUEUE_BOUND);
 }
 
 UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) {}

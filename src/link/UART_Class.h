@@ -72,6 +72,8 @@ public:
 protected:
     // For the stubs that derive from the channel but apply none of its settings.
     explicit UART_Class(No_Start_Values);
+    // The channel's line settings at the given speed, applied through `serial`.
+    static void apply_channel_settings(Serial_Class& serial, qint32 baudrate);
 
 private:
     void Start_UART_Read_Thread_Function();

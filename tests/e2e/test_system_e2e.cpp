@@ -1,4 +1,5 @@
 // The board protocol against the simulated board, through a real pseudo-terminal.
+#include "Eventually.h"
 #include "FLZ7XXSystem.h"
 #include "SimProcess.h"
 #include "UART_Class.h"
@@ -11,18 +12,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename F>
-bool eventually(F condition, std::chrono::milliseconds deadline = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
-}
 
 class SystemE2E : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "PtyPair.h"
 #include "SerialPortHost.h"
 #include "UART_Class.h"
@@ -19,19 +20,6 @@ QByteArray counting_bytes(int n, int start = 0)
     for (int i = 0; i < n; ++i)
         out.append(char((start + i) & 0xFF));
     return out;
-}
-
-// Polls a condition with a generous deadline.
-template <typename F>
-bool eventually(F condition, std::chrono::milliseconds deadline = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
 }
 
 class UartTest : public ::testing::Test {

@@ -1,19 +1,12 @@
 #include "Frame_Protocol_Parser.h"
 #include "Frame_Stream_Aligner.h"
+#include "WireFrames.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray frame(int cmd, int d1)
-{
-    const Record_Fields f{cmd, 2, 0, d1};
-    const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
-    QByteArray b;
-    for (int v : {0xAF, 0xFF, cmd, 2, 0, d1, 0xFF, 0xAF, crc[0], crc[1]})
-        b.append(char(v));
-    return b;
-}
+QByteArray frame(int cmd, int d1) { return wire_frame(cmd, 0, d1); }
 
 // Cuts the stream into the link's 10-byte chunks and runs each through the same steps as the
 // receive thread: a chunk that is a frame while aligned passes, the rest goes to the aligner.

@@ -1,7 +1,9 @@
+#include "Eventually.h"
 #include "FLZ7XXSystem.h"
 #include "PtyPair.h"
 #include "System_Mod.h"
 #include "UART_Class.h"
+#include "WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray frame(int cmd, int d0, int d1)
-{
-    const Record_Fields f{cmd, 2, d0, d1};
-    const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
-    QByteArray b;
-    for (int v : {0xAF, 0xFF, cmd, 2, d0, d1, 0xFF, 0xAF, crc[0], crc[1]})
-        b.append(char(v));
-    return b;
-}
-
-template <typename F>
-bool eventually(F condition, std::chrono::milliseconds deadline = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
-}
 
 // One facade for the whole suite, as the console has one per process.
 class SystemModTest : public ::testing::Test {
@@ -108,13 +88,13 @@ TEST_F(SystemModTest, ValueOutsideAByteIsAnErrorAndWritesNothing)
     EXPECT_THROW(sys().SYS_MOD_Toggle_LED("Red", true), std::invalid_argument);
     // The next frame is the first thing on the wire.
     ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
-    EXPECT_EQ(pty.receive(10), frame(5, 1, 0).replace(8, 2, QByteArray::fromHex("8200")));
+    EXPECT_EQ(pty.receive(10), wire_frame(5, 1, 0));
 }
 
 TEST_F(SystemModTest, AnswersBecomeRecordsWithTheirOwnCrc)
 {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(pty.send(frame(6, 0, 0x22)));
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
     const FP_Record r = next_record();
     EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 34}));
     EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
@@ -128,9 +108,9 @@ TEST_F(SystemModTest, AnswersBecomeRecordsWithTheirOwnCrc)
 TEST_F(SystemModTest, CrcCheckConcernsTheRecordNotTheNewestFrame)
 {
     ASSERT_TRUE(open());
-    QByteArray corrupted = frame(26, 0, 0x81);
+    QByteArray corrupted = wire_frame(26, 0, 0x81);
     corrupted[9] = char(corrupted[9] ^ 0x01);
-    ASSERT_TRUE(pty.send(frame(16, 0, 0x00) + corrupted + QByteArray(10, 0x55)));
+    ASSERT_TRUE(pty.send(wire_frame(16, 0, 0x00) + corrupted + QByteArray(10, 0x55)));
     ASSERT_TRUE(eventually([] { return System_Mod::SYS_MOD_Queues()._get_queues_size() == 2; }));
     const FP_Record good = next_record();
     const FP_Record bad = next_record();
@@ -144,7 +124,7 @@ TEST_F(SystemModTest, TenRecordsWaitAndTheEleventhIsDropped)
     ASSERT_TRUE(open());
     QByteArray stream;
     for (int i = 0; i < 11; ++i)
-        stream += frame(22, 0, i);
+        stream += wire_frame(22, 0, i);
     ASSERT_TRUE(pty.send(stream));
     ASSERT_TRUE(eventually([] { return UART_Class::UART_Queues_class()._get_queues_status_if_empty() &&
                                        System_Mod::SYS_MOD_Queues()._get_queues_size() == 10; }));
@@ -156,8 +136,8 @@ TEST_F(SystemModTest, TenRecordsWaitAndTheEleventhIsDropped)
 TEST_F(SystemModTest, AStrayByteDoesNotDeafenTheConsole)
 {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(pty.send(frame(6, 0, 0x21) + QByteArray(1, char(0x00)) + frame(22, 0, 1) + frame(24, 0, 2) +
-                         frame(28, 0, 3)));
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x21) + QByteArray(1, char(0x00)) + wire_frame(22, 0, 1) + wire_frame(24, 0, 2) +
+                         wire_frame(28, 0, 3)));
     EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x21}));
     EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, 1}));
     EXPECT_EQ(next_record().fields, (Record_Fields{24, 2, 0, 2}));
@@ -171,7 +151,7 @@ TEST_F(SystemModTest, ChunksFromBeforeACloseAreDeliveredAfterTheNextOpen)
     ASSERT_TRUE(open());
     ASSERT_TRUE(sys().SYS_MOD_Close());
     for (int i = 0; i < 3; ++i)
-        UART_Class::UART_Queues_class()._set_queues_data(frame(30, 0, i));
+        UART_Class::UART_Queues_class()._set_queues_data(wire_frame(30, 0, i));
     // The thread finds a chunk announced but none handed out, and ends instead of spinning.
     ASSERT_TRUE(eventually([] { return !sys().SYS_MOD_Read_Thread_Running(); }));
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
@@ -210,7 +190,7 @@ TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
         const int garbage = run(rng);
         for (int g = 0; g < garbage; ++g)
             stream.append(char(byte(rng) == 0xAF ? 0x00 : byte(rng)));  // no accidental headers
-        stream += frame(60, 0, i % 64);
+        stream += wire_frame(60, 0, i % 64);
         planted.push_back(i % 64);
     }
     stream += QByteArray(10, 0);
