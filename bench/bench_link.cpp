@@ -12,6 +12,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -113,24 +116,58 @@ void round_trip(System_Mod& sys)
     if (!sys.SYS_MOD_Open())
         return row("round trip", "open failed", "");
     sys.Start_SYS_MOD_Read_Thread_Function();
-    std::vector<double> samples;
-    for (int i = 0; i < 500; ++i) {
-        while (sys.SYS_MOD_Is_Data_Available())
+    // A consumer thread takes each answer the moment it is queued, as the console's reading
+    // worker does, while the sender sits in the 10 ms pause that follows every frame.
+    std::mutex m;
+    std::condition_variable cv;
+    bool stop = false;
+    std::optional<steady_clock::time_point> arrived;
+    std::thread consumer([&] {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(m);
+                if (stop)
+                    return;
+            }
+            if (!sys.SYS_MOD_Wait_For_Data(100ms))
+                continue;
             sys.SYS_MOD_Data_Read();
+            std::lock_guard<std::mutex> guard(m);
+            arrived = steady_clock::now();
+            cv.notify_all();
+        }
+    });
+    std::vector<double> answers, calls;
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard<std::mutex> guard(m);
+            arrived.reset();
+        }
         const auto t0 = steady_clock::now();
         sys.SYS_MOD_Register(5, 2, 1, 0);
-        if (!sys.SYS_MOD_Wait_For_Data(5s))
+        const auto returned = steady_clock::now();
+        std::unique_lock<std::mutex> guard(m);
+        if (!cv.wait_for(guard, 5s, [&] { return arrived.has_value(); }))
             break;
-        samples.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+        answers.push_back(duration<double, std::milli>(*arrived - t0).count());
+        calls.push_back(duration<double, std::milli>(std::max(*arrived, returned) - t0).count());
     }
+    {
+        std::lock_guard<std::mutex> guard(m);
+        stop = true;
+    }
+    consumer.join();
     sys.SYS_MOD_Close();
     sim.terminate();
     sim.waitForFinished(5000);
-    if (samples.empty())
+    if (answers.empty())
         return row("round trip", "no answer", "");
-    row("round trip request -> answer record, median (" + std::to_string(samples.size()) + ")",
-        ms(percentile(samples, 50)), "-");
-    row("round trip request -> answer record, p99", ms(percentile(samples, 99)), "< 11 ms (10 ms pause + 1 ms)");
+    row("round trip request -> answer record at a waiting consumer, median (" + std::to_string(answers.size()) + ")",
+        ms(percentile(answers, 50)), "-");
+    row("round trip request -> answer record at a waiting consumer, p99", ms(percentile(answers, 99)), "< 1 ms");
+    row("SYS_MOD_Register call including its 10 ms pause -> answer in hand, median", ms(percentile(calls, 50)), "-");
+    row("SYS_MOD_Register call including its 10 ms pause -> answer in hand, p99", ms(percentile(calls, 99)),
+        "< 11 ms (10 ms pause + 1 ms)");
 }
 
 }  // namespace
