@@ -169,7 +169,8 @@ void SerialPortHost::threadMain()
         started_ = true;
     }
     started_cv_.notify_all();
-    drainTasks();  // tasks posted before the notifier existed
+    // Every task, also one posted before this point, runs from inside the loop: its eventfd
+    // write stays pending until the notifier sees it. A quit run before exec() would be lost.
     loop.exec();
     if (port.isOpen())
         port.close();
