@@ -1,8 +1,6 @@
 // The board protocol against the simulated board, through a real pseudo-terminal.
-#include "Eventually.h"
-#include "FLZ7XXSystem.h"
 #include "SimProcess.h"
-#include "UART_Class.h"
+#include "SystemTestBase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +11,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SystemE2E : public ::testing::Test {
+class SystemE2E : public SystemTestBase {
 protected:
-    static void SetUpTestSuite()
-    {
-        UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
-        system_ = new FLZ7XXSystem;
-    }
-    static void TearDownTestSuite()
-    {
-        delete system_;
-        system_ = nullptr;
-    }
-    void TearDown() override
-    {
-        // Leave no answer of this board behind for the next test: once closed, the receive
-        // thread takes nothing more, and what it left with the link is dropped here.
-        sys().SYS_MOD_Close();
-        auto& chunks = UART_Class::UART_Queues_class();
-        eventually([&] { return chunks._get_queues_status_if_empty() || !sys().SYS_MOD_Read_Thread_Running(); });
-        while (!chunks._get_queues_status_if_empty())
-            chunks._get_queues_data();
-        while (sys().SYS_MOD_Is_Data_Available())
-            sys().SYS_MOD_Data_Read();
-    }
-
-    static System_Mod& sys() { return system_->system_module(); }
+    void TearDown() override { close_and_drain(); }
 
     // Starts a simulated board with `args` and connects to it as the window does.
     std::unique_ptr<SimProcess> connect(const QStringList& args)
@@ -46,19 +21,9 @@ protected:
         auto sim = std::make_unique<SimProcess>(args);
         EXPECT_TRUE(sim->started());
         sys().SYS_MOD_Settings({sim->port(), "115200"});
-        EXPECT_TRUE(sys().SYS_MOD_Open());
-        sys().Start_SYS_MOD_Read_Thread_Function();
+        EXPECT_TRUE(open());
         return sim;
     }
-    static FP_Record next_record()
-    {
-        if (!sys().SYS_MOD_Wait_For_Data(20s))
-            return {};
-        const Record_Result r = sys().SYS_MOD_Data_Read();
-        return std::holds_alternative<FP_Record>(r) ? std::get<FP_Record>(r) : FP_Record{};
-    }
-
-    static inline FLZ7XXSystem* system_ = nullptr;
 };
 
 }  // namespace

@@ -1,8 +1,5 @@
-#include "Eventually.h"
-#include "FLZ7XXSystem.h"
 #include "PtyPair.h"
-#include "System_Mod.h"
-#include "UART_Class.h"
+#include "SystemTestBase.h"
 #include "WireFrames.h"
 
 #include <gtest/gtest.h>
@@ -15,54 +12,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One facade for the whole suite, as the console has one per process.
-class SystemModTest : public ::testing::Test {
+class SystemModTest : public SystemTestBase {
 protected:
-    static void SetUpTestSuite()
-    {
-        UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
-        system_ = new FLZ7XXSystem;
-    }
-    static void TearDownTestSuite()
-    {
-        delete system_;
-        system_ = nullptr;
-    }
-
     void SetUp() override
     {
-        sys().SYS_MOD_Close();
-        drain();
+        close_and_drain();
         ASSERT_TRUE(pty.ok());
         sys().SYS_MOD_Settings({pty.slavePath(), "115200"});
     }
-    void TearDown() override { sys().SYS_MOD_Close(); }
+    void TearDown() override { close_and_drain(); }
 
-    static System_Mod& sys() { return system_->system_module(); }
-    static void drain()
-    {
-        auto& chunks = UART_Class::UART_Queues_class();
-        while (!chunks._get_queues_status_if_empty())
-            chunks._get_queues_data();
-        while (sys().SYS_MOD_Is_Data_Available())
-            sys().SYS_MOD_Data_Read();
-    }
-    bool open()
-    {
-        if (!sys().SYS_MOD_Open())
-            return false;
-        sys().Start_SYS_MOD_Read_Thread_Function();
-        return true;
-    }
-    static FP_Record next_record()
-    {
-        if (!sys().SYS_MOD_Wait_For_Data(20s))
-            return {};
-        const Record_Result r = sys().SYS_MOD_Data_Read();
-        return std::holds_alternative<FP_Record>(r) ? std::get<FP_Record>(r) : FP_Record{};
-    }
-
-    static inline FLZ7XXSystem* system_ = nullptr;
     PtyPair pty;
 };
 
@@ -194,7 +153,7 @@ TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
         planted.push_back(i % 64);
     }
     stream += QByteArray(10, 0);
-    drain();
+    close_and_drain();
     std::vector<int> found;
     for (qsizetype at = 0; at + 10 <= stream.size(); at += 10) {
         sys().SYS_MOD_Handle_Chunk(stream.mid(at, 10));
