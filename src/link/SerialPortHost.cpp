@@ -164,7 +164,6 @@ void SerialPortHost::threadMain()
         std::lock_guard<std::mutex> guard(start_mutex_);
         port_ = &port;
         loop_ = &loop;
-        wake_notifier_ = &notifier;
         thread_id_.store(std::this_thread::get_id());
         started_ = true;
     }
@@ -182,7 +181,6 @@ void SerialPortHost::threadMain()
     drainTasks();  // tasks posted before the stop still run, so no caller waits forever
     port_ = nullptr;
     loop_ = nullptr;
-    wake_notifier_ = nullptr;
 }
 
 void SerialPortHost::post(std::function<void()> task)

@@ -22,7 +22,6 @@
 #include <type_traits>
 
 class QEventLoop;
-class QSocketNotifier;
 
 // Settings of the shared port, in the units the link speaks: seconds, bits, "N"/"E"/"O"/"M"/"S".
 struct PortSettings {
@@ -113,7 +112,6 @@ private:
     // Port-thread objects.
     QSerialPort* port_ = nullptr;
     QEventLoop* loop_ = nullptr;
-    QSocketNotifier* wake_notifier_ = nullptr;
     std::function<void()> ready_read_handler_;
     std::function<void(QSerialPort::SerialPortError, const QString&)> error_handler_;
 
