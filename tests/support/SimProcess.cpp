@@ -7,6 +7,9 @@
 #include <QThread>
 #include <QUuid>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 SimProcess::SimProcess(const QStringList& arguments)
 {
     log_path_ = QDir::temp().filePath(QStringLiteral("flz7xx-sim-%1.log").arg(QUuid::createUuid().toString(QUuid::Id128)));
@@ -15,6 +18,8 @@ SimProcess::SimProcess(const QStringList& arguments)
     process_.setProgram(QStringLiteral(FLZ_BIN_DIR "/flz7xx-board-sim"));
     process_.setArguments(args);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that dies must not leave its board running.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
     if (!process_.waitForStarted(10000))
         return;
