@@ -2,7 +2,7 @@
 
 #include "BoardModel.h"
 #include "FrameLog.h"
-#include "FrameStream.h"
+#include "Frame_Stream_Aligner.h"
 #include "Options.h"
 #include "PtyEndpoint.h"
 
@@ -38,7 +38,7 @@ int signal_fd()
 int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events)
 {
     BoardModel board(options.board);
-    FrameStream stream;
+    Frame_Stream_Aligner stream;
     bool stray_pending = options.stray_after.has_value();
     const auto send_stray_when_due = [&] {
         if (stray_pending && board.answers_sent() == *options.stray_after) {
@@ -89,7 +89,7 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
             std::perror("read");
             return 1;
         }
-        for (const QByteArray& frame : stream.push(bytes)) {
+        for (const QByteArray& frame : stream.append(bytes)) {
             log.rx(frame);
             const auto answer = board.answer(frame);
             if (!answer)

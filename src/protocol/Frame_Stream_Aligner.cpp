@@ -5,11 +5,13 @@
 
 std::vector<QByteArray> Frame_Stream_Aligner::push(const QByteArray& chunk)
 {
-    if (pending_.isEmpty())
-        pending_ = chunk.mid(1);  // it failed where it stands, so no frame starts at its first byte
-    else
-        pending_.append(chunk);
+    // While aligned the chunk failed where it stands, so no frame starts at its first byte.
+    return append(pending_.isEmpty() ? chunk.mid(1) : chunk);
+}
 
+std::vector<QByteArray> Frame_Stream_Aligner::append(const QByteArray& bytes)
+{
+    pending_.append(bytes);
     std::vector<QByteArray> frames;
     for (;;) {
         qsizetype start = -1;

@@ -19,6 +19,10 @@ public:
     // chunk while re-aligning) and returns the frames that can now be cut, in stream order.
     std::vector<QByteArray> push(const QByteArray& chunk);
 
+    // Takes raw bytes in any amount, for a reader that is not bound to 10-byte chunks (the
+    // simulated board), and returns the frames now complete, in stream order.
+    std::vector<QByteArray> append(const QByteArray& bytes);
+
     void reset() { pending_.clear(); }
     qsizetype pending_bytes() const { return pending_.size(); }
 

@@ -2,7 +2,7 @@
 // pseudo-terminal.
 
 #include "BoardModel.h"
-#include "FrameStream.h"
+#include "Frame_Stream_Aligner.h"
 #include "Frame_Protocol_Parser.h"
 #include "SimProcess.h"
 
@@ -224,10 +224,10 @@ TEST(FrameStream, CutsFramesAndResynchronises)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameStream stream;
+        Frame_Stream_Aligner stream;
         std::vector<QByteArray> frames;
         for (const QByteArray& chunk : c.chunks)
-            for (const QByteArray& f : stream.push(chunk))
+            for (const QByteArray& f : stream.append(chunk))
                 frames.push_back(f);
         EXPECT_EQ(frames, c.frames);
         EXPECT_LT(stream.pending_bytes(), Frame::SIZE);
