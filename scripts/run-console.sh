@@ -1,28 +1,52 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the console together with the simulated board, so it works
-# without hardware. Pass --no-sim to start the console alone (a real board on USB).
+# Installs, builds and starts the console together with a simulated board, so it works without
+# hardware:
+#   scripts/run-console.sh                 the console with a simulated FLZ710
+#   scripts/run-console.sh --chip 720      ... with a simulated FLZ720 (710, 715 or 720)
+#   scripts/run-console.sh --no-sim        the console alone, for a real board on USB
+# Other arguments go to the console (Qt options such as -platform). Closing the console stops
+# the simulated board.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+chip=710
+with_sim=1
+console_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --chip) [ $# -ge 2 ] || { echo "--chip needs 710, 715 or 720" >&2; exit 2; }; chip="$2"; shift 2 ;;
+    --chip=*) chip="${1#--chip=}"; shift ;;
+    --no-sim) with_sim=0; shift ;;
+    *) console_args+=("$1"); shift ;;
+  esac
+done
+case "$chip" in 710|715|720) ;; *) echo "--chip takes 710, 715 or 720, not '$chip'" >&2; exit 2 ;; esac
+
 scripts/install.sh
 scripts/build.sh build
 
-with_sim=1
-[ "${1:-}" = "--no-sim" ] && { with_sim=0; shift; }
-
 sim_pid=""
-cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true; }
-trap cleanup EXIT
+cleanup() { if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT INT TERM
 
 if [ "$with_sim" = 1 ]; then
-  build/bin/flz7xx-board-sim --chip "${FLZ_SIM_CHIP:-710}" > build/sim.out 2>&1 &
+  sim_out=$(mktemp)
+  build/bin/flz7xx-board-sim --chip "$chip" > "$sim_out" &
   sim_pid=$!
-  for _ in $(seq 1 100); do grep -q '^PORT ' build/sim.out 2>/dev/null && break; sleep 0.05; done
-  echo "Simulated board: $(grep '^PORT ' build/sim.out || echo 'did not start')"
+  port=""
+  for _ in $(seq 1 200); do
+    port=$(sed -n 's/^PORT //p' "$sim_out" 2>/dev/null | head -n 1)
+    [ -n "$port" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$sim_out"
+  if [ -z "$port" ]; then
+    echo "The simulated board did not start." >&2
+    exit 1
+  fi
+  echo "Simulated FLZ$chip board on $port"
+  echo "Press Connect: the port dialog lists it (or type $port), then Confirm."
 fi
 
-if [ ! -x build/bin/flz7xx-gui ]; then
-  echo "The console window (flz7xx-gui) is not built yet: the window comes in a later change."
-  echo "Meanwhile try the widget gallery: build/bin/widget-gallery"
-  exit 0
-fi
-build/bin/flz7xx-gui "$@"
+build/bin/flz7xx-gui ${console_args[@]+"${console_args[@]}"}

@@ -1,0 +1,143 @@
+// From the Connect button to an identified chip and back: the port dialog, open, device-ID read,
+// identification, Disconnect, Reset, the lost-connection message and the exit confirmation.
+
+#include "MainWindow.h"
+
+#include "FLZ7XXSystem.h"
+#include "PollingWorkers.h"
+#include "PortDialog.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "RegisterClass.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace {
+
+void console_line(const QString& text)
+{
+    std::puts(text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+struct KnownChip {
+    int devid;
+    const char* label;
+    void (MainWindow::*build)();
+};
+constexpr KnownChip kKnownChips[] = {
+    {0x22, "FLZ710 Connected", &MainWindow::build_710_ui},
+    {0x21, "FLZ715 Connected", &MainWindow::build_715_ui},
+    {0x18, "FLZ720 Connected", &MainWindow::build_720_ui},
+};
+
+}  // namespace
+
+void MainWindow::configure_uart()
+{
+    if (ConnectButton->isChecked()) {
+        UartDialog->show();
+        UartDialog->activateWindow();
+        UartDialog->SerialPortCBox->clear();
+        UartDialog->SerialPortCBox->addItems(Sys_mod->SYS_MOD_COM_Ports());
+        return;
+    }
+    isDeviceConnected = false;
+    workers->notify();
+    try {
+        Device_Label->setText(QStringLiteral("No FLZ7XX device connected"));
+        Sys_mod->SYS_MOD_Close();
+        set_ui_status(false);
+    } catch (const std::exception& e) {
+        console_line(QString::fromLocal8Bit(e.what()));
+    }
+    check_connected();
+}
+
+void MainWindow::dialog_accepted()
+{
+    console_line(QStringLiteral("Trying to connect..."));
+    const QString port = UartDialog->SerialPortCBox->currentText();
+    if (port.isEmpty()) {
+        console_line(QStringLiteral("No port selected"));
+    } else {
+        Sys_mod->SYS_MOD_Settings({port, QStringLiteral("115200")});
+        try {
+            FLZ7XXSystem::uart_open_flag = Sys_mod->SYS_MOD_Open();
+            if (FLZ7XXSystem::uart_open_flag) {
+                console_line(QStringLiteral("UART Opened"));
+                Registers->read_DEVID();
+                isDeviceConnected = true;
+                FLZ7XXSystem::read_loop = true;
+                Sys_mod->Start_SYS_MOD_Read_Thread_Function();
+                run_data_read();
+                // Lets the device-ID answer arrive before the dialog goes away.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+        } catch (const std::exception& e) {
+            console_line(QStringLiteral("Error occurred in Interface Class <Open>: ") + QString::fromLocal8Bit(e.what()));
+        }
+    }
+    UartDialog->close();
+}
+
+void MainWindow::check_connected()
+{
+    ConnectButton->setChecked(isDeviceConnected);
+}
+
+void MainWindow::check_devID()
+{
+    const int devid = Registers->DEVID;
+    console_line(QStringLiteral("CURRENT DEVID:  ") + RegisterClass::hex(devid));
+    const KnownChip* chip = nullptr;
+    for (const KnownChip& known : kKnownChips) {
+        if (known.devid == devid)
+            chip = &known;
+    }
+    if (chip) {
+        FLZ7XX_System->connected_flag = true;
+        (this->*chip->build)();
+    } else {
+        FLZ7XX_System->connected_flag = false;
+        FLZ7XXSystem::read_loop = false;
+        isDeviceConnected = false;
+    }
+    publish_worker_view();
+    Device_Label->setText(chip ? QString::fromLatin1(chip->label) : QStringLiteral("No FLZ7XX device connected"));
+}
+
+void MainWindow::reset_ui_status()
+{
+    check_devID();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ConnectButton->setChecked(false);
+}
+
+void MainWindow::display_connection_error()
+{
+    ConnectButton->setChecked(false);
+    QMessageBox::critical(this, QStringLiteral("Oops..."), QStringLiteral("Connection interrupted."), QMessageBox::Ok);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    const auto answer = QMessageBox::question(this, QStringLiteral("Confirm Exit..."),
+                                              QStringLiteral("Are you sure you want to exit ?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    event->ignore();
+    if (answer != QMessageBox::Yes)
+        return;
+    strobe_timer->stop();
+    isDeviceConnected = false;
+    FLZ7XXSystem::read_loop = false;
+    workers->notify();
+    Sys_mod->SYS_MOD_Close();
+    event->accept();
+}

@@ -1,0 +1,354 @@
+#include "MainWindow.h"
+
+#include "FLZ7XXSystem.h"
+#include "LogBox.h"
+#include "PollingWorkers.h"
+#include "PortDialog.h"
+#include "PyLedIndicator.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "RegisterClass.h"
+#include "ShellWidgets.h"
+#include "SlidingStackedWidget.h"
+
+#include <QDialogButtonBox>
+#include <QIcon>
+
+namespace {
+
+const QString kAccent = QStringLiteral("#1A69B3");
+
+const char* const kContainerStyle =
+    "#container {background-color: #fff;}"
+    "QScrollBar:vertical {border: 0px solid #999999; background: rgb(230, 230, 230); width: 15px; "
+    "margin: 0px 0px 0px 0px;}"
+    "QScrollBar::sub-page:vertical, QScrollBar::add-page:vertical {background: none;}"
+    "QScrollBar::handle:vertical {min-height: 10px; border: 1px solid rgb(170, 170, 170); border-radius: 4px; "
+    "background-color: rgb(170, 170, 170);}"
+    "QScrollBar::add-line:vertical {height: 0px; subcontrol-position: bottom; subcontrol-origin: margin;}"
+    "QScrollBar::sub-line:vertical {height: 0 px; subcontrol-position: top; subcontrol-origin: margin;}";
+
+PyTextPushButton* smallAccentButton(const QString& text)
+{
+    return new PyTextPushButton(text, 70, 35, QColor(kAccent), QColor("#E3E6F1"), QColor(kAccent));
+}
+
+PyTextPushGroupButton* switchButton(const QString& text)
+{
+    return new PyTextPushGroupButton(text, 200, 40, QColor("#000"), QColor("#E3E6F1"), QColor("#00BCFF"),
+                                     QEasingCurve::OutQuint, true);
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
+{
+    // The facade first: it builds the system module, which announces itself and starts receiving.
+    FLZ7XX_System = std::make_unique<FLZ7XXSystem>();
+    Sys_mod = &FLZ7XX_System->system_module();
+    Registers = new RegisterClass(*FLZ7XX_System, this);
+    workers = std::make_unique<PollingWorkers>();
+
+    container = new QFrame;
+    container->setObjectName(QStringLiteral("container"));
+    container->setStyleSheet(QString::fromLatin1(kContainerStyle));
+    OuterLayout = new QVBoxLayout;
+
+    setWindowTitle(QStringLiteral("FLZ7XX"));
+    setWindowIcon(QIcon(QStringLiteral("GUI_Images/Window_Logo.png")));
+    setWindowFlags(Qt::Window);
+
+    isDeviceConnected = false;
+
+    strobe_timer = new QTimer(this);
+    strobe_timer->setSingleShot(true);
+    connect(strobe_timer, &QTimer::timeout, this, &MainWindow::toggle_strobe_btn);
+
+    UartDialog = new PortDialog(this);
+    connect(UartDialog->DialogButton, &QDialogButtonBox::accepted, this, &MainWindow::dialog_accepted,
+            Qt::QueuedConnection);
+
+    build_value_lists();
+    build_header();
+    build_pages();
+    build_fault_frame();
+    build_logs_frame();
+    assemble_body();
+    wire_signals();
+
+    MainLayout = new QGridLayout;
+    MainLayout->addWidget(FLZ_Logo, 0, 0, 2, 1, Qt::AlignLeft);
+    MainLayout->addWidget(Corvane_Logo, 0, 0, 2, 1, Qt::AlignRight);
+    MainLayout->addLayout(CRLayout, 0, 0, 1, 1, Qt::AlignTop | Qt::AlignHCenter);
+    MainLayout->addWidget(Device_Label, 1, 0, 1, 1, Qt::AlignCenter);
+    MainLayout->addWidget(HDivider1, 2, 0, 1, 1, Qt::AlignCenter);
+    MainLayout->addWidget(MainFrame, 3, 0, 1, 1, Qt::AlignCenter);
+    OuterLayout->addLayout(MainLayout);
+
+    // What every build step restores first: the pages exactly as built above.
+    track_page_controls();
+    update_accessible_names();
+
+    set_ui_status(false);
+    container->setLayout(OuterLayout);
+    setCentralWidget(container);
+    setWindowState(Qt::WindowActive);
+}
+
+MainWindow::~MainWindow()
+{
+    strobe_timer->stop();
+    stop_workers();
+}
+
+void MainWindow::build_value_lists()
+{
+    FLZ7XX_FlashTimerList = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600};
+    FLZ710_InductorPeakCurrentList = {"1.75A", "2.25A", "2.75A", "3.0A"};
+    FLZ710_Gpio1CmpLvlList = {"High Z", "Torch", "TxMask1"};
+    FLZ710_Gpio2LedSdList = {"High Z", "Indicator LED", "TxMask2", "Analog Input"};
+    for (int ms : std::as_const(FLZ7XX_FlashTimerList))
+        FLZ710_FlashTimerList.append(QString::number(ms) + QStringLiteral("ms"));
+    for (int ma = 300; ma <= 1500; ma += 50)
+        FLZ710_FlashList.append(QString::number(ma) + QStringLiteral("mA"));
+    for (int ma = 25; ma <= 200; ma += 25)
+        FLZ710_TorchAssistList.append(QString::number(ma) + QStringLiteral("mA"));
+    for (int ma = 100; ma <= 850; ma += 50)
+        FLZ710_TxMaskList.append(QString::number(ma) + QStringLiteral("mA"));
+    FLZ710_ILEDCurrList = {"2.75mA", "5.5mA", "8.25mA", "11mA"};
+    FLZ710_InputDCList = {"1.5A", "1.75A", "2.0A", "2.25A"};
+    FLZ710_ADCSelList = {"Disabled", "LED Vf", "Die Temp", "Ext. Voltage"};
+    FLZ710_VDDLevelList = {"Disabled", "3.3V", "3.35V", "3.4V", "3.45V", "3.5V", "3.55V", "3.6V"};
+    for (int ma = 300; ma <= 1050; ma += 50)
+        FLZ710_VBAT_Curr_SetList.append(QString::number(ma) + QStringLiteral("mA"));
+
+    FLZ715_OutputModeList = {"Standby", "Assist Light", "Flash"};
+    FLZ715_InductorPeakCurrentList = {"1.25A", "1.5A", "1.75A", "2.0A"};
+    FLZ715_Gpio1CmpLvlList = {"4.3V", "4.6V", "4.0V", "4.9V"};
+    for (int ms = 100; ms <= 850; ms += 50)
+        FLZ715_FlashTimerList.append(QString::number(ms) + QStringLiteral("ms"));
+    for (int ma = 200; ma <= 500; ma += 20)
+        FLZ715_FlashList.append(QString::number(ma) + QStringLiteral("mA"));
+    for (int ma = 20; ma <= 160; ma += 20)
+        FLZ715_TorchAssistList.append(QString::number(ma) + QStringLiteral("mA"));
+
+    FLZ720_InductorPeakCurrentList = {"2.25A", "2.75A", "3.25A", "3.5A"};
+    FLZ720_Gpio1CmpLvlList = {"High Z", "Torch", "TxMask", "Torch (No Filter)"};
+    FLZ720_Gpio2LedSdList = {"ON", "OFF"};
+    FLZ720_FlashTimerList = FLZ710_FlashTimerList;
+    FLZ720_LED1FlashList = ValueLists::twelvePointFiveMilliamps(64, 750);
+    FLZ720_LED1TxMaskList = ValueLists::twelvePointFiveMilliamps(64, 750);
+    FLZ720_LED2FlashList = ValueLists::twelvePointFiveMilliamps(64, 750);
+    FLZ720_LED2TxMaskList = ValueLists::twelvePointFiveMilliamps(64, 750);
+    FLZ720_VBAT_Curr_SetList = ValueLists::twelvePointFiveMilliamps(64, 750);
+    FLZ720_LED1TorchAssistList = ValueLists::twelvePointFiveMilliamps(32, 200);
+    FLZ720_LED2TorchAssistList = ValueLists::twelvePointFiveMilliamps(32, 200);
+    FLZ720_InputDCList = {"1.0A", "1.25A", "1.5A", "1.75A", "2.0A", "2.25A", "2.5A", "2.75A"};
+    FLZ720_WindowList = {"Disabled", "1ms", "2ms", "5ms"};
+}
+
+void MainWindow::build_header()
+{
+    FLZ_Logo = new QLabel;
+    FLZ_Logo->setObjectName(QStringLiteral("FLZ_Logo"));
+    FLZ_Logo->setFixedHeight(50);
+    Image_Label::showScaledImage(FLZ_Logo, QStringLiteral("GUI_Images/FLZ7XX_logo.png"), 640, 50);
+    Corvane_Logo = new QLabel;
+    Corvane_Logo->setObjectName(QStringLiteral("Corvane_Logo"));
+    Corvane_Logo->setFixedHeight(60);
+    Image_Label::showScaledImage(Corvane_Logo, QStringLiteral("GUI_Images/Corvane_Logo.png"), 640, 60);
+
+    ConnectButton = new PyTextPushButton(QStringLiteral("Connect"), 120, 50, QColor("#000"), QColor("#E3E6F1"),
+                                         QColor(kAccent), QEasingCurve::OutQuint, true, QStringLiteral("Disconnect"));
+    ConnectButton->setObjectName(QStringLiteral("ConnectButton"));
+    ConnectButton->setChecked(false);
+    ResetButton = new PyTextPushButton(QStringLiteral("Reset"), 100, 50, QColor("#000"), QColor("#E3E6F1"),
+                                       QColor(kAccent));
+    ResetButton->setObjectName(QStringLiteral("ResetButton"));
+    CRLayout = new QHBoxLayout;
+    CRLayout->setSpacing(15);
+    CRLayout->addWidget(ConnectButton);
+    CRLayout->addWidget(ResetButton);
+
+    Device_Label = new PyLabel(QStringLiteral("No FLZ7XX device Connected"), 20, kAccent);
+    Device_Label->setObjectName(QStringLiteral("Device_Label"));
+
+    MainFrame = new QFrame;
+    MainFrame->setObjectName(QStringLiteral("mainframe"));
+    MainFrame->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    MainFrame->setStyleSheet(QStringLiteral("#mainframe.QFrame {border-radius: 30px;padding: 20px 2px}"));
+
+    HDivider1 = new Image_Label(QStringLiteral("GUI_Images/divider_horizontal.png"), 4);
+    HDivider1->setObjectName(QStringLiteral("HDivider1"));
+}
+
+void MainWindow::build_fault_frame()
+{
+    FaultFrame = new DividerFrame(QStringLiteral("faultframe"));
+    FaultFrame->setMaximumWidth(260);
+    FaultLabelLayout = new QGridLayout(FaultFrame);
+    FaultLabelLayout->setContentsMargins(18, 18, 18, 18);
+    FaultLabelLayout->setVerticalSpacing(20);
+
+    FaultInfoLabel = new PyLabel(QStringLiteral("Fault Information"), 18, kAccent);
+    FaultInfoLabel->setObjectName(QStringLiteral("FaultInfoLabel"));
+    ReadFaults = smallAccentButton(QStringLiteral("Clear Faults"));
+    ReadFaults->setObjectName(QStringLiteral("ReadFaults"));
+    ReadFaults->setToolTip(QStringLiteral(
+        "Enable up to 500 mA into 2 LED's.\n LED amount Detection has to be disabled before clicking this button."));
+
+    const auto lamp = [](const char* name, const char* tip) {
+        auto* led = new PyLedIndicator(nullptr, QString::fromLatin1(tip));
+        led->setObjectName(QString::fromLatin1(name));
+        return led;
+    };
+    OV_LED = lamp("OV_LED", "OVERVOLTAGE");
+    SC_LED = lamp("SC_LED", "SHORT CIRCUIT");
+    OT_LED = lamp("OT_LED", "OVER TEMPERATURE");
+    TO_LED = lamp("TO_LED", "TIMEOUT");
+    TX1_LED = lamp("TX1_LED", "TXMASK1");
+    TX2_LED = lamp("TX2_LED", "TXMASK2");
+    IPC_LED = lamp("IPC_LED", "INDUCTOR PEAK LIMIT");
+    PDC_LED = lamp("PDC_LED", "DC CURRENT LIMIT");
+
+    HDivider3 = new Image_Label(QStringLiteral("GUI_Images/divider_horizontal.png"), 2);
+    HDivider3->setObjectName(QStringLiteral("HDivider3"));
+
+    FaultFrameFLZ720 = new QFrame;
+    FaultFrameFLZ720->setObjectName(QStringLiteral("FaultFrameFLZ720"));
+    auto* readback = new QGridLayout(FaultFrameFLZ720);
+    ReadLED1 = smallAccentButton(QStringLiteral("Read LED1"));
+    ReadLED1->setObjectName(QStringLiteral("ReadLED1"));
+    LED1ReadBackValueLabel = new PyLabel(QStringLiteral("------------"), 15, kAccent);
+    LED1ReadBackValueLabel->setObjectName(QStringLiteral("LED1ReadBackValueLabel"));
+    ReadLED2 = smallAccentButton(QStringLiteral("Read LED2"));
+    ReadLED2->setObjectName(QStringLiteral("ReadLED2"));
+    LED2ReadBackValueLabel = new PyLabel(QStringLiteral("------------"), 15, kAccent);
+    LED2ReadBackValueLabel->setObjectName(QStringLiteral("LED2ReadBackValueLabel"));
+    readback->addWidget(ReadLED1, 1, 0, Qt::AlignLeft);
+    readback->addWidget(LED1ReadBackValueLabel, 1, 1, Qt::AlignRight);
+    readback->addWidget(ReadLED2, 2, 0, Qt::AlignLeft);
+    readback->addWidget(LED2ReadBackValueLabel, 2, 1, Qt::AlignRight);
+
+    FaultLabelLayout->addWidget(FaultInfoLabel, 0, 0, 1, 4, Qt::AlignTop | Qt::AlignLeft);
+    FaultLabelLayout->addWidget(ReadFaults, 0, 2, 1, 2, Qt::AlignTop | Qt::AlignRight);
+    FaultLabelLayout->addWidget(OV_LED, 1, 0, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(SC_LED, 1, 1, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(OT_LED, 1, 2, Qt::AlignHCenter);
+    FaultLabelLayout->addWidget(TO_LED, 1, 3, Qt::AlignHCenter);
+    FaultLabelLayout->addWidget(TX1_LED, 2, 0, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(TX2_LED, 2, 1, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(IPC_LED, 2, 2, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(PDC_LED, 2, 3, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(HDivider3, 10, 0, 1, 4, Qt::AlignCenter);
+    FaultLabelLayout->addWidget(FaultFrameFLZ720, 11, 0, 1, 4);
+}
+
+void MainWindow::build_logs_frame()
+{
+    LogsFrame = new DividerFrame(QStringLiteral("logsframe"));
+    LogsLayout = new QGridLayout(LogsFrame);
+    LogsLayout->setContentsMargins(18, 18, 18, 18);
+    LogsLabel = new PyLabel(QStringLiteral("Logs"), 18, kAccent);
+    LogsLabel->setObjectName(QStringLiteral("LogsLabel"));
+    ClearLogsBtn = smallAccentButton(QStringLiteral("Clear Logs"));
+    ClearLogsBtn->setObjectName(QStringLiteral("ClearLogsBtn"));
+    Main_Logs = new LogBoxBase;
+    Main_Logs->setObjectName(QStringLiteral("Main_Logs"));
+    Main_Logs->setAccessibleName(QStringLiteral("Logs"));
+    LogsLayout->addWidget(LogsLabel, 0, 0);
+    LogsLayout->addWidget(ClearLogsBtn, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    LogsLayout->addWidget(Main_Logs, 1, 0);
+}
+
+void MainWindow::assemble_body()
+{
+    OutConfButton = switchButton(QStringLiteral("Output Configuration"));
+    GpioVrefButton = switchButton(QStringLiteral("GPIO-VREF and Timer Configuration"));
+    CurrentConfButton = switchButton(QStringLiteral("Current Configuration"));
+    AddFeatButton = switchButton(QStringLiteral("Additional Features"));
+    BattLowButton = switchButton(QStringLiteral("Battery Low Configuration"));
+    OutputControlButton = switchButton(QStringLiteral("Output Control"));
+    OutConfButton->setChecked(true);
+
+    SwitchButtonGroup = new QButtonGroup(this);
+    SwitchButtonGroup->setExclusive(true);
+    SwitchLayout = new QGridLayout;
+    SwitchLayout->setSpacing(15);
+    const struct {
+        PyTextPushGroupButton* button;
+        const char* name;
+        int row;
+        int column;
+    } bar[] = {{OutConfButton, "OutConfButton", 0, 0},         {GpioVrefButton, "GpioVrefButton", 0, 1},
+               {CurrentConfButton, "CurrentConfButton", 0, 2}, {AddFeatButton, "AddFeatButton", 1, 0},
+               {BattLowButton, "BattLowButton", 1, 1},         {OutputControlButton, "OutputControlButton", 1, 2}};
+    int id = 0;
+    for (const auto& cell : bar) {
+        cell.button->setObjectName(QString::fromLatin1(cell.name));
+        SwitchButtonGroup->addButton(cell.button, id++);
+        SwitchLayout->addWidget(cell.button, cell.row, cell.column, Qt::AlignCenter);
+    }
+
+    SwitchButtonFrame = new DividerFrame(QStringLiteral("switchbutton"));
+    // The bar draws neither border nor background.
+    SwitchButtonFrame->setStyleSheet(QStringLiteral("#switchbutton {border: none; background: transparent}"));
+    SwitchButtonFrame->setLayout(SwitchLayout);
+
+    FnStackedWidget = new SlidingStackedWidget;
+    FnStackedWidget->setObjectName(QStringLiteral("FnStackedWidget"));
+    for (QWidget* page : {OutConfFrame, GpioVrefFrame, CurrentConfFrame, AddFeatFrame, BattLowFrame, OutputControlFrame})
+        FnStackedWidget->addWidget(page);
+    SlidingFrame = new DividerFrame(QStringLiteral("slide_frame"));
+    auto* slide_layout = new QGridLayout(SlidingFrame);
+    slide_layout->addWidget(FnStackedWidget, 0, 0);
+
+    LEDEnFrame->setMaximumWidth(300);
+    LEDEnFrame->setToolTip(QStringLiteral("LED Enable"));
+
+    MainFrameLayout = new QGridLayout(MainFrame);
+    MainFrameLayout->setSpacing(10);
+    MainFrameLayout->addWidget(SwitchButtonFrame, 0, 0, 1, 3, Qt::AlignTop | Qt::AlignHCenter);
+    MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, 2);
+    MainFrameLayout->addWidget(LEDEnFrame, 1, 2, 1, 1);
+    MainFrameLayout->addWidget(FaultFrame, 2, 0, 1, 1);
+    MainFrameLayout->addWidget(LogsFrame, 2, 1, 1, 2);
+}
+
+void MainWindow::wire_signals()
+{
+    connect(SwitchButtonGroup, &QButtonGroup::idClicked, FnStackedWidget, &SlidingStackedWidget::slideInIdx);
+    connect(ConnectButton, &QAbstractButton::toggled, this, &MainWindow::configure_uart, Qt::QueuedConnection);
+    connect(ResetButton, &QAbstractButton::clicked, this, &MainWindow::reset_ui_status, Qt::QueuedConnection);
+    connect(UartDialog, &QDialog::finished, this, &MainWindow::check_connected, Qt::QueuedConnection);
+    connect(this, &MainWindow::connectionInterrupted, this, &MainWindow::display_connection_error,
+            Qt::QueuedConnection);
+    connect(this, &MainWindow::dataReceived, this, &MainWindow::process_data, Qt::QueuedConnection);
+    connect(this, &MainWindow::cont_read_710_signal, this, &MainWindow::flz710_read_faults, Qt::QueuedConnection);
+    connect(this, &MainWindow::cont_read_710_signal, this, &MainWindow::flz710_read_ad_adc, Qt::QueuedConnection);
+    connect(this, &MainWindow::cont_read_710_signal, this, &MainWindow::flz710_read_lobat, Qt::QueuedConnection);
+    connect(this, &MainWindow::cont_read_720_signal, this, &MainWindow::flz720_read_faults, Qt::QueuedConnection);
+    connect(ClearLogsBtn, &QAbstractButton::clicked, Main_Logs, &QTextEdit::clear, Qt::QueuedConnection);
+    connect(Registers, &RegisterClass::updateLogs, Main_Logs, &LogBoxBase::log, Qt::QueuedConnection);
+    // Screen readers hear what the button shows.
+    connect(ConnectButton, &QAbstractButton::toggled, this, [this](bool checked) {
+        ConnectButton->setAccessibleName(checked ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    });
+}
+
+void MainWindow::set_ui_status(bool en)
+{
+    SlidingFrame->setEnabled(en);
+    LEDEnFrame->setEnabled(en);
+    FaultFrame->setEnabled(en);
+}
+
+bool MainWindow::applySliderStep(int position, const QStringList& list, QLabel* value_label, int& field)
+{
+    const SliderStep step = sliderStep(position, list, value_label->text());
+    if (!step.changed)
+        return false;
+    value_label->setText(step.text);
+    field = step.index;
+    return true;
+}

@@ -1,0 +1,135 @@
+// The Output Control page: the timed strobe pulse, the torch and TxMask lines, and the FLZ720's
+// PWM on its strobe and GPIO2 lines. The strobe timer also ends the software-strobe flash.
+
+#include "MainWindow.h"
+
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "PyToggle.h"
+#include "RegisterClass.h"
+
+namespace {
+constexpr int kOn = 1;
+constexpr int kOff = 2;
+
+// The board takes the duty cycle as a byte.
+int dutyCode(int percent) { return percent * 255 / 100; }
+}  // namespace
+
+void MainWindow::set_strobe_duration(int position)
+{
+    StrobeDurationValue->setText(QString::number(position));
+}
+
+void MainWindow::set_strobe_en(bool state)
+{
+    if (!state) {
+        // The timer keeps running: its expiry still ends the LED outputs.
+        Registers->STROBE = kOff;
+        Registers->load_CMD_STROBE();
+        return;
+    }
+    Registers->STROBE = kOn;
+    // In the FLZ720's Independent Trigger modes the chip times the flash; the strobe stays on.
+    if (!FLZ720ITTEButton->isChecked() && !FLZ720ITTDButton->isChecked())
+        strobe_timer->start(StrobeDurationValue->text().toInt());
+    Registers->load_CMD_STROBE();
+}
+
+void MainWindow::toggle_strobe_btn()
+{
+    // Its `toggled` connection sends the strobe off once this handler has returned.
+    StrobeToggle->setChecked(false);
+    LED1_Toggle->setChecked(false);
+    Registers->FLZ710_OUTMOD_OUTPUT_EN = 0;
+    Registers->FLZ720_LED_EN_LED1_EN = 0;
+    LED2_Toggle->setChecked(false);
+    Registers->FLZ720_LED_EN_LED2_EN = 0;
+    // Mode groups write on clicks only, so this changes what is shown, not the chip.
+    if (FLZ710FlashButton->isChecked() || FLZ720FlashButton->isChecked()) {
+        FLZ710StandbyButton->setChecked(true);
+        FLZ720StandbyButton->setChecked(true);
+    }
+    strobe_timer->stop();
+}
+
+void MainWindow::set_torch_en(bool state)
+{
+    if (state) {
+        Registers->TORCH = kOn;
+    } else {
+        Registers->TORCH = kOff;
+        LED1_Toggle->setChecked(false);
+    }
+    Registers->load_CMD_TORCH();
+}
+
+void MainWindow::set_txmask_en(bool state)
+{
+    Registers->TXMASK = state ? kOn : kOff;
+    Registers->load_CMD_TXMASK();
+}
+
+void MainWindow::set_pwm_strobe_freq(int value)
+{
+    PwmStrobeFreqValue->setText(QString::number(value) + QStringLiteral("Hz"));
+    set_pwm_strobe(Strobe2Toggle->isChecked());
+}
+
+void MainWindow::set_pwm_strobe_duty_cycle(int value)
+{
+    PwmStrobeDutyCycleValue->setText(QString::number(value) + QStringLiteral("%"));
+    set_pwm_strobe(Strobe2Toggle->isChecked());
+}
+
+void MainWindow::set_pwm_gpio_freq(int value)
+{
+    PwmGpioFreqValue->setText(QString::number(value) + QStringLiteral("Hz"));
+    set_pwm_gpio(Gpio2Toggle->isChecked());
+}
+
+void MainWindow::set_pwm_gpio_duty_cycle(int value)
+{
+    PwmGpioDutyCycleValue->setText(QString::number(value) + QStringLiteral("%"));
+    set_pwm_gpio(Gpio2Toggle->isChecked());
+}
+
+void MainWindow::set_pwm_strobe(bool on)
+{
+    if (on) {
+        Registers->FLZ720_PWM_EN = kOn;
+        Registers->FLZ720_PWM_STROBE_FREQ = PwmStrobeFreqSlider->value();
+        Registers->FLZ720_PWM_STROBE_DUTYCYCLE = dutyCode(PwmStrobeDutyCycleSlider->value());
+        Registers->load_pwm_en();
+        Registers->load_pwm_strobe();
+        return;
+    }
+    // One enable serves both lines: switching either off stops both.
+    Registers->FLZ720_PWM_EN = kOff;
+    Registers->pwm_flag = false;
+    Registers->load_pwm_dis();
+    Gpio2Toggle->setChecked(false);
+}
+
+void MainWindow::set_pwm_gpio(bool on)
+{
+    if (on) {
+        Registers->FLZ720_PWM_EN = kOn;
+        Registers->FLZ720_PWM_GPIO2_FREQ = PwmGpioFreqSlider->value();
+        Registers->FLZ720_PWM_GPIO2_DUTYCYCLE = dutyCode(PwmGpioDutyCycleSlider->value());
+        Registers->load_pwm_en();
+        Registers->load_pwm_gpio2();
+        return;
+    }
+    Registers->FLZ720_PWM_EN = kOff;
+    Registers->pwm_flag = false;
+    Registers->load_pwm_dis();
+    Strobe2Toggle->setChecked(false);
+}
+
+void MainWindow::start_flash_timer(const QStringList& chip_flash_timer_list)
+{
+    const qsizetype position = chip_flash_timer_list.indexOf(FlashTimerValue->text());
+    if (position >= 0 && position < FLZ7XX_FlashTimerList.size())
+        strobe_timer->start(FLZ7XX_FlashTimerList.at(position));
+}

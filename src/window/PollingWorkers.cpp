@@ -1,0 +1,60 @@
+#include "PollingWorkers.h"
+
+std::uint64_t PollingWorkers::begin_generation()
+{
+    std::uint64_t next = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        next = ++generation_;
+    }
+    changed_.notify_all();
+    return next;
+}
+
+bool PollingWorkers::is_current(std::uint64_t generation) const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return generation == generation_;
+}
+
+bool PollingWorkers::sleep(std::uint64_t generation, std::chrono::milliseconds duration,
+                           const std::function<bool()>& done_early)
+{
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait_for(guard, duration, [&] { return generation != generation_ || done_early(); });
+    return generation == generation_;
+}
+
+void PollingWorkers::notify()
+{
+    // Taking the mutex orders the flag change before a sleeper's next look at it.
+    { std::lock_guard<std::mutex> guard(mutex_); }
+    changed_.notify_all();
+}
+
+PollingWorkers::Running::Running(PollingWorkers& owner) : owner_(owner)
+{
+    std::lock_guard<std::mutex> guard(owner_.mutex_);
+    ++owner_.running_;
+}
+
+PollingWorkers::Running::~Running()
+{
+    {
+        std::lock_guard<std::mutex> guard(owner_.mutex_);
+        --owner_.running_;
+    }
+    owner_.changed_.notify_all();
+}
+
+bool PollingWorkers::wait_until_idle(std::chrono::milliseconds deadline)
+{
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_for(guard, deadline, [&] { return running_ == 0; });
+}
+
+int PollingWorkers::running() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return running_;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Coordination of the window's two polling workers (the reading worker and the fault poller)
+// running on Qt's global thread pool.
+//
+// Every connect starts a new generation; workers of an earlier generation end at their next
+// check, so exactly one reading worker consumes the record queue and at most one poller asks.
+// Workers sleep on a condition variable, so a stop, a cleared fault or a retired generation
+// wakes them at once instead of after their full pause.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class PollingWorkers
+{
+public:
+    // Retires the running workers and returns the generation for the next pair.
+    std::uint64_t begin_generation();
+    bool is_current(std::uint64_t generation) const;
+
+    // Sleeps up to `duration`, less when the generation is retired or `done_early` turns true
+    // (checked whenever notify() is called). Returns whether the generation is still current.
+    bool sleep(std::uint64_t generation, std::chrono::milliseconds duration, const std::function<bool()>& done_early);
+    // Wakes every sleeper so it looks at the flags again.
+    void notify();
+
+    // Workers count themselves in while they run.
+    class Running
+    {
+    public:
+        explicit Running(PollingWorkers& owner);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        PollingWorkers& owner_;
+    };
+    // True when no worker runs any more; false when the deadline passed first.
+    bool wait_until_idle(std::chrono::milliseconds deadline);
+    int running() const;
+
+    // What the workers may read of the chip: written on the GUI thread after every decode.
+    std::atomic<int> devid{0x21};
+    std::atomic<bool> fault_latched{false};
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t generation_ = 0;
+    int running_ = 0;
+};

@@ -1,0 +1,215 @@
+// The two polling workers, the dispatch of decoded responses, and the displays they feed: the
+// fault lamps, the FLZ720 read-back labels, the FLZ710 ADC and low-battery labels and the FLZ720
+// low-battery current list.
+
+#include "MainWindow.h"
+
+#include "FLZ7XXSystem.h"
+#include "PollingWorkers.h"
+#include "PyLedIndicator.h"
+#include "PyStyledWidgets.h"
+#include "RegisterClass.h"
+#include "Worker.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// How long the reading worker waits for a record before it looks at the port and its flags.
+constexpr std::chrono::milliseconds kRecordWait{200};
+constexpr std::chrono::seconds kPollPeriod{1};
+constexpr std::chrono::seconds kFaultPause{1};
+constexpr std::chrono::seconds kRetireDeadline{3};
+
+void console_line(const char* prefix, const std::exception& e)
+{
+    std::printf("%s %s\n", prefix, e.what());
+    std::fflush(stdout);
+}
+
+QString base2(int value) { return QStringLiteral("0b") + QString::number(value, 2); }
+
+using Field = int RegisterClass::*;
+
+// Which fault bit each lamp shows, per chip; a lamp without a field for a chip keeps its state.
+struct LampRow {
+    PyLedIndicator* MainWindow::*lamp;
+    Field flz710;
+    Field flz715;
+    Field flz720;
+};
+const LampRow kLampRows[] = {
+    {&MainWindow::OV_LED, &RegisterClass::FLZ710_FLT_INF_FL_OVP, &RegisterClass::FLT_INF_OV,
+     &RegisterClass::FLZ720_FLT_INF_FL_OVP},
+    {&MainWindow::SC_LED, &RegisterClass::FLZ710_FLT_INF_FL_SC, &RegisterClass::FLT_INF_SC,
+     &RegisterClass::FLZ720_FLT_INF_FL_SC},
+    {&MainWindow::TO_LED, &RegisterClass::FLZ710_FLT_INF_FL_TO, &RegisterClass::FLT_INF_TO,
+     &RegisterClass::FLZ720_FLT_INF_FL_TO},
+    {&MainWindow::OT_LED, &RegisterClass::FLZ710_FLT_INF_FL_OT, &RegisterClass::FLT_INF_OT,
+     &RegisterClass::FLZ720_FLT_INF_FL_OT},
+    {&MainWindow::TX1_LED, &RegisterClass::FLZ710_FLT_INF_FL_TX1, nullptr, &RegisterClass::FLZ720_FLT_INF_FL_TX},
+    // On an FLZ720 the lamp captioned "TXMASK2" shows the low-battery fault.
+    {&MainWindow::TX2_LED, &RegisterClass::FLZ710_FLT_INF_FL_IO2, nullptr, &RegisterClass::FLZ720_FLT_INF_FL_VB_LO},
+    {&MainWindow::IPC_LED, &RegisterClass::FLZ710_FLT_INF_FL_IL, &RegisterClass::FLT_INF_CL,
+     &RegisterClass::FLZ720_FLT_INF_FL_IL},
+    {&MainWindow::PDC_LED, &RegisterClass::FLZ710_FLT_INF_FL_IDC, nullptr, &RegisterClass::FLZ720_FLT_INF_FL_IDC},
+};
+
+}  // namespace
+
+void MainWindow::run_data_read()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // Both workers run for the whole connection: a one-thread pool would never start the second.
+    pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 2));
+    stop_workers();
+    const std::uint64_t generation = workers->begin_generation();
+    pool->start(new Worker([this, generation] { Read_Data(generation); }));
+    pool->start(new Worker([this, generation] { Cont_Read(generation); }));
+}
+
+void MainWindow::stop_workers()
+{
+    workers->begin_generation();
+    // A reading worker waiting for a record looks at its generation again at once.
+    System_Mod::SYS_MOD_Queues().wake_waiters();
+    if (!workers->wait_until_idle(kRetireDeadline))
+        std::puts("Polling workers did not stop in time");
+}
+
+void MainWindow::Read_Data(std::uint64_t generation)
+{
+    PollingWorkers::Running running(*workers);
+    try {
+        while (FLZ7XXSystem::read_loop && workers->is_current(generation)) {
+            // A latched fault holds the answers back until the user clears it.
+            if (workers->fault_latched) {
+                workers->sleep(generation, kFaultPause,
+                               [this] { return !workers->fault_latched || !FLZ7XXSystem::read_loop; });
+                continue;
+            }
+            if (Sys_mod->SYS_MOD_Wait_For_Data(kRecordWait) && Sys_mod->SYS_MOD_Is_Data_Available()) {
+                const Record_Result taken = Sys_mod->SYS_MOD_Data_Read();
+                if (std::holds_alternative<FP_Record>(taken))
+                    emit dataReceived(std::get<FP_Record>(taken));
+            }
+            if (Sys_mod->SYS_MOD_Disconnected_flg()) {
+                FLZ7XX_System->connected_flag = false;
+                emit connectionInterrupted();
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        console_line("Error has occurred in Read Data:", e);
+    }
+}
+
+void MainWindow::Cont_Read(std::uint64_t generation)
+{
+    PollingWorkers::Running running(*workers);
+    try {
+        while (isDeviceConnected && workers->is_current(generation)) {
+            if (!workers->sleep(generation, kPollPeriod, [this] { return !isDeviceConnected; }) || !isDeviceConnected)
+                return;
+            if (workers->fault_latched)
+                continue;
+            const int devid = workers->devid;
+            if (devid == 0x22)
+                emit cont_read_710_signal();
+            else if (devid == 0x18)
+                emit cont_read_720_signal();
+        }
+    } catch (const std::exception& e) {
+        console_line("Error has occurred in My_Prompt:", e);
+    }
+}
+
+void MainWindow::publish_worker_view()
+{
+    workers->devid = Registers->DEVID;
+    workers->fault_latched = Registers->FLZ710_FLT_INF != 0 || Registers->FLZ720_FLT_INF != 0;
+    workers->notify();
+}
+
+void MainWindow::process_data(const FP_Record& data)
+{
+    Registers->set_Response_Byte(data);
+    QString kind;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        kind = Registers->UpdateRegisterTable();
+    }
+    publish_worker_view();
+    if (kind == QLatin1String("DEVID updated")) {
+        check_devID();
+        set_ui_status(true);
+    } else if (kind == QLatin1String("FAULTS")) {
+        check_faults();
+    } else if (kind == QLatin1String("LEDRBK")) {
+        flz720_check_rbk();
+    } else if (kind == QLatin1String("ADC")) {
+        set_ADC_from_read();
+    } else if (kind == QLatin1String("LOBAT")) {
+        set_LOBAT_from_read();
+    } else if (kind == QLatin1String("LOBAT2")) {
+        set_LOBAT2_from_read();
+    }
+}
+
+void MainWindow::check_faults()
+{
+    Field LampRow::*chip = nullptr;
+    switch (Registers->DEVID) {
+    case 0x22: chip = &LampRow::flz710; break;
+    case 0x21: chip = &LampRow::flz715; break;
+    case 0x18: chip = &LampRow::flz720; break;
+    default: return;
+    }
+    for (const LampRow& row : kLampRows) {
+        const Field field = row.*chip;
+        if (field)
+            (this->*row.lamp)->_toggle_led(Registers->*field);
+    }
+}
+
+void MainWindow::flz720_check_rbk()
+{
+    LED1ReadBackValueLabel->setText(base2(Registers->FLZ720_LED1_RBCK_FL_I_FL1));
+    LED2ReadBackValueLabel->setText(base2(Registers->FLZ720_LED2_RBCK_FL_I_FL2));
+}
+
+void MainWindow::set_ADC_from_read()
+{
+    ADCValueReadValueLabel->setText(base2(Registers->FLZ710_AD_ADC_ADC_VAL));
+}
+
+void MainWindow::set_LOBAT_from_read()
+{
+    const int index = Registers->FLZ710_LOBAT_EN_I_VB_LO;
+    if (index >= 0 && index < FLZ710_VBAT_Curr_SetList.size())
+        VBATValue->setText(FLZ710_VBAT_Curr_SetList.at(index));
+}
+
+void MainWindow::set_LOBAT2_from_read()
+{
+    // Only a user's choice in the list writes the register: setCurrentIndex raises no `activated`.
+    const int index = Registers->FLZ720_LOBAT_CUR_I_VB_LO;
+    if (index >= 0 && index < VBATValueCbox->count())
+        VBATValueCbox->setCurrentIndex(index);
+}
+
+void MainWindow::clear_flz_faults()
+{
+    Registers->FLZ710_FLT_INF = 0;
+    Registers->FLZ720_FLT_INF = 0;
+    publish_worker_view();
+}
+
+void MainWindow::flz710_read_faults() { Registers->read_FLZ710_FLT_INF(); }
+void MainWindow::flz710_read_ad_adc() { Registers->read_FLZ710_AD_ADC(); }
+void MainWindow::flz710_read_lobat() { Registers->read_FLZ710_LOBAT_EN(); }
+void MainWindow::flz720_read_faults() { Registers->read_FLZ720_FLT_INF(); }

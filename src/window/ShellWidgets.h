@@ -1,0 +1,29 @@
+#pragma once
+// Small frame classes of the window shell: the scaled image label and the rounded body frame.
+
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+// A label of fixed height showing an image scaled, aspect kept, into a box as wide as the
+// label was when it was made (a parentless widget starts 640 px wide) and as high as `height`.
+class Image_Label : public QLabel
+{
+    Q_OBJECT
+public:
+    Image_Label(const QString& image_path, int height, QWidget* parent = nullptr);
+
+    // Loads `path` scaled like an Image_Label into `label`, whose height is already fixed.
+    // A missing file leaves the label empty.
+    static void showScaledImage(QLabel* label, const QString& path, int box_width, int box_height);
+};
+
+// The rounded, thinly bordered frame around every body frame and the port dialog's frame.
+class DividerFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit DividerFrame(const QString& object_name, QWidget* parent = nullptr);
+
+    static QString dividerStyle(const QString& object_name);
+};
