@@ -17,6 +17,9 @@ PyLedIndicator::PyLedIndicator(QWidget* parent, const QString& label, int width,
 {
     setFixedSize(width, height);
     setToolTip(label);
+    // Screen readers name the lamp by its caption and hear whether it is lit.
+    setAccessibleName(label);
+    setAccessibleDescription(QStringLiteral("off"));
     animation->setEasingCurve(QEasingCurve::InOutQuint);
     animation->setDuration(250);
 }
@@ -30,6 +33,7 @@ void PyLedIndicator::setCircleColor(const QColor& color)
 void PyLedIndicator::_toggle_led(int value)
 {
     animation->stop();
+    setAccessibleDescription(value ? QStringLiteral("on") : QStringLiteral("off"));
     // No start value: a fade interrupted mid-way continues from the colour on screen.
     animation->setEndValue(value ? _color : _no_color);
     animation->start();

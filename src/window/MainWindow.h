@@ -69,6 +69,8 @@ public:
     PortDialog* UartDialog = nullptr;
 
     void set_ui_status(bool en);
+    // How many polling workers run now: two while connected to a known chip, else none.
+    int polling_workers_running() const;
 
     // ---- build steps (chip configurations) ----
     void build_710_ui();

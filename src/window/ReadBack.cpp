@@ -64,13 +64,17 @@ const LampRow kLampRows[] = {
 void MainWindow::run_data_read()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
-    // Both workers run for the whole connection: a one-thread pool would never start the second.
-    pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 2));
+    // Both workers hold a pool thread for the whole connection, and Qt's raster painting splits
+    // its work over the same pool and waits for it: the pool keeps its own threads besides them.
+    static const int qt_share = pool->maxThreadCount();
+    pool->setMaxThreadCount(qt_share + 2);
     stop_workers();
     const std::uint64_t generation = workers->begin_generation();
     pool->start(new Worker([this, generation] { Read_Data(generation); }));
     pool->start(new Worker([this, generation] { Cont_Read(generation); }));
 }
+
+int MainWindow::polling_workers_running() const { return workers->running(); }
 
 void MainWindow::stop_workers()
 {
@@ -92,7 +96,9 @@ void MainWindow::Read_Data(std::uint64_t generation)
                                [this] { return !workers->fault_latched || !FLZ7XXSystem::read_loop; });
                 continue;
             }
-            if (Sys_mod->SYS_MOD_Wait_For_Data(kRecordWait) && Sys_mod->SYS_MOD_Is_Data_Available()) {
+            // A fault decoded while this worker waited holds back what came after it.
+            if (Sys_mod->SYS_MOD_Wait_For_Data(kRecordWait) && !workers->fault_latched &&
+                Sys_mod->SYS_MOD_Is_Data_Available()) {
                 const Record_Result taken = Sys_mod->SYS_MOD_Data_Read();
                 if (std::holds_alternative<FP_Record>(taken))
                     emit dataReceived(std::get<FP_Record>(taken));

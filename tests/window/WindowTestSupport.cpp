@@ -1,0 +1,200 @@
+#include "WindowTestSupport.h"
+
+#include "MainWindow.h"
+#include "PortDialog.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "ShellWidgets.h"
+#include "SimProcess.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace window_test {
+
+void registerConsoleFonts()
+{
+    static const bool done = [] {
+        QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("fonts/BarlowSemiCondensed-SemiBold.ttf"));
+        return true;
+    }();
+    (void)done;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void choose(QComboBox* list, int index)
+{
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    waitFor([&] { return view->isVisible(); }, 5000);
+    const QModelIndex entry = view->model()->index(index, list->modelColumn(), view->rootIndex());
+    view->scrollTo(entry);
+    const QPoint where = view->visualRect(entry).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    waitFor([&] { return !view->isVisible(); }, 5000);
+}
+
+void drag(QSlider* slider, int value)
+{
+    slider->setSliderDown(true);
+    slider->setSliderPosition(value);
+    slider->setSliderDown(false);
+}
+
+bool connectThrough(MainWindow& window, const QString& port, PortEntry entry)
+{
+    PortDialog* dialog = window.UartDialog;
+    click(window.ConnectButton);
+    if (!waitFor([&] { return dialog->isVisible() && dialog->SerialPortCBox->count() >= 0; }))
+        return false;
+    // The list is refilled when the dialog opens; let that happen before choosing.
+    QTest::qWait(0);
+    if (entry == PortEntry::FromList) {
+        if (!waitFor([&] { return dialog->SerialPortCBox->findText(port) >= 0; }, 5000))
+            return false;
+        choose(dialog->SerialPortCBox, dialog->SerialPortCBox->findText(port));
+    } else {
+        dialog->SerialPortCBox->lineEdit()->clear();
+        QTest::keyClicks(dialog->SerialPortCBox->lineEdit(), port);
+    }
+    click(dialog->AcceptButton);
+    return waitFor([&] { return !dialog->isVisible(); });
+}
+
+bool connectAndIdentify(MainWindow& window, const QString& port, const QString& device_label)
+{
+    return connectThrough(window, port) &&
+           waitFor([&] { return window.Device_Label->text() == device_label && window.SlidingFrame->isEnabled(); });
+}
+
+struct MessageBoxAnswerer::Impl {
+    QTimer timer;
+    std::vector<Seen> seen;
+};
+
+MessageBoxAnswerer::MessageBoxAnswerer(int button) : impl_(new Impl)
+{
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        impl_->seen.push_back({box->windowTitle(), box->text()});
+        if (QAbstractButton* answer = box->button(static_cast<QMessageBox::StandardButton>(button)))
+            answer->click();
+        else
+            box->reject();
+    });
+    impl_->timer.start(20);
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() { delete impl_; }
+
+std::vector<MessageBoxAnswerer::Seen> MessageBoxAnswerer::seen() const { return impl_->seen; }
+
+StdoutCapture::StdoutCapture()
+{
+    path_ = QDir::temp().filePath(QStringLiteral("flz7xx-stdout-%1.txt").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+    const int file = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+    }
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    // Whatever the test itself reported meanwhile still reaches the real output.
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray held = file.readAll();
+        std::fwrite(held.constData(), 1, static_cast<size_t>(held.size()), stdout);
+        std::fflush(stdout);
+    }
+    QFile::remove(path_);
+}
+
+QStringList StdoutCapture::lines() const
+{
+    std::fflush(stdout);
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::vector<WireFrame> received(const SimProcess& sim, int from)
+{
+    std::vector<WireFrame> frames;
+    const QStringList lines = sim.logLines();
+    for (int i = from; i < lines.size(); ++i) {
+        const QStringList bytes = lines.at(i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (bytes.size() != 11 || bytes.at(0) != QLatin1String("RX"))
+            continue;
+        const auto byte = [&](int k) { return bytes.at(k + 1).toInt(nullptr, 16); };
+        frames.push_back({byte(2), byte(3), byte(4), byte(5)});
+    }
+    return frames;
+}
+
+std::vector<WireFrame> userFrames(const SimProcess& sim, int from)
+{
+    std::vector<WireFrame> frames;
+    for (const WireFrame& f : received(sim, from)) {
+        const bool poll_read = f.d0 == 1 && (f.cmd == 25 || f.cmd == 31 || f.cmd == 33 || f.cmd == 57);
+        if (!poll_read)
+            frames.push_back(f);
+    }
+    return frames;
+}
+
+std::string describe(const std::vector<WireFrame>& frames)
+{
+    std::ostringstream out;
+    for (const WireFrame& f : frames)
+        out << '[' << f.cmd << ' ' << f.len << ' ' << f.d0 << ' ' << f.d1 << "] ";
+    return out.str();
+}
+
+}  // namespace window_test

@@ -1,0 +1,84 @@
+#pragma once
+// Helpers for tests of the real main window: running the event loop until a condition holds,
+// operating controls as a user does, answering message boxes, and reading the frames the
+// simulated board received.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class MainWindow;
+class QAbstractButton;
+class QComboBox;
+class QSlider;
+class QWidget;
+class SimProcess;
+
+namespace window_test {
+
+// Registers the two font files the console registers, from the project root.
+void registerConsoleFonts();
+
+// Runs the event loop until the condition holds; deadlines are generous for loaded machines.
+bool waitFor(const std::function<bool()>& condition, int timeout_ms = 20000);
+
+// A user's operations.
+void click(QWidget* widget);
+// Opens the list's pop-up and clicks the entry: `activated` follows, as for a user.
+void choose(QComboBox* list, int index);
+// Presses the handle, moves it to `value` and lets go: valueChanged, then sliderReleased.
+void drag(QSlider* slider, int value);
+
+enum class PortEntry { FromList, Typed };
+// Connect, the port in the dialog, Confirm; returns when the dialog has closed.
+bool connectThrough(MainWindow& window, const QString& port, PortEntry entry = PortEntry::Typed);
+// Connect, then Confirm, and waits until the chip is named in the header.
+bool connectAndIdentify(MainWindow& window, const QString& port, const QString& device_label);
+
+// Answers every message box that opens while it lives, and remembers what each said.
+class MessageBoxAnswerer
+{
+public:
+    explicit MessageBoxAnswerer(int button);  // a QMessageBox::StandardButton
+    ~MessageBoxAnswerer();
+    struct Seen {
+        QString title;
+        QString text;
+    };
+    std::vector<Seen> seen() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Collects what the process writes on its standard output (the console lines) while it lives.
+class StdoutCapture
+{
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    QStringList lines() const;
+
+private:
+    int saved_ = -1;
+    QString path_;
+};
+
+// One request as the board received it.
+struct WireFrame {
+    int cmd = 0;
+    int len = 0;
+    int d0 = 0;
+    int d1 = 0;
+    bool operator==(const WireFrame& o) const { return cmd == o.cmd && len == o.len && d0 == o.d0 && d1 == o.d1; }
+};
+// The requests in the board's log from line `from` on ("RX" lines only).
+std::vector<WireFrame> received(const SimProcess& sim, int from = 0);
+// The same without the periodic status reads of the poller (FLZ710: 25, 31, 33; FLZ720: 57).
+std::vector<WireFrame> userFrames(const SimProcess& sim, int from = 0);
+std::string describe(const std::vector<WireFrame>& frames);
+
+}  // namespace window_test

@@ -1,0 +1,307 @@
+// The real window against the simulated board: connecting through the port dialog (with the
+// 2 s settle of the open), identification, the polling workers, the fault display, Reset,
+// Disconnect, a lost board and the exit confirmation.
+#include "FLZ7XXSystem.h"
+#include "MainWindow.h"
+#include "PortDialog.h"
+#include "PyLedIndicator.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "PyToggle.h"
+#include "RegisterClass.h"
+#include "ShellWidgets.h"
+#include "SimProcess.h"
+#include "UART_Class.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+
+#include <chrono>
+
+using namespace window_test;
+
+namespace {
+
+class WindowConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerConsoleFonts();
+        window_ = std::make_unique<MainWindow>();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void TearDown() override
+    {
+        w().isDeviceConnected = false;
+        FLZ7XXSystem::read_loop = false;
+        w().Sys_mod->SYS_MOD_Close();
+        window_.reset();
+        UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
+        // What the board sent after the last test step belongs to no later test.
+        while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
+            System_Mod::SYS_MOD_Queues()._get_queues_data();
+    }
+
+    MainWindow& w() { return *window_; }
+    bool idle()
+    {
+        return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled() && !w().UartDialog->isVisible() &&
+               w().Device_Label->text() == "No FLZ7XX device connected";
+    }
+    // Reads of one register in the board's log, in order.
+    static int count(const std::vector<WireFrame>& frames, int cmd, int d0)
+    {
+        return static_cast<int>(std::count_if(frames.begin(), frames.end(),
+                                              [&](const WireFrame& f) { return f.cmd == cmd && f.d0 == d0; }));
+    }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowConnection, EachChipIsIdentifiedNamedAndItsPagesEnabled)
+{
+    const struct {
+        const char* chip;
+        const char* label;
+        const char* devid_line;
+    } chips[] = {{"710", "FLZ710 Connected", "CURRENT DEVID:  0x22"},
+                 {"715", "FLZ715 Connected", "CURRENT DEVID:  0x21"},
+                 {"720", "FLZ720 Connected", "CURRENT DEVID:  0x18"}};
+    for (const auto& c : chips) {
+        SCOPED_TRACE(c.chip);
+        SimProcess sim({"--chip", c.chip});
+        ASSERT_TRUE(sim.started());
+        StdoutCapture console;
+        QElapsedTimer opening;
+        opening.start();
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), c.label));
+        // The open waits for boards that reset when their port opens.
+        EXPECT_GE(opening.elapsed(), 2000);
+        EXPECT_TRUE(w().ConnectButton->isChecked());
+        EXPECT_TRUE(w().LEDEnFrame->isEnabled());
+        EXPECT_TRUE(w().FaultFrame->isEnabled());
+        EXPECT_TRUE(w().isDeviceConnected);
+        EXPECT_TRUE(w().FLZ7XX_System->connected_flag);
+        const std::vector<WireFrame> frames = received(sim);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front(), (WireFrame{5, 2, 1, 0}));
+        EXPECT_TRUE(waitFor([&] { return console.lines().contains(c.devid_line); }));
+        const QStringList lines = console.lines();
+        EXPECT_GE(lines.indexOf("UART Opened"), lines.indexOf("Trying to connect..."));
+        EXPECT_GE(lines.indexOf("Trying to connect..."), 0);
+
+        click(w().ConnectButton);  // Disconnect
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+        // The poller ends; the reading worker drains what is left until the next connect.
+        EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() <= 1; }));
+    }
+}
+
+TEST_F(WindowConnection, Flz710PollReadsFaultsAdcAndLowBatteryOnceASecond)
+{
+    SimProcess sim({"--chip", "710"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    QElapsedTimer watching;
+    watching.start();
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 33, 1) >= 3; }));
+    const qint64 elapsed = watching.elapsed();
+    std::vector<WireFrame> polls;
+    for (const WireFrame& f : received(sim)) {
+        if (f.d0 == 1 && f.cmd != 5)
+            polls.push_back(f);
+    }
+    // Fault register, ADC, low battery: in this order, each second.
+    for (size_t i = 0; i + 2 < polls.size(); i += 3) {
+        EXPECT_EQ(polls[i].cmd, 25) << describe(polls);
+        EXPECT_EQ(polls[i + 1].cmd, 31) << describe(polls);
+        EXPECT_EQ(polls[i + 2].cmd, 33) << describe(polls);
+    }
+    // Three rounds cannot come sooner than two poll periods after the first.
+    EXPECT_GE(elapsed, 1900);
+    // The labels follow the answers: the board's ADC reads 9, its low-battery current code is 10.
+    EXPECT_TRUE(waitFor([&] { return w().ADCValueReadValueLabel->text() == "0b1001"; }));
+    EXPECT_TRUE(waitFor([&] { return w().VBATValue->text() == "800mA"; }));
+    EXPECT_EQ(w().OV_LED->accessibleDescription(), "off");
+}
+
+TEST_F(WindowConnection, Flz710FaultAnswerLightsItsLamps)
+{
+    SimProcess sim({"--chip", "710", "--fault", "0x81"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    // Over-voltage and DC current limit.
+    ASSERT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "on"; }));
+    EXPECT_EQ(w().PDC_LED->accessibleDescription(), "on");
+    EXPECT_EQ(w().SC_LED->accessibleDescription(), "off");
+    EXPECT_EQ(w().Registers->FLZ710_FLT_INF, 0x81);
+    // Latched: "Clear Faults" reads the register again and lets the poll go on; the board has
+    // cleared the fault on its first read, so the lamps go out.
+    click(w().ReadFaults);
+    EXPECT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "off"; }));
+    EXPECT_TRUE(waitFor([&] { return w().PDC_LED->accessibleDescription() == "off"; }));
+    const int reads_after_clear = count(received(sim), 25, 1);
+    EXPECT_TRUE(waitFor([&] { return count(received(sim), 25, 1) > reads_after_clear; }));
+}
+
+TEST_F(WindowConnection, Flz715PollsNothing)
+{
+    SimProcess sim({"--chip", "715"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ715 Connected"));
+    // Two and a half poll periods pass without a request.
+    QTest::qWait(2500);
+    EXPECT_EQ(received(sim).size(), 1u) << describe(received(sim));
+    EXPECT_EQ(w().polling_workers_running(), 2);
+    // Its lamps change only after "Clear Faults", which reads the fault register once.
+    click(w().ReadFaults);
+    EXPECT_TRUE(waitFor([&] { return count(received(sim), 15, 1) == 1; }));
+}
+
+TEST_F(WindowConnection, Flz720FaultPausesBothWorkersUntilClearFaults)
+{
+    SimProcess sim({"--chip", "720", "--fault", "0x80"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ720 Connected"));
+    ASSERT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "on"; }));
+    EXPECT_EQ(w().Registers->FLZ720_FLT_INF, 0x80);
+
+    // Paused: no further poll, and the answer to a user's request waits in the record queue.
+    const int polls = count(received(sim), 57, 1);
+    click(w().ReadLED1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 59, 1) == 1; }));
+    QTest::qWait(2500);
+    EXPECT_EQ(count(received(sim), 57, 1), polls);
+    EXPECT_EQ(w().LED1ReadBackValueLabel->text().toStdString(), "------------");
+
+    // "Clear Faults": a fresh fault read, then the waiting answers arrive in order.
+    click(w().ReadFaults);
+    EXPECT_TRUE(waitFor([&] { return w().LED1ReadBackValueLabel->text() == "0b101000"; }));
+    EXPECT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "off"; }));
+    EXPECT_TRUE(waitFor([&] { return count(received(sim), 57, 1) >= polls + 2; }));
+}
+
+TEST_F(WindowConnection, UnknownDeviceIdStopsBothWorkers)
+{
+    SimProcess sim({"--chip", "710", "--devid", "0x55"});
+    StdoutCapture console;
+    ASSERT_TRUE(connectThrough(w(), sim.port()));
+    ASSERT_TRUE(waitFor([&] { return console.lines().contains("CURRENT DEVID:  0x55"); }));
+    EXPECT_TRUE(waitFor([&] { return w().Device_Label->text() == "No FLZ7XX device connected"; }));
+    EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
+    EXPECT_FALSE(FLZ7XXSystem::read_loop);
+    EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+    // Nothing is polled from a chip the console does not know.
+    QTest::qWait(1500);
+    EXPECT_EQ(received(sim).size(), 1u) << describe(received(sim));
+}
+
+TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
+{
+    StdoutCapture console;
+    ASSERT_TRUE(connectThrough(w(), QString()));
+    EXPECT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked(); }));
+    EXPECT_TRUE(console.lines().contains("No port selected"));
+
+    ASSERT_TRUE(connectThrough(w(), QStringLiteral("/dev/flz7xx-no-such-port")));
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_FALSE(w().isDeviceConnected);
+
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return w().UartDialog->isVisible(); }));
+    QTest::keyClick(w().UartDialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(w().polling_workers_running(), 0);
+}
+
+TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
+{
+    SimProcess sim({"--chip", "710", "--unplug-after", "4"});
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+    // Let any second report show up before counting.
+    QTest::qWait(1500);
+    ASSERT_EQ(ok.seen().size(), 1u);
+    EXPECT_EQ(ok.seen().front().title, "Oops...");
+    EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
+    EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
+}
+
+TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
+{
+    SimProcess sim({"--chip", "710"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    w().FlashSlider->setValue(80);
+    ASSERT_EQ(w().FlashValue->text(), "1300mA");
+    const int before = static_cast<int>(userFrames(sim).size());
+    click(w().ResetButton);
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(w().FlashSlider->value(), 55);
+    EXPECT_EQ(w().FlashValue->text(), "1000mA");
+    // Reset writes nothing: the one write is the slider move above.
+    EXPECT_EQ(static_cast<int>(userFrames(sim).size()), before);
+
+    // While idle, Reset applies the last chip's configuration again and names it.
+    click(w().ResetButton);
+    EXPECT_TRUE(waitFor([&] { return w().Device_Label->text() == "FLZ710 Connected"; }));
+    EXPECT_FALSE(w().ConnectButton->isChecked());
+    EXPECT_FALSE(w().SlidingFrame->isEnabled());
+}
+
+TEST_F(WindowConnection, ResetBeforeAnyAnswerSelectsTheFlz715)
+{
+    click(w().ResetButton);
+    EXPECT_TRUE(waitFor([&] { return w().Device_Label->text() == "FLZ715 Connected"; }));
+    EXPECT_FALSE(w().ConnectButton->isChecked());
+    EXPECT_FALSE(w().OutputModeCbox->isHidden());
+}
+
+TEST_F(WindowConnection, QuickReconnectsLeaveOneReadingWorkerAndOnePoller)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "710"});
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+    }
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    EXPECT_EQ(w().polling_workers_running(), 2);
+    // One poller: a round of three reads per second, never two rounds.
+    const int start = static_cast<int>(received(sim).size());
+    QElapsedTimer watching;
+    watching.start();
+    ASSERT_TRUE(waitFor([&] { return count(received(sim, start), 25, 1) >= 3; }));
+    EXPECT_LE(count(received(sim, start), 25, 1), watching.elapsed() / 1000 + 1);
+}
+
+TEST_F(WindowConnection, ExitAskedNoChangesNothingYesClosesThePort)
+{
+    SimProcess sim({"--chip", "720"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ720 Connected"));
+    {
+        MessageBoxAnswerer no(QMessageBox::No);
+        EXPECT_FALSE(w().close());
+        ASSERT_EQ(no.seen().size(), 1u);
+        EXPECT_EQ(no.seen().front().title, "Confirm Exit...");
+        EXPECT_EQ(no.seen().front().text, "Are you sure you want to exit ?");
+    }
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_TRUE(w().ConnectButton->isChecked());
+    EXPECT_TRUE(UART_Class::UART_Serial_class()._get_isConnected());
+    {
+        MessageBoxAnswerer yes(QMessageBox::Yes);
+        EXPECT_TRUE(w().close());
+    }
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// The window before any chip: its shell, pages, value lists, the slider rule and the build-step
+// mechanism. No board is needed.
+#include "MainWindow.h"
+#include "PyLedIndicator.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "PyToggle.h"
+#include "ShellWidgets.h"
+#include "SlidingStackedWidget.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace window_test;
+
+namespace {
+
+class WindowShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        registerConsoleFonts();
+        window_ = new MainWindow;
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    }
+    static void TearDownTestSuite()
+    {
+        delete window_;
+        window_ = nullptr;
+    }
+    MainWindow& w() { return *window_; }
+    static inline MainWindow* window_ = nullptr;
+};
+
+TEST_F(WindowShell, StartsIdleWithTheBodyDisabledAndTheFirstPageShown)
+{
+    EXPECT_EQ(w().windowTitle(), "FLZ7XX");
+    EXPECT_FALSE(w().SlidingFrame->isEnabled());
+    EXPECT_FALSE(w().LEDEnFrame->isEnabled());
+    EXPECT_FALSE(w().FaultFrame->isEnabled());
+    EXPECT_TRUE(w().LogsFrame->isEnabled());
+    EXPECT_TRUE(w().SwitchButtonFrame->isEnabled());
+    EXPECT_TRUE(w().ConnectButton->isEnabled());
+    EXPECT_FALSE(w().ConnectButton->isChecked());
+    EXPECT_EQ(w().Device_Label->text(), "No FLZ7XX device Connected");
+    EXPECT_EQ(w().FnStackedWidget->currentIndex(), 0);
+    EXPECT_TRUE(w().OutConfButton->isChecked());
+    EXPECT_FALSE(w().isDeviceConnected);
+    EXPECT_TRUE(w().strobe_timer->isSingleShot());
+    EXPECT_EQ(w().LEDEnFrame->maximumWidth(), 300);
+    EXPECT_EQ(w().FaultFrame->maximumWidth(), 260);
+    EXPECT_EQ(w().ConnectButton->size(), QSize(120, 50));
+    for (QAbstractButton* b : w().SwitchButtonGroup->buttons())
+        EXPECT_EQ(b->size(), QSize(200, 40));
+    EXPECT_EQ(w().FaultFrame->styleSheet(),
+              "#faultframe {border : 1px solid rgba(211, 211, 211, 100); border-radius: 20px; padding: 5px 10px}");
+}
+
+TEST_F(WindowShell, ControlsStandAsBuiltUntilAChipIsIdentified)
+{
+    // Variant cells show their FLZ720 variant; the FLZ715 lists wait hidden.
+    EXPECT_FALSE(w().FLZ720LEDButtonWidget->isHidden());
+    EXPECT_TRUE(w().FLZ710LEDButtonWidget->isHidden());
+    EXPECT_TRUE(w().OutputModeCbox->isHidden());
+    EXPECT_TRUE(w().FlashTimerCbox->isHidden());
+    EXPECT_TRUE(w().FlashCbox->isHidden());
+    EXPECT_FALSE(w().CurrFLZ720Frame->isHidden());
+    EXPECT_TRUE(w().CurrFLZ71XFrame->isHidden());
+    EXPECT_FALSE(w().LedSdCBox->isHidden());
+    EXPECT_TRUE(w().Gpio2CBox->isHidden());
+    EXPECT_FALSE(w().FaultFrameFLZ720->isHidden());
+    EXPECT_TRUE(w().AddFeatRow3Col1Widget->isHidden());
+    EXPECT_TRUE(w().VBATValue->isHidden());
+    EXPECT_FALSE(w().VBATValueCbox->isHidden());
+    EXPECT_FALSE(w().VBAT_Window_Cbox->isHidden());
+    EXPECT_FALSE(w().DCLabel->isHidden());
+    EXPECT_TRUE(w().OutputControlRight710Widget->isHidden());
+    EXPECT_FALSE(w().Single_Dual_Toggle->isHidden());
+
+    EXPECT_TRUE(w().FLZ710StandbyButton->isChecked());
+    EXPECT_TRUE(w().FLZ720StandbyButton->isChecked());
+    for (PyToggle* t : w().findChildren<PyToggle*>())
+        EXPECT_FALSE(t->isChecked()) << t->objectName().toStdString();
+    EXPECT_EQ(w().StrobeDurationSlider->minimum(), 1);
+    EXPECT_EQ(w().StrobeDurationSlider->maximum(), 1600);
+    EXPECT_EQ(w().StrobeDurationSlider->value(), 1);
+    EXPECT_EQ(w().StrobeDurationValue->text(), "0");
+    EXPECT_EQ(w().PwmStrobeFreqSlider->maximum(), 99);
+    EXPECT_EQ(w().FlashTimerValue->text(), "0ms");
+    EXPECT_EQ(w().LED1FlashValue->text(), "0mA");
+    EXPECT_EQ(w().PwmGpioDutyCycleValue->text(), "0%");
+    EXPECT_EQ(w().InductorPeakCurrCbox->count(), 0);
+    EXPECT_EQ(w().Gpio2CBox->count(), 4);
+    EXPECT_EQ(w().LedSdCBox->currentText(), "ON");
+    EXPECT_EQ(w().VBATValueCbox->currentIndex(), 40);
+    EXPECT_EQ(w().VBATValueCbox->currentText(), "500mA");
+    EXPECT_EQ(w().SwitchingFrequency_Toggle->textActive(), "1.5MHz");
+    EXPECT_EQ(w().SwitchingFrequency_Toggle->textInactive(), "3MHz");
+    EXPECT_EQ(w().StrobeModeToggle->textInactive(), "SW");
+    EXPECT_EQ(w().Single_Dual_Toggle->textActive(), "Dual");
+    EXPECT_EQ(w().LED2_Label->text(), "LED 2 Enable::");
+    EXPECT_EQ(w().OV_LED->toolTip(), "OVERVOLTAGE");
+    EXPECT_EQ(w().ReadFaults->toolTip(),
+              "Enable up to 500 mA into 2 LED's.\n LED amount Detection has to be disabled before clicking this button.");
+}
+
+TEST_F(WindowShell, SwitchButtonsSlideToTheirPageWhileThePagesAreDisabled)
+{
+    const struct {
+        PyTextPushGroupButton* MainWindow::*button;
+        int page;
+    } cases[] = {{&MainWindow::CurrentConfButton, 2}, {&MainWindow::OutputControlButton, 5},
+                 {&MainWindow::GpioVrefButton, 1},    {&MainWindow::OutConfButton, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_FALSE(w().SlidingFrame->isEnabled());
+        click(w().*c.button);
+        EXPECT_TRUE((w().*c.button)->isChecked());
+        // The stack takes a new page only once the running slide has ended.
+        EXPECT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == c.page; }));
+    }
+}
+
+TEST_F(WindowShell, ValueListsHoldTheirExactEntries)
+{
+    const struct {
+        const char* name;
+        QStringList MainWindow::*list;
+        int count;
+        std::vector<std::pair<int, const char*>> entries;
+    } cases[] = {
+        {"FLZ710 flash", &MainWindow::FLZ710_FlashList, 25, {{0, "300mA"}, {14, "1000mA"}, {24, "1500mA"}}},
+        {"FLZ710 torch", &MainWindow::FLZ710_TorchAssistList, 8, {{0, "25mA"}, {3, "100mA"}, {7, "200mA"}}},
+        {"FLZ710 TxMask", &MainWindow::FLZ710_TxMaskList, 16, {{0, "100mA"}, {6, "400mA"}, {15, "850mA"}}},
+        {"FLZ710 timer", &MainWindow::FLZ710_FlashTimerList, 16, {{0, "100ms"}, {15, "1600ms"}}},
+        {"FLZ710 VBAT", &MainWindow::FLZ710_VBAT_Curr_SetList, 16, {{0, "300mA"}, {15, "1050mA"}}},
+        {"FLZ710 VDD", &MainWindow::FLZ710_VDDLevelList, 8, {{0, "Disabled"}, {1, "3.3V"}, {7, "3.6V"}}},
+        {"FLZ710 GPIO2", &MainWindow::FLZ710_Gpio2LedSdList, 4, {{1, "Indicator LED"}, {3, "Analog Input"}}},
+        {"FLZ710 ILED", &MainWindow::FLZ710_ILEDCurrList, 4, {{0, "2.75mA"}, {3, "11mA"}}},
+        {"FLZ710 ADC", &MainWindow::FLZ710_ADCSelList, 4, {{3, "Ext. Voltage"}}},
+        {"FLZ715 modes", &MainWindow::FLZ715_OutputModeList, 3, {{0, "Standby"}, {1, "Assist Light"}, {2, "Flash"}}},
+        {"FLZ715 comparator", &MainWindow::FLZ715_Gpio1CmpLvlList, 4,
+         {{0, "4.3V"}, {1, "4.6V"}, {2, "4.0V"}, {3, "4.9V"}}},
+        {"FLZ715 timer", &MainWindow::FLZ715_FlashTimerList, 16, {{0, "100ms"}, {15, "850ms"}}},
+        {"FLZ715 flash", &MainWindow::FLZ715_FlashList, 16, {{0, "200mA"}, {6, "320mA"}, {15, "500mA"}}},
+        {"FLZ715 torch", &MainWindow::FLZ715_TorchAssistList, 8, {{0, "20mA"}, {1, "40mA"}, {7, "160mA"}}},
+        {"FLZ720 peak", &MainWindow::FLZ720_InductorPeakCurrentList, 4, {{2, "3.25A"}}},
+        {"FLZ720 GPIO1", &MainWindow::FLZ720_Gpio1CmpLvlList, 4, {{3, "Torch (No Filter)"}}},
+        {"FLZ720 input DC", &MainWindow::FLZ720_InputDCList, 8, {{0, "1.0A"}, {4, "2.0A"}, {7, "2.75A"}}},
+        {"FLZ720 window", &MainWindow::FLZ720_WindowList, 4, {{3, "5ms"}}},
+        {"FLZ720 timer", &MainWindow::FLZ720_FlashTimerList, 16, {{15, "1600ms"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList& list = w().*c.list;
+        ASSERT_EQ(list.size(), c.count);
+        for (const auto& [index, text] : c.entries)
+            EXPECT_EQ(list.at(index), text) << index;
+    }
+    EXPECT_EQ(w().FLZ7XX_FlashTimerList.size(), 16);
+    EXPECT_EQ(w().FLZ7XX_FlashTimerList.front(), 100);
+    EXPECT_EQ(w().FLZ7XX_FlashTimerList.back(), 1600);
+}
+
+TEST_F(WindowShell, TwelvePointFiveMilliampListsStopAtTheirCap)
+{
+    const struct {
+        QStringList MainWindow::*list;
+        int count;
+        std::vector<std::pair<int, const char*>> entries;
+    } cases[] = {
+        {&MainWindow::FLZ720_LED1FlashList, 64,
+         {{0, "0mA"}, {1, "12.5mA"}, {3, "37.5mA"}, {40, "500mA"}, {59, "737.5mA"}, {60, "750mA"}, {63, "750mA"}}},
+        {&MainWindow::FLZ720_LED2TxMaskList, 64, {{20, "250mA"}, {60, "750mA"}, {63, "750mA"}}},
+        {&MainWindow::FLZ720_VBAT_Curr_SetList, 64, {{40, "500mA"}, {63, "750mA"}}},
+        {&MainWindow::FLZ720_LED1TorchAssistList, 32,
+         {{0, "0mA"}, {1, "12.5mA"}, {15, "187.5mA"}, {16, "200mA"}, {31, "200mA"}}},
+        {&MainWindow::FLZ720_LED2TorchAssistList, 32, {{4, "50mA"}, {16, "200mA"}, {31, "200mA"}}},
+    };
+    for (const auto& c : cases) {
+        const QStringList& list = w().*c.list;
+        ASSERT_EQ(list.size(), c.count);
+        for (const auto& [index, text] : c.entries)
+            EXPECT_EQ(list.at(index), text) << index;
+    }
+}
+
+TEST(SliderRule, PositionsMapToTheSmallestIndexNotBelowTheirShare)
+{
+    const struct {
+        int count;
+        int first;
+        int last;
+        int index;
+    } cases[] = {
+        {16, 0, 0, 0},   {16, 1, 6, 1},   {16, 7, 7, 2},   {16, 94, 99, 15}, {25, 55, 55, 14},
+        {25, 55, 58, 14}, {25, 59, 59, 15}, {25, 96, 99, 24}, {64, 98, 98, 62}, {64, 99, 99, 63},
+        {8, 99, 99, 7},  {32, 49, 49, 16}, {32, 48, 48, 15},
+    };
+    for (const auto& c : cases) {
+        for (int p = c.first; p <= c.last; ++p)
+            EXPECT_EQ(ValueLists::sliderIndex(p, c.count), c.index) << "n=" << c.count << " p=" << p;
+    }
+    // Every index of every list in use is reachable.
+    for (int n : {8, 16, 25, 32, 64}) {
+        std::vector<bool> reached(n);
+        for (int p = 0; p <= 99; ++p)
+            reached.at(ValueLists::sliderIndex(p, n)) = true;
+        EXPECT_EQ(std::count(reached.begin(), reached.end(), true), n) << n;
+    }
+}
+
+TEST(SliderRule, AStepWritesOnlyWhenTheShownTextChanges)
+{
+    const QStringList list = ValueLists::twelvePointFiveMilliamps(32, 200);
+    EXPECT_TRUE(sliderStep(49, list, "187.5mA").changed);
+    const SliderStep capped = sliderStep(80, list, "200mA");
+    EXPECT_FALSE(capped.changed);
+    EXPECT_EQ(capped.index, 25);
+}
+
+TEST_F(WindowShell, AReconfigurationLeavesEachControlWithOneHandler)
+{
+    int toggles = 0;
+    int slides = 0;
+    ChipConfiguration counting;
+    counting.settings = {[](MainWindow& m) { m.StrobeModeLabel->setText("Relabelled"); }};
+    counting.connections = {
+        [&](MainWindow& m) { return QObject::connect(m.StrobeToggle, &QAbstractButton::toggled, [&] { ++toggles; }); },
+        [&](MainWindow& m) { return QObject::connect(m.FlashSlider, &QSlider::valueChanged, [&] { ++slides; }); },
+    };
+    for (int run = 0; run < 2; ++run)
+        w().reconfiguration.run(w(), w().construction_state, counting);
+    EXPECT_EQ(w().reconfiguration.connectionCount(), 2);
+    EXPECT_EQ(w().StrobeModeLabel->text(), "Relabelled");
+    w().StrobeToggle->setChecked(true);
+    w().FlashSlider->setValue(40);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(slides, 1);
+
+    // The next build step removes them and starts from the construction state.
+    w().build_710_ui();
+    w().StrobeToggle->setChecked(false);
+    w().FlashSlider->setValue(10);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(slides, 1);
+    EXPECT_EQ(w().StrobeModeLabel->text(), "Strobe Mode:");
+    EXPECT_EQ(w().reconfiguration.connectionCount(), static_cast<int>(MainWindow::flz710_configuration().connections.size()));
+    w().build_710_ui();
+    EXPECT_EQ(w().reconfiguration.connectionCount(), static_cast<int>(MainWindow::flz710_configuration().connections.size()));
+}
+
+TEST_F(WindowShell, EachBuildStepStartsFromTheConstructionState)
+{
+    w().build_715_ui();
+    EXPECT_EQ(w().StrobeModeLabel->text(), "Torch Enable");
+    // The page frame itself stays disabled here: only the controls' own state is looked at.
+    EXPECT_FALSE(w().StrobePolarityToggle->isEnabledTo(w().SlidingFrame));
+    EXPECT_FALSE(w().OutputModeCbox->isHidden());
+    EXPECT_TRUE(w().FLZ710LEDButtonWidget->isHidden());
+    EXPECT_EQ(w().Gpio2CBox->currentText(), "");
+    EXPECT_EQ(w().Gpio2CBox->placeholderText(), "------");
+
+    w().build_710_ui();
+    EXPECT_EQ(w().StrobeModeLabel->text(), "Strobe Mode:");
+    EXPECT_TRUE(w().StrobePolarityToggle->isEnabledTo(w().SlidingFrame));
+    EXPECT_TRUE(w().StrobePolarityToggle->isChecked());
+    EXPECT_TRUE(w().OutputModeCbox->isHidden());
+    EXPECT_FALSE(w().FLZ710LEDButtonWidget->isHidden());
+    EXPECT_FALSE(w().FlashSlider->isHidden());
+    // The GPIO2 list keeps the entries it was built with through every build step.
+    ASSERT_EQ(w().Gpio2CBox->count(), 4);
+    EXPECT_EQ(w().Gpio2CBox->currentText(), "High Z");
+    EXPECT_EQ(w().FlashValue->text(), "1000mA");
+
+    w().build_720_ui();
+    EXPECT_TRUE(w().FLZ710LEDButtonWidget->isHidden());
+    EXPECT_EQ(w().Gpio2CBox->count(), 4);
+    EXPECT_EQ(w().LedSdCBox->count(), 2);
+    EXPECT_EQ(w().PwmStrobeFreqSlider->minimum(), 31);
+    EXPECT_EQ(w().PwmStrobeFreqValue->text(), "31Hz");
+    EXPECT_FALSE(w().DCLabel->isHidden());
+}
+
+TEST_F(WindowShell, ControlsCarryTheNamesTheUserSees)
+{
+    w().build_720_ui();
+    EXPECT_EQ(w().LED1TorchAssistSlider->accessibleName(), "LED1 Torch/Assist");
+    EXPECT_EQ(w().StrobeModeToggle->accessibleName(), "Strobe Mode");
+    EXPECT_EQ(w().VBATValueCbox->accessibleName(), "Low Battery Flash Current");
+    EXPECT_EQ(w().OV_LED->accessibleName(), "OVERVOLTAGE");
+    EXPECT_EQ(w().OV_LED->accessibleDescription(), "off");
+    w().build_710_ui();
+    EXPECT_EQ(w().FlashSlider->accessibleName(), "Flash");
+    EXPECT_EQ(w().Gpio1Toggle->accessibleName(), "Torch");
+    w().build_715_ui();
+    EXPECT_EQ(w().StrobeModeToggle->accessibleName(), "Torch Enable");
+    EXPECT_EQ(w().OutputModeCbox->accessibleName(), "LED Mode");
+    EXPECT_EQ(w().FlashCbox->accessibleName(), "Flash");
+    // Every operable control of the pages has a name.
+    for (QWidget* page : {w().OutConfFrame, w().GpioVrefFrame, w().CurrentConfFrame, w().AddFeatFrame,
+                          w().BattLowFrame, w().OutputControlFrame, static_cast<QWidget*>(w().LEDEnFrame)}) {
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            const bool operable = qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                                  qobject_cast<QSlider*>(control);
+            if (!operable || control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+                continue;
+            // Buttons are named by their own text.
+            if (!qobject_cast<QAbstractButton*>(control) || qobject_cast<PyToggle*>(control)) {
+                EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST(WindowWithoutImages, OpensWithEmptyLogos)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString root = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    {
+        MainWindow window;
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(window.FLZ_Logo->pixmap().isNull());
+        EXPECT_TRUE(window.HDivider1->pixmap().isNull());
+        EXPECT_TRUE(window.windowIcon().availableSizes().isEmpty());
+    }
+    QDir::setCurrent(root);
+}
+
+}  // namespace
