@@ -88,6 +88,8 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     setMinimumHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setStyleSheet(QStringLiteral("border: none; font: 12px 'Barlow';"));
+    // A console left polling overnight logs half a million lines a day: keep the newest ones.
+    document()->setMaximumBlockCount(kMaxLines);
 
     handler = std::make_shared<QtHandler>(this, &LogBoxBase::update_status);
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local,

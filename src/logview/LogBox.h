@@ -46,6 +46,8 @@ class LogBoxBase : public QTextEdit
 public:
     // The logger every view attaches to; records are formatted by the view's handler.
     static constexpr const char* kLoggerName = "LogBox";
+    // Lines the view keeps; the oldest go first (about a quarter of an hour of FLZ710 polling).
+    static constexpr int kMaxLines = 5000;
 
     explicit LogBoxBase(QWidget* parent = nullptr);
     ~LogBoxBase() override;

@@ -32,10 +32,15 @@ void PyLedIndicator::setCircleColor(const QColor& color)
 
 void PyLedIndicator::_toggle_led(int value)
 {
-    animation->stop();
     setAccessibleDescription(value ? QStringLiteral("on") : QStringLiteral("off"));
+    const QColor target = value ? _color : _no_color;
+    // The lamps are switched after every fault read: a fade to the colour already shown would
+    // change nothing visible and only cost repaints.
+    if (animation->state() != QAbstractAnimation::Running && _circle_color == target)
+        return;
+    animation->stop();
     // No start value: a fade interrupted mid-way continues from the colour on screen.
-    animation->setEndValue(value ? _color : _no_color);
+    animation->setEndValue(target);
     animation->start();
 }
 

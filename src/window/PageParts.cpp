@@ -46,10 +46,12 @@ PySlider* slider(const char* name, Qt::Orientation orientation, int minimum, int
     s->setRange(minimum, maximum);
     s->setSingleStep(1);
     s->setValue(minimum);
-    if (orientation == Qt::Vertical)
+    if (orientation == Qt::Vertical) {
         s->setMaximumHeight(350);
-    else
+        s->setMinimumHeight(200);
+    } else {
         s->setMinimumWidth(160);
+    }
     return s;
 }
 

@@ -20,7 +20,7 @@
 namespace {
 
 // How long the reading worker waits for a record before it looks at the port and its flags.
-constexpr std::chrono::milliseconds kRecordWait{200};
+constexpr std::chrono::milliseconds kRecordWait{500};
 constexpr std::chrono::seconds kPollPeriod{1};
 constexpr std::chrono::seconds kFaultPause{1};
 constexpr std::chrono::seconds kRetireDeadline{3};

@@ -153,3 +153,14 @@ TEST(LogBox, SecondViewAfterFirstIsDestroyedShowsEachLineOnce)
 }
 
 } // namespace
+
+TEST(LogBox, KeepsTheNewestLinesWhenFull)
+{
+    LogBoxBase box;
+    for (int i = 0; i < LogBoxBase::kMaxLines + 25; ++i)
+        box.log("DEBUG", QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(box.document()->blockCount(), LogBoxBase::kMaxLines);
+    const QStringList shown = lines(box);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("line 25")));
+    EXPECT_TRUE(shown.last().endsWith(QStringLiteral("line %1").arg(LogBoxBase::kMaxLines + 24)));
+}

@@ -75,4 +75,17 @@ TEST_F(LedTest, AnyNonZeroValueSwitchesOn)
     }
 }
 
+TEST_F(LedTest, SwitchingToTheShownStateStartsNoFade)
+{
+    led->_toggle_led(0);
+    EXPECT_FALSE(isRunning(fade));
+    EXPECT_EQ(led->circleColor(), kOff);
+    led->_toggle_led(1);
+    fade->setCurrentTime(fade->duration());
+    ASSERT_EQ(led->circleColor(), kFill);
+    led->_toggle_led(3);
+    EXPECT_FALSE(isRunning(fade));
+    EXPECT_EQ(led->accessibleDescription(), QStringLiteral("on"));
+}
+
 } // namespace

@@ -1,0 +1,275 @@
+// Window benchmarks and the soak run. Prints tab-separated rows (name, measured, target), as
+// bench_link does; progress goes to standard error.
+//
+//   bench_window first-paint               start as the console does; print FIRST_PAINT <ns>
+//   bench_window connected SIM SECONDS     CPU of the whole console connected to a simulated FLZ710
+//   bench_window soak SIM MINUTES          connected for MINUTES: answers, memory, CPU, exit time
+
+#include "FLZ7XXSystem.h"
+#include "MainWindow.h"
+#include "PortDialog.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "RegisterClass.h"
+#include "ShellWidgets.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+void row(const std::string& name, const std::string& measured, const std::string& target)
+{
+    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
+    std::fflush(stdout);
+}
+
+std::string fmt(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+double cpu_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double rss_mb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Runs the event loop as the console does (QTest::qWait would wake it every 10 ms itself).
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void registerFonts()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral("fonts/BarlowSemiCondensed-SemiBold.ttf"));
+}
+
+// Paint events reach the window's widgets; the first one ends the start-up.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::printf("FIRST_PAINT %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+int firstPaint()
+{
+    // The console's own start-up, step by step.
+    registerFonts();
+    MainWindow window;
+    FirstPaint probe;
+    qApp->installEventFilter(&probe);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    window.show();
+    return QApplication::exec();
+}
+
+struct Session {
+    QProcess board;
+    QString port;
+    QTemporaryDir folder;
+    QString log;
+
+    bool start(const QString& simulator)
+    {
+        log = folder.filePath(QStringLiteral("frames.log"));
+        board.setProgram(simulator);
+        board.setArguments({QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("--log"), log});
+        board.start();
+        if (!board.waitForStarted(5000) || !board.waitForReadyRead(5000))
+            return false;
+        const QByteArray line = board.readLine();
+        if (line.startsWith("PORT "))
+            port = QString::fromLocal8Bit(line.mid(5).trimmed());
+        return !port.isEmpty();
+    }
+    ~Session()
+    {
+        board.terminate();
+        board.waitForFinished(5000);
+    }
+    // Answers the board sent, from its frame log.
+    int answers() const
+    {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        return static_cast<int>(file.readAll().count("TX "));
+    }
+};
+
+bool connectWindow(MainWindow& w, const QString& port)
+{
+    w.ConnectButton->click();
+    if (!waitFor([&] { return w.UartDialog->isVisible(); }, 10000))
+        return false;
+    w.UartDialog->SerialPortCBox->lineEdit()->setText(port);
+    w.UartDialog->AcceptButton->click();
+    return waitFor([&] { return w.Device_Label->text() == QLatin1String("FLZ710 Connected"); }, 20000) &&
+           waitFor([&] { return w.VBATValue->text() != QLatin1String("------------"); }, 20000);
+}
+
+int connected(const QString& simulator, int seconds)
+{
+    registerFonts();
+    Session session;
+    MainWindow w;
+    w.show();
+    if (!session.start(simulator) || !connectWindow(w, session.port)) {
+        row("console idle CPU, connected (FLZ710 polled once a second)", "could not connect", "< 0.5 % of one core");
+        return 1;
+    }
+    const double c0 = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(seconds * 1000);
+    const double share = 100.0 * (cpu_seconds() - c0) / (double(wall.elapsed()) / 1000.0);
+    row("console idle CPU, connected (FLZ710 polled once a second)", fmt("%.3f %% of one core", share),
+        "< 0.5 % of one core");
+    return 0;
+}
+
+int soak(const QString& simulator, int minutes)
+{
+    registerFonts();
+    Session session;
+    auto window = std::make_unique<MainWindow>();
+    MainWindow& w = *window;
+    w.show();
+    // Every record the window decodes logs its verdict once.
+    long decoded = 0;
+    QObject::connect(w.Registers, &RegisterClass::updateLogs, [&](const QString& level, const QString& text) {
+        Q_UNUSED(level);
+        if (text.startsWith(QLatin1String("RESPONSE: ")) || text == QLatin1String("CRC Mismatched") ||
+            text == QLatin1String("DATA INCOMPLETE"))
+            ++decoded;
+    });
+    if (!session.start(simulator) || !connectWindow(w, session.port)) {
+        std::fprintf(stderr, "soak: could not connect\n");
+        return 1;
+    }
+    runFor(60 * 1000);  // warm-up: caches, fonts, the first minute's allocations
+    const double rss_start = rss_mb();
+    double rss_max = rss_start;
+    const double c0 = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    for (int minute = 1; minute <= minutes; ++minute) {
+        runFor(60 * 1000);
+        const double rss = rss_mb();
+        rss_max = std::max(rss_max, rss);
+        std::fprintf(stderr, "soak: minute %d of %d, resident %.1f MB, answers %d, decoded %ld\n", minute, minutes,
+                     rss, session.answers(), decoded);
+    }
+    const double cpu = 100.0 * (cpu_seconds() - c0) / (double(wall.elapsed()) / 1000.0);
+    const double rss_end = rss_mb();
+
+    // Stop asking, let the last answers arrive, then compare both ends.
+    w.isDeviceConnected = false;
+    QTest::qWait(1500);
+    const int answers = session.answers();
+    row("soak: answers sent by the board", std::to_string(answers), "-");
+    row("soak: answers decoded by the window", std::to_string(decoded), "-");
+    row("soak: lost or doubled answers", std::to_string(std::labs(answers - decoded)), "< 1");
+    row("soak: resident memory after warm-up, at the end, peak",
+        fmt("%.1f MB", rss_start) + ", " + fmt("%.1f MB", rss_end) + ", " + fmt("%.1f MB", rss_max), "-");
+    row("soak: resident memory growth", fmt("%.1f MB", rss_end - rss_start), "< 2 MB");
+    row("soak: console CPU, connected", fmt("%.3f %% of one core", cpu), "< 0.5 % of one core");
+
+    // Exit as the user does: close, answer Yes, and the window is gone with its workers.
+    QTimer yes;
+    QObject::connect(&yes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    yes.start(5);
+    w.isDeviceConnected = true;
+    QElapsedTimer exiting;
+    exiting.start();
+    w.close();
+    window.reset();
+    row("soak: exit (close answered Yes to window gone)", fmt("%.0f ms", double(exiting.elapsed())), "< 1000 ms");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    if (mode == QLatin1String("first-paint"))
+        return firstPaint();
+    if (mode == QLatin1String("connected") && argc > 3)
+        return connected(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (mode == QLatin1String("soak") && argc > 3)
+        return soak(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: bench_window first-paint | connected SIM SECONDS | soak SIM MINUTES\n");
+    return 2;
+}

@@ -1,0 +1,168 @@
+// window-shots: renders the console's window for the documentation, as a new user sees it:
+// after start-up, each section page, connected to a simulated FLZ710, and the six configured
+// pages of each chip. Run under a display (tools/window-shots/screenshots.sh uses Xvfb).
+//
+//   window-shots OUTPUT_DIR SIMULATOR_PATH
+
+#include "MainWindow.h"
+#include "PortDialog.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "ShellWidgets.h"
+#include "SlidingStackedWidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeout_ms = 20000)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Lets toggles and lamps finish their animations before a picture is taken.
+void settle() { QTest::qWait(700); }
+
+bool save(const QImage& image, const QDir& folder, const QString& name)
+{
+    const bool ok = image.save(folder.filePath(name), "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(folder.filePath(name)));
+    return ok;
+}
+
+bool showPage(MainWindow& w, int page)
+{
+    w.SwitchButtonGroup->button(page)->click();
+    return waitFor([&] { return w.FnStackedWidget->currentIndex() == page; });
+}
+
+class Board
+{
+public:
+    Board(const QString& program, const QString& chip)
+    {
+        process_.setProgram(program);
+        process_.setArguments({QStringLiteral("--chip"), chip});
+        process_.start();
+        if (process_.waitForStarted(5000) && process_.waitForReadyRead(5000)) {
+            const QByteArray line = process_.readLine();
+            if (line.startsWith("PORT "))
+                port_ = QString::fromLocal8Bit(line.mid(5).trimmed());
+        }
+    }
+    ~Board()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    QString port() const { return port_; }
+
+private:
+    QProcess process_;
+    QString port_;
+};
+
+bool connectTo(MainWindow& w, const QString& port, const QString& label)
+{
+    w.ConnectButton->click();
+    if (!waitFor([&] { return w.UartDialog->isVisible(); }))
+        return false;
+    w.UartDialog->SerialPortCBox->lineEdit()->setText(port);
+    w.UartDialog->AcceptButton->click();
+    return waitFor([&] { return w.Device_Label->text() == label && w.SlidingFrame->isEnabled(); });
+}
+
+void disconnect(MainWindow& w)
+{
+    if (w.ConnectButton->isChecked())
+        w.ConnectButton->click();
+    // The click only checks the button; the port closes when the handler has run.
+    waitFor([&] { return !w.ConnectButton->isChecked() && !w.SlidingFrame->isEnabled(); });
+}
+
+// The page frame and the LED-enable frame of all six pages, two pages a row.
+QImage pageSheet(MainWindow& w)
+{
+    QList<QImage> pages;
+    for (int page = 0; page < 6; ++page) {
+        showPage(w, page);
+        settle();
+        const QRect area = w.SlidingFrame->geometry().united(w.LEDEnFrame->geometry());
+        pages.append(w.MainFrame->grab(area).toImage());
+    }
+    const QSize cell = pages.front().size();
+    QImage sheet(cell.width() * 2 + 10, cell.height() * 3 + 20, QImage::Format_ARGB32);
+    sheet.fill(QColor("#e6e6e6"));
+    QPainter painter(&sheet);
+    for (int i = 0; i < pages.size(); ++i)
+        painter.drawImage((i % 2) * (cell.width() + 10), (i / 2) * (cell.height() + 10), pages.at(i));
+    return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window-shots OUTPUT_DIR SIMULATOR_PATH\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QString simulator = QString::fromLocal8Bit(argv[2]);
+    QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral("fonts/BarlowSemiCondensed-SemiBold.ttf"));
+
+    MainWindow w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 1;
+    settle();
+    bool ok = save(w.grab().toImage(), folder, QStringLiteral("window-start.png"));
+    for (int page = 1; page < 6; ++page) {
+        ok &= showPage(w, page);
+        settle();
+        ok &= save(w.grab().toImage(), folder, QStringLiteral("window-page-%1.png").arg(page));
+    }
+    showPage(w, 0);
+
+    const struct {
+        const char* chip;
+        const char* label;
+    } chips[] = {{"710", "FLZ710 Connected"}, {"715", "FLZ715 Connected"}, {"720", "FLZ720 Connected"}};
+    for (const auto& chip : chips) {
+        Board board(simulator, QString::fromLatin1(chip.chip));
+        if (board.port().isEmpty() || !connectTo(w, board.port(), QString::fromLatin1(chip.label))) {
+            std::fprintf(stderr, "window-shots: cannot connect to the simulated FLZ%s\n", chip.chip);
+            return 1;
+        }
+        if (QString::fromLatin1(chip.chip) == QLatin1String("710")) {
+            // A poll round has come back: lamps and read-back labels are alive.
+            waitFor([&] { return w.VBATValue->text() != QLatin1String("------------"); });
+            showPage(w, 0);
+            settle();
+            ok &= save(w.grab().toImage(), folder, QStringLiteral("window-connected.png"));
+        }
+        ok &= save(pageSheet(w), folder, QStringLiteral("pages-flz%1.png").arg(QString::fromLatin1(chip.chip)));
+        showPage(w, 0);
+        disconnect(w);
+    }
+    return ok ? 0 : 1;
+}
