@@ -44,10 +44,14 @@ Ctl_Result ctl(const QStringList& args)
     return result;
 }
 
-// The tool on the simulator's port, without the settle a real board needs.
+// The tool on the simulator's port, without the settle a real board needs, and with a timeout
+// no loaded machine reaches unless the board really stays silent.
 QStringList on(const SimProcess& sim, const QStringList& args)
 {
-    return QStringList{QStringLiteral("--port"), sim.port(), QStringLiteral("--settle-ms"), QStringLiteral("0")} + args;
+    QStringList all{QStringLiteral("--port"), sim.port(), QStringLiteral("--settle-ms"), QStringLiteral("0")};
+    if (!args.contains(QStringLiteral("--timeout-ms")))
+        all << QStringLiteral("--timeout-ms") << QStringLiteral("20000");
+    return all + args;
 }
 
 std::unique_ptr<SimProcess> board(const QStringList& args)
@@ -287,7 +291,8 @@ TEST(CtlE2E, PortsAndExplicitPaths)
     // Global options may come after the subcommand too.
     auto sim = chip("715");
     const Ctl_Result after = ctl({QStringLiteral("identify"), QStringLiteral("--port"), sim->port(),
-                                  QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("--json")});
+                                  QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("--timeout-ms"),
+                                  QStringLiteral("20000"), QStringLiteral("--json")});
     ASSERT_EQ(after.exit_code, 0) << after.err.toStdString();
     EXPECT_EQ(json_of(after.out).value(QStringLiteral("chip")).toString(), QLatin1String("FLZ715"));
     EXPECT_EQ(json_of(after.out).value(QStringLiteral("port")).toString(), sim->port());

@@ -11,11 +11,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int DEVID_COMMAND_FALLBACK = 5;
+constexpr std::chrono::milliseconds PORT_CHECK_PERIOD{100};
 
 int devid_command()
 {
@@ -148,11 +150,12 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
     const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !sys.SYS_MOD_Wait_For_Data(left)) {
-            if (std::chrono::steady_clock::now() < deadline)
-                continue;  // woken without a record before the deadline
+        // In slices, so that an unplugged board is noticed long before a generous timeout.
+        if (left.count() <= 0 || !sys.SYS_MOD_Wait_For_Data(std::min(left, PORT_CHECK_PERIOD))) {
             if (sys.SYS_MOD_Disconnected_flg())
                 port_lost(request);
+            if (std::chrono::steady_clock::now() < deadline)
+                continue;
             trace_.note(QStringLiteral("no answer within %1 ms").arg(options_.timeout.count()));
             throw Ctl_Error(Exit_Code::NO_ANSWER, QStringLiteral("no answer to the %1 within %2 ms on %3")
                                                       .arg(request)
