@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins libqt6test6
   libgl-dev
-  libspdlog-dev libfmt-dev libgtest-dev
+  libspdlog-dev libfmt-dev libgtest-dev libcli11-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth imagemagick
 )

@@ -154,14 +154,19 @@ BoardModel::Answer BoardModel::handle_register(const Register& reg, int d0, int 
     }
     if (d0 != READ)
         return {FAILED, 0};
+    int read = 0;
     switch (reg.kind) {
     case Kind::Stored:
-    case Kind::Constant: return {OK, value};
-    case Kind::Fault: return {OK, take_fault()};
-    case Kind::Adc: return {OK, (ADC_RESULT[static_cast<std::size_t>(value & 0x03)] << 2) | (value & 0x03)};
-    case Kind::Readback: return {OK, values_[reg.source] & 0x3F};
+    case Kind::Constant: read = value; break;
+    case Kind::Fault: read = take_fault(); break;
+    case Kind::Adc: read = (ADC_RESULT[static_cast<std::size_t>(value & 0x03)] << 2) | (value & 0x03); break;
+    case Kind::Readback: read = values_[reg.source] & 0x3F; break;
     }
-    return {FAILED, 0};
+    for (const StuckBit& stuck : config_.stuck_bits) {
+        if (stuck.command == reg.command)
+            read = (read & ~(1 << stuck.bit)) | (stuck.value << stuck.bit);
+    }
+    return {OK, read};
 }
 
 int BoardModel::take_fault()

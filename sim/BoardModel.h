@@ -10,6 +10,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
+
+// A register bit that reads the same whatever is written, as on a damaged chip.
+struct StuckBit {
+    int command;
+    int bit;    // 0..7
+    int value;  // 0 or 1
+};
 
 struct BoardConfig {
     int chip = 715;                 // 710, 715 or 720: picks the register file and device ID
@@ -19,6 +27,7 @@ struct BoardConfig {
     std::set<int> fail_cmds;        // commands answered with D0 = 1
     int bad_crc_every = 0;          // every Nth answer carries a corrupted CRC; 0 never
     bool silent = false;            // never answer
+    std::vector<StuckBit> stuck_bits;
 };
 
 class BoardModel {

@@ -44,6 +44,21 @@ std::optional<double> parse_seconds(const std::string& text)
     return value;
 }
 
+// CMD:BIT:VALUE, as 23:3:0 or 0x17:3:0.
+std::optional<StuckBit> parse_stuck_bit(const std::string& text)
+{
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        return std::nullopt;
+    const auto command = parse_in_range(text.substr(0, first), 0, 255);
+    const auto bit = parse_in_range(text.substr(first + 1, second - first - 1), 0, 7);
+    const auto value = parse_in_range(text.substr(second + 1), 0, 1);
+    if (!command || !bit || !value)
+        return std::nullopt;
+    return StuckBit{*command, *bit, *value};
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error)
@@ -66,7 +81,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
         }
         const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
                                  flag("--bad-crc-every") || flag("--stray-byte-after") ||
-                                 flag("--unplug-after") || flag("--link") || flag("--log");
+                                 flag("--unplug-after") || flag("--link") || flag("--log") ||
+                                 flag("--stuck-bit");
         if (!takes_value) {
             error = "unknown option: " + name;
             return std::nullopt;
@@ -105,6 +121,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             if (!after)
                 return bad("a count of answers");
             options.stray_after = *after;
+        } else if (flag("--stuck-bit")) {
+            const auto stuck = parse_stuck_bit(value);
+            if (!stuck)
+                return bad("CMD:BIT:VALUE, a register command, a bit 0..7 and 0 or 1");
+            options.board.stuck_bits.push_back(*stuck);
         } else if (flag("--unplug-after")) {
             const auto seconds = parse_seconds(value);
             if (!seconds)
@@ -134,6 +155,7 @@ std::string usage(const char* program)
         << "  --bad-crc-every N       corrupt the CRC of every Nth answer\n"
         << "  --stray-byte-after N    send one extra byte after the Nth answer (0: at start), once\n"
         << "  --silent                read requests but never answer\n"
+        << "  --stuck-bit CMD:BIT:V   bit BIT of register CMD always reads V (0 or 1) (may be repeated)\n"
         << "  --unplug-after SECONDS  hang up the terminal after SECONDS, as an unplugged board, and exit\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"

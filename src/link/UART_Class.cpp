@@ -153,10 +153,11 @@ UART_Class::~UART_Class()
     }
 }
 
-void UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds settle)
-{
-    g_settle_ms.store(settle.count());
-}
+void UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds settle) { Set_Open_Settle_Time(settle); }
+
+void UART_Class::Set_Open_Settle_Time(std::chrono::milliseconds settle) { g_settle_ms.store(settle.count()); }
+
+std::chrono::milliseconds UART_Class::Open_Settle_Time() { return std::chrono::milliseconds(g_settle_ms.load()); }
 
 QVariant UART_Class::UART_IO_Control(const IO_Frame& frame)
 {

@@ -68,6 +68,10 @@ public:
     // Shortens the settle time after opening. Only tests and benchmarks call this; the console
     // always waits the full OPEN_SETTLE_TIME, which boards that reset on open need.
     static void Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds settle);
+    // The settle time for the command-line tool, which a user may shorten for a board that does
+    // not reset when its port opens.
+    static void Set_Open_Settle_Time(std::chrono::milliseconds settle);
+    static std::chrono::milliseconds Open_Settle_Time();
 
 protected:
     // For the stubs that derive from the channel but apply none of its settings.

@@ -44,14 +44,7 @@ void RegisterClass::write_logged(int command, int value, const QString& log_titl
 
 void RegisterClass::load_layout(const Register_Layout& layout)
 {
-    // Shift and OR without masking: the new byte replaces the old one, nothing is merged.
-    int byte = 0;
-    for (const Field_Layout& f : layout.fields) {
-        if (!f.member)
-            break;
-        if (f.use != Field_Use::Decoded)
-            byte |= this->*f.member << f.position;
-    }
+    const int byte = Register_Maps::pack(layout, *this);
     this->*layout.reg = byte;
     write_logged(FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code(), byte,
                  QLatin1String(layout.log_title), QLatin1String(layout.mnemonic));

@@ -5,97 +5,107 @@ using R = RegisterClass;
 constexpr Field_Use WRITTEN = Field_Use::Written;
 constexpr Field_Use DECODED = Field_Use::Decoded;
 
+constexpr Field_Layout named(Field_Layout f, const char* name)
+{
+    f.name = name;
+    return f;
+}
+// Field NAME of register REG is the member REG_NAME: spelled once, the name cannot drift from it.
+#define FIELD(REG, NAME, hi, lo) named(field(&R::REG##_##NAME, hi, lo), #NAME)
+#define BIT(REG, NAME, pos) named(bit(&R::REG##_##NAME, pos), #NAME)
+#define BIT_AS(REG, NAME, pos, use) named(bit(&R::REG##_##NAME, pos, use), #NAME)
+
 // Layouts, constant-initialised. A register without a log title is never loaded.
 namespace Layout {
 
 // ---- FLZ715 ----
 constexpr Register_Layout FLZ715_VRTIM{"FLZ715_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ", &R::VRTIM,
-    {field(&R::VRTIM_VREF, 5, 4), field(&R::VRTIM_TMR, 3, 0)}};
+    {FIELD(VRTIM, VREF, 5, 4), FIELD(VRTIM, TMR, 3, 0)}};
 constexpr Register_Layout FLZ715_CURSET{"FLZ715_MOD_CURSET", "CURSET", "Loading Current Set Register: ", &R::CURSET,
-    {field(&R::CURSET_CUR, 7, 4), field(&R::CURSET_TOR_ALC, 2, 0)}};
+    {FIELD(CURSET, CUR, 7, 4), FIELD(CURSET, TOR_ALC, 2, 0)}};
 constexpr Register_Layout FLZ715_OUTMOD{"FLZ715_MOD_OUTMOD", "OUTMOD", "Loading Output Mode Register: ", &R::OUTMOD,
-    {field(&R::OUTMOD_IPCL, 7, 6), bit(&R::OUTMOD_SENS, 5), bit(&R::OUTMOD_TOR, 4), bit(&R::OUTMOD_LED_OUT, 3),
-     bit(&R::OUTMOD_STROBE, 2), field(&R::OUTMOD_MOD, 1, 0)}};
+    {FIELD(OUTMOD, IPCL, 7, 6), BIT(OUTMOD, SENS, 5), BIT(OUTMOD, TOR, 4), BIT(OUTMOD, LED_OUT, 3),
+     BIT(OUTMOD, STROBE, 2), FIELD(OUTMOD, MOD, 1, 0)}};
 // The load writes only the LED control bit; the answer brings the fault bits.
 constexpr Register_Layout FLZ715_FLT_INF{"FLZ715_MOD_FLT_INF", "FLT_INF", "Loading Fault Information Register: ",
     &R::FLT_INF,
-    {bit(&R::FLT_INF_OV, 7, DECODED), bit(&R::FLT_INF_SC, 6, DECODED), bit(&R::FLT_INF_OT, 5, DECODED),
-     bit(&R::FLT_INF_TO, 4, DECODED), bit(&R::FLT_INF_LED, 3, WRITTEN), bit(&R::FLT_INF_CL, 1, DECODED)}};
+    {BIT_AS(FLT_INF, OV, 7, DECODED), BIT_AS(FLT_INF, SC, 6, DECODED), BIT_AS(FLT_INF, OT, 5, DECODED),
+     BIT_AS(FLT_INF, TO, 4, DECODED), BIT_AS(FLT_INF, LED, 3, WRITTEN), BIT_AS(FLT_INF, CL, 1, DECODED)}};
 constexpr Register_Layout FLZ715_INCON{"FLZ715_MOD_INCON", "INCON", "Loading Input Control Register: ", &R::INCON,
-    {bit(&R::INCON_STROBE, 2), bit(&R::INCON_TX, 1)}};
+    {BIT(INCON, STROBE, 2), BIT(INCON, TX, 1)}};
 
 // ---- FLZ710 ----
 constexpr Register_Layout FLZ710_VRTIM{"FLZ710_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ",
     &R::FLZ710_VRTIM,
-    {field(&R::FLZ710_VRTIM_IO2_CFG, 7, 6), field(&R::FLZ710_VRTIM_IO1_CFG, 5, 4),
-     field(&R::FLZ710_VRTIM_FL_TIM, 3, 0)}};
+    {FIELD(FLZ710_VRTIM, IO2_CFG, 7, 6), FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4),
+     FIELD(FLZ710_VRTIM, FL_TIM, 3, 0)}};
 constexpr Register_Layout FLZ710_CURSET{"FLZ710_MOD_CURSET", "CURSET", "Current Set Register: ", &R::FLZ710_CURSET,
-    {field(&R::FLZ710_CURSET_I_FL, 7, 3), field(&R::FLZ710_CURSET_I_TOR, 2, 0)}};
+    {FIELD(FLZ710_CURSET, I_FL, 7, 3), FIELD(FLZ710_CURSET, I_TOR, 2, 0)}};
 constexpr Register_Layout FLZ710_OUTMOD{"FLZ710_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ710_OUTMOD,
-    {field(&R::FLZ710_OUTMOD_IL_PEAK, 7, 6), bit(&R::FLZ710_OUTMOD_STR_LV, 5), bit(&R::FLZ710_OUTMOD_FREQ_FB, 4),
-     bit(&R::FLZ710_OUTMOD_OUTPUT_EN, 3), bit(&R::FLZ710_OUTMOD_STR_MODE, 2),
-     field(&R::FLZ710_OUTMOD_LED_MOD, 1, 0)}};
+    {FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6), BIT(FLZ710_OUTMOD, STR_LV, 5), BIT(FLZ710_OUTMOD, FREQ_FB, 4),
+     BIT(FLZ710_OUTMOD, OUTPUT_EN, 3), BIT(FLZ710_OUTMOD, STR_MODE, 2),
+     FIELD(FLZ710_OUTMOD, LED_MOD, 1, 0)}};
 constexpr Register_Layout FLZ710_FLT_INF{"FLZ710_MOD_FLT_INF", "FLT_INF", nullptr, &R::FLZ710_FLT_INF,
-    {bit(&R::FLZ710_FLT_INF_FL_OVP, 7), bit(&R::FLZ710_FLT_INF_FL_SC, 6), bit(&R::FLZ710_FLT_INF_FL_OT, 5),
-     bit(&R::FLZ710_FLT_INF_FL_TO, 4), bit(&R::FLZ710_FLT_INF_FL_TX1, 3), bit(&R::FLZ710_FLT_INF_FL_IO2, 2),
-     bit(&R::FLZ710_FLT_INF_FL_IL, 1), bit(&R::FLZ710_FLT_INF_FL_IDC, 0)}};
+    {BIT(FLZ710_FLT_INF, FL_OVP, 7), BIT(FLZ710_FLT_INF, FL_SC, 6), BIT(FLZ710_FLT_INF, FL_OT, 5),
+     BIT(FLZ710_FLT_INF, FL_TO, 4), BIT(FLZ710_FLT_INF, FL_TX1, 3), BIT(FLZ710_FLT_INF, FL_IO2, 2),
+     BIT(FLZ710_FLT_INF, FL_IL, 1), BIT(FLZ710_FLT_INF, FL_IDC, 0)}};
 constexpr Register_Layout FLZ710_INCON{"FLZ710_MOD_INCON", "INCON", "Input Control Register: ", &R::FLZ710_INCON,
-    {field(&R::FLZ710_INCON_I_TX2, 7, 4), field(&R::FLZ710_INCON_I_TX1, 3, 0)}};
+    {FIELD(FLZ710_INCON, I_TX2, 7, 4), FIELD(FLZ710_INCON, I_TX1, 3, 0)}};
 constexpr Register_Layout FLZ710_AD_MOD{"FLZ710_MOD_AD_MOD", "AD_MOD", "Additional Mode Register, AD_MOD: ",
     &R::FLZ710_AD_MOD,
-    {bit(&R::FLZ710_AD_MOD_DYN_OVP, 7), bit(&R::FLZ710_AD_MOD_SW_LO, 6), bit(&R::FLZ710_AD_MOD_STR_POL, 5),
-     field(&R::FLZ710_AD_MOD_I_ILED, 4, 3), field(&R::FLZ710_AD_MOD_IL_DC, 2, 1),
-     bit(&R::FLZ710_AD_MOD_IL_DC_EN, 0)}};
+    {BIT(FLZ710_AD_MOD, DYN_OVP, 7), BIT(FLZ710_AD_MOD, SW_LO, 6), BIT(FLZ710_AD_MOD, STR_POL, 5),
+     FIELD(FLZ710_AD_MOD, I_ILED, 4, 3), FIELD(FLZ710_AD_MOD, IL_DC, 2, 1),
+     BIT(FLZ710_AD_MOD, IL_DC_EN, 0)}};
 // The load sends back the flag and result of the last answer with the chosen source.
 constexpr Register_Layout FLZ710_AD_ADC{"FLZ710_MOD_AD_ADC", "AD_ADC", "Additional Mode Register, ADC: ",
     &R::FLZ710_AD_ADC,
-    {bit(&R::FLZ710_AD_ADC_FL_VB_LO, 6), field(&R::FLZ710_AD_ADC_ADC_VAL, 5, 2),
-     field(&R::FLZ710_AD_ADC_ADC_EN, 1, 0)}};
+    {BIT(FLZ710_AD_ADC, FL_VB_LO, 6), FIELD(FLZ710_AD_ADC, ADC_VAL, 5, 2),
+     FIELD(FLZ710_AD_ADC, ADC_EN, 1, 0)}};
 constexpr Register_Layout FLZ710_LOBAT_EN{"FLZ710_MOD_LOBAT_EN", "LOBAT_EN", "Battery Low Mode Register: ",
     &R::FLZ710_LOBAT_EN,
-    {bit(&R::FLZ710_LOBAT_EN_CL_SOFT, 7), field(&R::FLZ710_LOBAT_EN_I_VB_LO, 6, 3),
-     field(&R::FLZ710_LOBAT_EN_V_VB_LO, 2, 0)}};
+    {BIT(FLZ710_LOBAT_EN, CL_SOFT, 7), FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3),
+     FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0)}};
 
 // ---- FLZ720 ----
 constexpr Register_Layout FLZ720_OUTMOD{"FLZ720_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ720_OUTMOD,
-    {field(&R::FLZ720_OUTMOD_IL_PEAK, 7, 6), bit(&R::FLZ720_OUTMOD_STR_LV, 5), bit(&R::FLZ720_OUTMOD_STR_MOD, 4),
-     bit(&R::FLZ720_OUTMOD_STR_POL, 3), field(&R::FLZ720_OUTMOD_LED_MOD, 2, 0)}};
+    {FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6), BIT(FLZ720_OUTMOD, STR_LV, 5), BIT(FLZ720_OUTMOD, STR_MOD, 4),
+     BIT(FLZ720_OUTMOD, STR_POL, 3), FIELD(FLZ720_OUTMOD, LED_MOD, 2, 0)}};
 constexpr Register_Layout FLZ720_GPTIM{"FLZ720_MOD_GPTIM", "GPTIM", "GPIO and Timer Register: ", &R::FLZ720_GPTIM,
-    {bit(&R::FLZ720_GPTIM_LED_SD, 7), bit(&R::FLZ720_GPTIM_TEST_SR, 6), field(&R::FLZ720_GPTIM_IO_CFG, 5, 4),
-     field(&R::FLZ720_GPTIM_FL_TIM, 3, 0)}};
+    {BIT(FLZ720_GPTIM, LED_SD, 7), BIT(FLZ720_GPTIM, TEST_SR, 6), FIELD(FLZ720_GPTIM, IO_CFG, 5, 4),
+     FIELD(FLZ720_GPTIM, FL_TIM, 3, 0)}};
 constexpr Register_Layout FLZ720_AD_MOD{"FLZ720_MOD_AD_MOD", "AD_MOD", "Additional Features Register: ",
     &R::FLZ720_AD_MOD,
-    {bit(&R::FLZ720_AD_MOD_CL_SOFT, 7), bit(&R::FLZ720_AD_MOD_DYN_OVP, 6), bit(&R::FLZ720_AD_MOD_SW_LO, 5),
-     bit(&R::FLZ720_AD_MOD_FREQ_FB, 4), field(&R::FLZ720_AD_MOD_IL_DC, 3, 1), bit(&R::FLZ720_AD_MOD_IL_DC_EN, 0)}};
+    {BIT(FLZ720_AD_MOD, CL_SOFT, 7), BIT(FLZ720_AD_MOD, DYN_OVP, 6), BIT(FLZ720_AD_MOD, SW_LO, 5),
+     BIT(FLZ720_AD_MOD, FREQ_FB, 4), FIELD(FLZ720_AD_MOD, IL_DC, 3, 1), BIT(FLZ720_AD_MOD, IL_DC_EN, 0)}};
 constexpr Register_Layout FLZ720_LOBAT_EN{"FLZ720_MOD_LOBAT_EN", "LOBAT_EN", "Low Battery Mode Enable Register: ",
     &R::FLZ720_LOBAT_EN,
-    {field(&R::FLZ720_LOBAT_EN_V_BATT_WINDOW, 4, 3), field(&R::FLZ720_LOBAT_EN_V_VB_LO, 2, 0)}};
+    {FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3), FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0)}};
 constexpr Register_Layout FLZ720_LOBAT_CUR{"FLZ720_MOD_LOBAT_CUR", "LOBAT_CUR", "Low Battery Mode Current Register: ",
-    &R::FLZ720_LOBAT_CUR, {field(&R::FLZ720_LOBAT_CUR_I_VB_LO, 5, 0)}};
+    &R::FLZ720_LOBAT_CUR, {FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0)}};
 constexpr Register_Layout FLZ720_LED1_FL{"FLZ720_MOD_LED1_FL", "LED1_FL", "LED1 Flash Current Register: ",
-    &R::FLZ720_LED1_FL, {field(&R::FLZ720_LED1_FL_I_FL1, 5, 0)}};
+    &R::FLZ720_LED1_FL, {FIELD(FLZ720_LED1_FL, I_FL1, 5, 0)}};
 constexpr Register_Layout FLZ720_LED1_TX{"FLZ720_MOD_LED1_TX", "LED1_TX", "LED1 TxMASK Current Register: ",
-    &R::FLZ720_LED1_TX, {field(&R::FLZ720_LED1_TX_I_TX1, 5, 0)}};
+    &R::FLZ720_LED1_TX, {FIELD(FLZ720_LED1_TX, I_TX1, 5, 0)}};
 constexpr Register_Layout FLZ720_LED1_TA{"FLZ720_MOD_LED1_TA", "LED1_TA", "LED1 Torch/Assist Current Register: ",
-    &R::FLZ720_LED1_TA, {field(&R::FLZ720_LED1_TA_I_TOR1, 4, 0)}};
+    &R::FLZ720_LED1_TA, {FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0)}};
 constexpr Register_Layout FLZ720_LED2_FL{"FLZ720_MOD_LED2_FL", "LED2_FL", "LED2 Flash Current Register: ",
-    &R::FLZ720_LED2_FL, {field(&R::FLZ720_LED2_FL_I_FL2, 5, 0)}};
+    &R::FLZ720_LED2_FL, {FIELD(FLZ720_LED2_FL, I_FL2, 5, 0)}};
 constexpr Register_Layout FLZ720_LED2_TX{"FLZ720_MOD_LED2_TX", "LED2_TX", "LED2 TxMASK Current Register: ",
-    &R::FLZ720_LED2_TX, {field(&R::FLZ720_LED2_TX_I_TX2, 5, 0)}};
+    &R::FLZ720_LED2_TX, {FIELD(FLZ720_LED2_TX, I_TX2, 5, 0)}};
 constexpr Register_Layout FLZ720_LED2_TA{"FLZ720_MOD_LED2_TA", "LED2_TA", "LED2 Torch/Assist Current Register: ",
-    &R::FLZ720_LED2_TA, {field(&R::FLZ720_LED2_TA_I_TOR2, 4, 0)}};
+    &R::FLZ720_LED2_TA, {FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0)}};
 constexpr Register_Layout FLZ720_FLT_INF{"FLZ720_MOD_FLT_INF", "FLT_INF", "Fault Information Register: ",
     &R::FLZ720_FLT_INF,
-    {bit(&R::FLZ720_FLT_INF_FL_OVP, 7), bit(&R::FLZ720_FLT_INF_FL_SC, 6), bit(&R::FLZ720_FLT_INF_FL_OT, 5),
-     bit(&R::FLZ720_FLT_INF_FL_TO, 4), bit(&R::FLZ720_FLT_INF_FL_TX, 3), bit(&R::FLZ720_FLT_INF_FL_VB_LO, 2),
-     bit(&R::FLZ720_FLT_INF_FL_IL, 1), bit(&R::FLZ720_FLT_INF_FL_IDC, 0)}};
+    {BIT(FLZ720_FLT_INF, FL_OVP, 7), BIT(FLZ720_FLT_INF, FL_SC, 6), BIT(FLZ720_FLT_INF, FL_OT, 5),
+     BIT(FLZ720_FLT_INF, FL_TO, 4), BIT(FLZ720_FLT_INF, FL_TX, 3), BIT(FLZ720_FLT_INF, FL_VB_LO, 2),
+     BIT(FLZ720_FLT_INF, FL_IL, 1), BIT(FLZ720_FLT_INF, FL_IDC, 0)}};
 constexpr Register_Layout FLZ720_LED1_RBCK{"FLZ720_MOD_LED1_RBCK", "LED1_RBCK", nullptr, &R::FLZ720_LED1_RBCK,
-    {field(&R::FLZ720_LED1_RBCK_FL_I_FL1, 5, 0)}};
+    {FIELD(FLZ720_LED1_RBCK, FL_I_FL1, 5, 0)}};
 constexpr Register_Layout FLZ720_LED2_RBCK{"FLZ720_MOD_LED2_RBCK", "LED2_RBCK", nullptr, &R::FLZ720_LED2_RBCK,
-    {field(&R::FLZ720_LED2_RBCK_FL_I_FL2, 5, 0)}};
+    {FIELD(FLZ720_LED2_RBCK, FL_I_FL2, 5, 0)}};
 // No colon in this title: the byte follows the last letter directly.
 constexpr Register_Layout FLZ720_LED_EN{"FLZ720_MOD_LED_EN", "LED_EN", "LED Enable Mode Register", &R::FLZ720_LED_EN,
-    {bit(&R::FLZ720_LED_EN_LED2_EN, 1), bit(&R::FLZ720_LED_EN_LED1_EN, 0)}};
+    {BIT(FLZ720_LED_EN, LED2_EN, 1), BIT(FLZ720_LED_EN, LED1_EN, 0)}};
 
 constexpr Register_Layout DEVID{"FLZ7XX_MOD_DEVID", "DEVID", nullptr, &R::DEVID, {}};
 
@@ -158,11 +168,44 @@ constexpr std::array<Decoded_Response, Register_Maps::DECODED_COUNT> DECODED_RES
     {"FLZ710_MOD_LOBAT_EN_RSP", &Layout::FLZ710_LOBAT_EN, "LOBAT", nullptr},
     {"FLZ720_MOD_LOBAT_CUR_RSP", &Layout::FLZ720_LOBAT_CUR, "LOBAT2", nullptr},
 }};
+
+#undef FIELD
+#undef BIT
+#undef BIT_AS
+
+constexpr std::array<Chip_Map, Register_Maps::CHIP_COUNT> CHIPS{{
+    {"FLZ710", 0x22,
+     {&Layout::FLZ710_VRTIM, &Layout::FLZ710_CURSET, &Layout::FLZ710_OUTMOD, &Layout::FLZ710_FLT_INF,
+      &Layout::FLZ710_INCON, &Layout::FLZ710_AD_MOD, &Layout::FLZ710_AD_ADC, &Layout::FLZ710_LOBAT_EN}},
+    {"FLZ715", 0x21,
+     {&Layout::FLZ715_VRTIM, &Layout::FLZ715_CURSET, &Layout::FLZ715_OUTMOD, &Layout::FLZ715_FLT_INF,
+      &Layout::FLZ715_INCON}},
+    {"FLZ720", 0x18,
+     {&Layout::FLZ720_OUTMOD, &Layout::FLZ720_GPTIM, &Layout::FLZ720_AD_MOD, &Layout::FLZ720_LOBAT_EN,
+      &Layout::FLZ720_LOBAT_CUR, &Layout::FLZ720_LED1_FL, &Layout::FLZ720_LED1_TX, &Layout::FLZ720_LED1_TA,
+      &Layout::FLZ720_LED2_FL, &Layout::FLZ720_LED2_TX, &Layout::FLZ720_LED2_TA, &Layout::FLZ720_FLT_INF,
+      &Layout::FLZ720_LED1_RBCK, &Layout::FLZ720_LED2_RBCK, &Layout::FLZ720_LED_EN}},
+}};
 }  // namespace
 
 const std::array<Decoded_Response, Register_Maps::DECODED_COUNT>& Register_Maps::decoded_responses()
 {
     return DECODED_RESPONSES;
+}
+
+const std::array<Chip_Map, Register_Maps::CHIP_COUNT>& Register_Maps::chips() { return CHIPS; }
+
+int Register_Maps::pack(const Register_Layout& layout, const RegisterClass& model)
+{
+    // Shift and OR without masking: the new byte replaces the old one, nothing is merged.
+    int byte = 0;
+    for (const Field_Layout& f : layout.fields) {
+        if (!f.member)
+            break;
+        if (f.use != Field_Use::Decoded)
+            byte |= model.*f.member << f.position;
+    }
+    return byte;
 }
 
 // The named operations the window calls, each a walk of its description.

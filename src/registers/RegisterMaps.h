@@ -17,6 +17,7 @@ struct Field_Layout {
     int position = 0;  // lowest bit
     int length = 0;
     Field_Use use = Field_Use::Both;
+    const char* name = nullptr;  // the member's name without its register's: IL_PEAK of FLZ710_OUTMOD_IL_PEAK
 };
 
 // Bits hi:lo as the chip's data sheet writes them.
@@ -67,8 +68,24 @@ struct Decoded_Response {
     const char* log_prefix;  // INFO line followed by the register byte in hex, or none
 };
 
+// One chip's registers, for tools that walk a chip by name rather than call its operations.
+struct Chip_Map {
+    static constexpr int MAX_REGISTERS = 15;
+
+    const char* name;  // "FLZ710"
+    int devid;
+    std::array<const Register_Layout*, MAX_REGISTERS> registers;  // by command code; null after the last
+};
+
 namespace Register_Maps {
 constexpr int DECODED_COUNT = 9;
 // In the order the decoder compares them.
 const std::array<Decoded_Response, DECODED_COUNT>& decoded_responses();
+
+constexpr int CHIP_COUNT = 3;
+const std::array<Chip_Map, CHIP_COUNT>& chips();
+// The byte a load of the register sends: its written fields shifted and ORed, unmasked.
+int pack(const Register_Layout& layout, const RegisterClass& model);
+// Registers without a load (read-only ones) have no log title.
+inline bool loadable(const Register_Layout& layout) { return layout.log_title != nullptr; }
 }  // namespace Register_Maps

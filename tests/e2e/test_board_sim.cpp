@@ -136,6 +136,11 @@ const std::vector<ModelCase> MODEL_CASES = {
     {"FLZ715 fault register write acknowledged, not reported",
      with({}, [](BoardConfig& c) { c.fault = 0x10; }),
      {{{15, 2, 2, 0x08}, {16, 2, 0, 0x08}}, {{15, 2, 1, 0}, {16, 2, 0, 0x10}}, {{15, 2, 1, 0}, {16, 2, 0, 0}}}},
+    {"a stuck bit reads its level whatever was written",
+     with(chip(710), [](BoardConfig& c) { c.stuck_bits = {{23, 3, 0}, {23, 0, 1}, {19, 7, 1}}; }),
+     {{{23, 2, 1, 0}, {24, 2, 0, 0xA5}}, {{23, 2, 2, 0x0A}, {24, 2, 0, 0x0A}}, {{23, 2, 1, 0}, {24, 2, 0, 0x03}},
+      {{19, 2, 2, 0x00}, {20, 2, 0, 0x00}}, {{19, 2, 1, 0}, {20, 2, 0, 0x80}}, {{21, 2, 2, 0x08}, {22, 2, 0, 0x08}},
+      {{21, 2, 1, 0}, {22, 2, 0, 0x08}}}},
     {"board commands acknowledged",
      {},
      {{{1, 2, 2, 1}, {2, 2, 0, 1}},
@@ -431,7 +436,8 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     QByteArray out;
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
-                               "--stray-byte-after", "--silent", "--unplug-after", "--link", "--log", "--help"})
+                               "--stray-byte-after", "--silent", "--stuck-bit", "--unplug-after", "--link", "--log",
+                               "--help"})
         EXPECT_TRUE(out.contains(option)) << option;
 }
 
@@ -445,6 +451,10 @@ TEST(BoardSimProcess, BadOptionsExitWithTwo)
         {QStringLiteral("--devid"), QStringLiteral("12ab")},
         {QStringLiteral("--bad-crc-every"), QStringLiteral("0")},
         {QStringLiteral("--unplug-after"), QStringLiteral("-1")},
+        {QStringLiteral("--stuck-bit"), QStringLiteral("23:8:1")},
+        {QStringLiteral("--stuck-bit"), QStringLiteral("23:3:2")},
+        {QStringLiteral("--stuck-bit"), QStringLiteral("23:3")},
+        {QStringLiteral("--stuck-bit"), QStringLiteral("256:0:1")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());

@@ -160,6 +160,20 @@ TEST_F(UartTest, SecondOpenIsRefusedAndStartsNoSecondReceiver)
     EXPECT_EQ(queued(), 1);
 }
 
+TEST_F(UartTest, OpenWaitsTheSettleTimeSetBeforeItReceives)
+{
+    UART_Class::Set_Open_Settle_Time(300ms);
+    EXPECT_EQ(UART_Class::Open_Settle_Time(), 300ms);
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = uart.UART_Open();
+    const auto took = std::chrono::steady_clock::now() - start;
+    UART_Class::Set_Open_Settle_Time(0ms);
+    ASSERT_TRUE(opened);
+    EXPECT_GE(took, 300ms);
+    ASSERT_TRUE(pty.send(counting_bytes(10)));
+    EXPECT_TRUE(uart.UART_Wait_For_Data(20s));
+}
+
 TEST_F(UartTest, CloseOnAClosedPortAndOpenOfAMissingPortFail)
 {
     EXPECT_FALSE(uart.UART_Close());

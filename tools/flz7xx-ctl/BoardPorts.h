@@ -1,0 +1,20 @@
+#pragma once
+// The controller boards the tool can talk to, and the choice of the port from them.
+
+#include "Serial_Class.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace Board_Ports {
+// Every supported board the platform lists, with its hardware-id text, Arduino boards first.
+// The one place that asks the link layer which boards exist.
+std::vector<HardwarePort> supported();
+// The same from a given port list, for the choice and for tests.
+std::vector<HardwarePort> supported(const std::vector<HardwarePort>& listed);
+// The explicit port when there is one, else the only board found; none or several throw a
+// Ctl_Error that names what was found.
+QString choose(const std::optional<QString>& explicit_port, const std::vector<HardwarePort>& found);
+}  // namespace Board_Ports

@@ -1,0 +1,190 @@
+#include "BoardSession.h"
+
+#include "CommandTable.h"
+#include "CtlError.h"
+#include "FLZ7XXSystem.h"
+#include "RegisterClass.h"
+#include "UART_Class.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int DEVID_COMMAND_FALLBACK = 5;
+constexpr std::chrono::milliseconds PORT_CHECK_PERIOD{100};
+
+int devid_command()
+{
+    const Code_Lookup code = Command_Table::command_code(QStringLiteral("FLZ7XX_MOD_DEVID"));
+    return code.is_valid() ? code.code() : DEVID_COMMAND_FALLBACK;
+}
+
+// The system module greets standard output when it is built; the tool's standard output is
+// for its results only, so the greeting goes nowhere.
+class Quiet_Stdout {
+public:
+    Quiet_Stdout()
+    {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDOUT_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~Quiet_Stdout()
+    {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDOUT_FILENO);
+            ::close(saved_);
+        }
+    }
+    Quiet_Stdout(const Quiet_Stdout&) = delete;
+    Quiet_Stdout& operator=(const Quiet_Stdout&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+Board_Session::Board_Session(const Session_Options& options, Frame_Trace& trace) : options_(options), trace_(trace)
+{
+    Quiet_Stdout quiet;
+    system_ = std::make_unique<FLZ7XXSystem>();
+    model_ = std::make_unique<RegisterClass>(*system_);
+}
+
+Board_Session::~Board_Session()
+{
+    if (!open_)
+        return;
+    System_Mod& sys = system_->system_module();
+    const bool closed = sys.SYS_MOD_Close();
+    trace_.note(closed ? QStringLiteral("close %1").arg(options_.port)
+                       : QStringLiteral("close %1: the port was already closed").arg(options_.port));
+}
+
+RegisterClass& Board_Session::model() { return *model_; }
+
+void Board_Session::open()
+{
+    System_Mod& sys = system_->system_module();
+    UART_Class::Set_Open_Settle_Time(options_.settle);
+    sys.SYS_MOD_Settings({options_.port, QStringLiteral("115200")});
+    trace_.start();
+    trace_.note(QStringLiteral("open %1 at 115200 baud, settle %2 ms").arg(options_.port).arg(options_.settle.count()));
+    if (!sys.SYS_MOD_Open()) {
+        trace_.note(QStringLiteral("open failed"));
+        if (!QFileInfo::exists(options_.port))
+            throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("cannot open port %1: no such device").arg(options_.port));
+        throw Ctl_Error(Exit_Code::BOARD,
+                        QStringLiteral("cannot open port %1: not a serial port, busy or not permitted").arg(options_.port));
+    }
+    open_ = true;
+    sys.Start_SYS_MOD_Read_Thread_Function();
+    trace_.note(QStringLiteral("port open"));
+}
+
+const Chip_Map& Board_Session::identify()
+{
+    const int devid = transact(devid_command(), RegisterClass::READ, RegisterClass::DONTCARE,
+                               QStringLiteral("device-ID read (FLZ7XX_MOD_DEVID)"));
+    const Chip_Map* chip = Register_Names::chip_by_devid(devid);
+    if (!chip) {
+        QStringList known;
+        for (const Chip_Map& c : Register_Maps::chips())
+            known << Register_Names::chip_text(c);
+        throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("unknown device ID %1 on %2 (known chips: %3)")
+                                              .arg(Register_Names::byte_text(devid), options_.port,
+                                                   known.join(QStringLiteral(", "))));
+    }
+    return *chip;
+}
+
+int Board_Session::read(const Named_Register& reg)
+{
+    return transact(reg.command(), RegisterClass::READ, RegisterClass::DONTCARE,
+                    QStringLiteral("read of %1 (%2)").arg(reg.title(), QLatin1String(reg.layout->command)));
+}
+
+void Board_Session::write(const Named_Register& reg, int byte)
+{
+    transact(reg.command(), RegisterClass::WRITE, byte,
+             QStringLiteral("write of %1 to %2 (%3)")
+                 .arg(Register_Names::byte_text(byte), reg.title(), QLatin1String(reg.layout->command)));
+}
+
+void Board_Session::port_lost(const QString& request)
+{
+    trace_.note(QStringLiteral("port lost"));
+    throw Ctl_Error(Exit_Code::BOARD,
+                    QStringLiteral("port %1 lost during the %2 (board unplugged?)").arg(options_.port, request));
+}
+
+int Board_Session::transact(int command, int d0, int d1, const QString& request)
+{
+    System_Mod& sys = system_->system_module();
+    const auto sent_at = std::chrono::steady_clock::now();
+    const bool sent = sys.SYS_MOD_Register(command, RegisterClass::LENGTH, d0, d1);
+    // The builder still holds the frame just written: the trace shows exactly those bytes.
+    trace_.sent(System_Mod::FLZ7XX_MOD().FLZ7XX_Get_Frame_Bytes(),
+                sent ? (d0 == RegisterClass::READ ? QStringLiteral("read request") : QStringLiteral("write"))
+                     : QStringLiteral("NOT SENT"),
+                sent_at);
+    if (!sent) {
+        if (sys.SYS_MOD_Disconnected_flg())
+            port_lost(request);
+        throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("could not send the %1 to %2").arg(request, options_.port));
+    }
+
+    const int awaited = command + 1;
+    const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // In slices, so that an unplugged board is noticed long before a generous timeout.
+        if (left.count() <= 0 || !sys.SYS_MOD_Wait_For_Data(std::min(left, PORT_CHECK_PERIOD))) {
+            if (sys.SYS_MOD_Disconnected_flg())
+                port_lost(request);
+            if (std::chrono::steady_clock::now() < deadline)
+                continue;
+            trace_.note(QStringLiteral("no answer within %1 ms").arg(options_.timeout.count()));
+            throw Ctl_Error(Exit_Code::NO_ANSWER, QStringLiteral("no answer to the %1 within %2 ms on %3")
+                                                      .arg(request)
+                                                      .arg(options_.timeout.count())
+                                                      .arg(options_.port));
+        }
+        const Record_Result taken = sys.SYS_MOD_Data_Read();
+        if (!std::holds_alternative<FP_Record>(taken))
+            continue;
+        const FP_Record record = std::get<FP_Record>(taken);
+        if (record.fields.size() != 4)
+            continue;
+        const bool crc_ok = System_Mod::SYS_MOD_CRC_Matched(record);
+        const bool status_ok = record.fields[1] == RegisterClass::LENGTH && record.fields[2] == 0;
+        QString verdict = QStringLiteral("CRC %1, status %2")
+                              .arg(crc_ok ? QStringLiteral("ok") : QStringLiteral("BAD"),
+                                   status_ok ? QStringLiteral("ok") : QStringLiteral("FAIL"));
+        if (record.fields[0] != awaited) {
+            trace_.received(record, verdict + QStringLiteral(", not the answer awaited: skipped"));
+            continue;
+        }
+        trace_.received(record, verdict);
+        if (!crc_ok)
+            throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("the answer to the %1 failed its CRC check").arg(request));
+        if (!status_ok)
+            throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("the board refused the %1 (answer LEN %2, D0 %3)")
+                                                  .arg(request)
+                                                  .arg(record.fields[1])
+                                                  .arg(Register_Names::byte_text(record.fields[2])));
+        return record.fields[3];
+    }
+}

@@ -1,0 +1,89 @@
+#include "FrameTrace.h"
+
+#include "CommandTable.h"
+
+namespace {
+QString hex2(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
+}  // namespace
+
+Frame_Trace::~Frame_Trace()
+{
+    if (owns_file_ && file_)
+        std::fclose(file_);
+}
+
+bool Frame_Trace::open(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    if (path == QLatin1String("-")) {
+        file_ = stderr;
+        return true;
+    }
+    file_ = std::fopen(path.toLocal8Bit().constData(), "w");
+    owns_file_ = file_ != nullptr;
+    return file_ != nullptr;
+}
+
+void Frame_Trace::start() { start_ = std::chrono::steady_clock::now(); }
+
+void Frame_Trace::note(const QString& text) { line(QStringLiteral("--"), text); }
+
+void Frame_Trace::sent(const QByteArray& frame, const QString& verdict, std::chrono::steady_clock::time_point at)
+{
+    if (!file_)
+        return;
+    const auto byte_at = [&](int i) {
+        return frame.size() > i ? static_cast<int>(static_cast<quint8>(frame.at(i))) : 0;
+    };
+    line(QStringLiteral("TX"), QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
+                                   .arg(hex_bytes(frame), code_name(byte_at(2)).leftJustified(28))
+                                   .arg(hex2(byte_at(4)), hex2(byte_at(5)), verdict),
+         at);
+}
+
+void Frame_Trace::received(const FP_Record& record, const QString& verdict)
+{
+    if (!file_ || record.fields.size() != 4)
+        return;
+    line(QStringLiteral("RX"), QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
+                                   .arg(hex_bytes(frame_bytes(record)), code_name(record.fields[0]).leftJustified(28))
+                                   .arg(hex2(record.fields[2]), hex2(record.fields[3]), verdict));
+}
+
+void Frame_Trace::line(const QString& direction, const QString& rest, std::chrono::steady_clock::time_point at)
+{
+    if (!file_)
+        return;
+    const double ms = std::chrono::duration<double, std::milli>(at - start_).count();
+    const QByteArray text = QStringLiteral("%1 ms  %2  %3\n").arg(ms, 10, 'f', 3).arg(direction, rest).toUtf8();
+    std::fputs(text.constData(), file_);
+    std::fflush(file_);
+}
+
+QString Frame_Trace::code_name(int code)
+{
+    for (const Command_Entry& entry : Command_Table::entries()) {
+        if (entry.command_code == code)
+            return QLatin1String(entry.command_name);
+        if (entry.response_code == code)
+            return QLatin1String(entry.response_name);
+    }
+    return QStringLiteral("unknown code %1").arg(code);
+}
+
+QString Frame_Trace::hex_bytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+QByteArray Frame_Trace::frame_bytes(const FP_Record& record)
+{
+    // An accepted record came in a frame with these fixed bytes around it.
+    QByteArray bytes;
+    for (int b : {Frame::HEADER_1, Frame::HEADER_2, record.fields.at(0), record.fields.at(1), record.fields.at(2),
+                  record.fields.at(3), Frame::TRAILER_1, Frame::TRAILER_2})
+        bytes.append(static_cast<char>(b));
+    if (record.crc) {
+        bytes.append(static_cast<char>((*record.crc)[0]));
+        bytes.append(static_cast<char>((*record.crc)[1]));
+    }
+    return bytes;
+}

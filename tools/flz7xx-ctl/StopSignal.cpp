@@ -1,0 +1,53 @@
+#include "StopSignal.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace {
+sigset_t stop_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+}  // namespace
+
+Stop_Signal::Stop_Signal()
+{
+    const sigset_t set = stop_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    waiter_ = std::thread([this] {
+        const sigset_t wanted = stop_signals();
+        int signal_number = 0;
+        while (sigwait(&wanted, &signal_number) != 0) {
+        }
+        if (!closing_.load())
+            request_stop();
+    });
+}
+
+Stop_Signal::~Stop_Signal()
+{
+    closing_.store(true);
+    // The waiter sleeps in sigwait; a signal aimed at it alone wakes it without touching the rest.
+    if (!stopped_.load())
+        pthread_kill(waiter_.native_handle(), SIGTERM);
+    waiter_.join();
+}
+
+void Stop_Signal::request_stop()
+{
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        stopped_.store(true);
+    }
+    wake_.notify_all();
+}
+
+bool Stop_Signal::wait_for(std::chrono::milliseconds period)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return wake_.wait_for(lock, period, [this] { return stopped_.load(); });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Ctrl-C and SIGTERM as a request to stop: a thread of its own takes the signals, so the loop
+// that watches the board waits on a condition variable instead of being torn down mid-frame.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class Stop_Signal {
+public:
+    // Blocks SIGINT and SIGTERM for the calling thread and every thread started after it, so
+    // build it before anything else starts a thread.
+    Stop_Signal();
+    ~Stop_Signal();
+    Stop_Signal(const Stop_Signal&) = delete;
+    Stop_Signal& operator=(const Stop_Signal&) = delete;
+
+    bool stopped() const { return stopped_.load(); }
+    // Sleeps for `period` or until a stop is requested; true when it was.
+    bool wait_for(std::chrono::milliseconds period);
+
+private:
+    void request_stop();
+
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> closing_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread waiter_;
+};
