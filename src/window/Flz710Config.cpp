@@ -77,8 +77,7 @@ const ChipConfiguration& MainWindow::flz710_configuration()
 
 void MainWindow::build_710_ui()
 {
-    reconfiguration.run(*this, construction_state, flz710_configuration());
-    update_accessible_names();
+    apply_chip(flz710_configuration());
 }
 
 void MainWindow::flz710_set_output_mode(int id)

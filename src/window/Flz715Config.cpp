@@ -92,8 +92,7 @@ const ChipConfiguration& MainWindow::flz715_configuration()
 
 void MainWindow::build_715_ui()
 {
-    reconfiguration.run(*this, construction_state, flz715_configuration());
-    update_accessible_names();
+    apply_chip(flz715_configuration());
 }
 
 void MainWindow::set_output_mode(int index)

@@ -90,8 +90,7 @@ const ChipConfiguration& MainWindow::flz720_configuration()
 
 void MainWindow::build_720_ui()
 {
-    reconfiguration.run(*this, construction_state, flz720_configuration());
-    update_accessible_names();
+    apply_chip(flz720_configuration());
 }
 
 void MainWindow::flz720_set_led_mod(int id)

@@ -336,6 +336,18 @@ void MainWindow::wire_signals()
     });
 }
 
+void MainWindow::apply_chip(const ChipConfiguration& chip)
+{
+    reconfiguration.run(*this, construction_state, chip);
+    update_accessible_names();
+    // Pages changed while hidden do not tell the stack; its size would only follow at the next
+    // slide and the body would jump in width from one page to the next.
+    FnStackedWidget->layout()->invalidate();
+    FnStackedWidget->updateGeometry();
+    SlidingFrame->layout()->invalidate();
+    MainFrameLayout->invalidate();
+}
+
 void MainWindow::set_ui_status(bool en)
 {
     SlidingFrame->setEnabled(en);

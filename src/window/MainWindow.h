@@ -460,6 +460,8 @@ private:
     void assemble_body();
     void wire_signals();
     void track_page_controls();
+    // One build step: the reconfiguration, then the names and the layout that follow from it.
+    void apply_chip(const ChipConfiguration& chip);
     // Gives every control the caption of its row or column as its accessible name.
     void update_accessible_names();
 

@@ -319,6 +319,18 @@ TEST_F(WindowShell, ControlsCarryTheNamesTheUserSees)
     }
 }
 
+TEST_F(WindowShell, TheBodyKeepsItsSizeFromPageToPage)
+{
+    w().build_710_ui();
+    QTest::qWait(0);
+    const QSize body = w().MainFrame->sizeHint();
+    for (int page : {2, 5, 0}) {
+        click(w().SwitchButtonGroup->button(page));
+        ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == page; }));
+        EXPECT_EQ(w().MainFrame->sizeHint(), body) << page;
+    }
+}
+
 TEST(WindowWithoutImages, OpensWithEmptyLogos)
 {
     QTemporaryDir elsewhere;
