@@ -12,6 +12,7 @@
 #include "PyTextPushButton.h"
 #include "RegisterClass.h"
 #include "ShellWidgets.h"
+#include "StartUp.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,13 +120,7 @@ int firstPaint()
     MainWindow window;
     FirstPaint probe;
     qApp->installEventFilter(&probe);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    window.show();
+    centre_and_show(window);
     return QApplication::exec();
 }
 

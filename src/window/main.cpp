@@ -2,13 +2,10 @@
 // directory and takes no options of its own; its arguments go to Qt.
 
 #include "MainWindow.h"
+#include "StartUp.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QScreen>
-
-#include <chrono>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -18,12 +15,6 @@ int main(int argc, char** argv)
     QFontDatabase::addApplicationFont(QStringLiteral("fonts/BarlowSemiCondensed-SemiBold.ttf"));
 
     MainWindow window;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    window.show();
+    centre_and_show(window);
     return QApplication::exec();
 }

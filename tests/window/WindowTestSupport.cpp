@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "FLZ7XXSystem.h"
 #include "MainWindow.h"
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
@@ -195,6 +196,24 @@ std::string describe(const std::vector<WireFrame>& frames)
     for (const WireFrame& f : frames)
         out << '[' << f.cmd << ' ' << f.len << ' ' << f.d0 << ' ' << f.d1 << "] ";
     return out.str();
+}
+
+void WindowTest::SetUp()
+{
+    registerConsoleFonts();
+    window_ = std::make_unique<MainWindow>();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WindowTest::TearDown()
+{
+    w().isDeviceConnected = false;
+    FLZ7XXSystem::read_loop = false;
+    w().Sys_mod->SYS_MOD_Close();
+    window_.reset();
+    while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
+        System_Mod::SYS_MOD_Queues()._get_queues_data();
 }
 
 }  // namespace window_test

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MainWindow;
@@ -80,5 +83,16 @@ std::vector<WireFrame> received(const SimProcess& sim, int from = 0);
 // The same without the periodic status reads of the poller (FLZ710: 25, 31, 33; FLZ720: 57).
 std::vector<WireFrame> userFrames(const SimProcess& sim, int from = 0);
 std::string describe(const std::vector<WireFrame>& frames);
+
+// One real window per test, shown offscreen; at the end its port is closed and whatever the
+// board still sent is dropped, so nothing reaches the next test.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    MainWindow& w() { return *window_; }
+    std::unique_ptr<MainWindow> window_;
+};
 
 }  // namespace window_test

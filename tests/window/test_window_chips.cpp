@@ -40,26 +40,8 @@ WireFrame pwm(int cmd, int d0, int d1) { return {cmd, 2, d0, d1}; }
 // The board's green LED: a request the console never makes by itself, sent as a marker.
 const WireFrame kMarker{1, 2, 1, 0};
 
-class WindowChips : public ::testing::Test {
+class WindowChips : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        registerConsoleFonts();
-        window_ = std::make_unique<MainWindow>();
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-
-    void TearDown() override
-    {
-        w().isDeviceConnected = false;
-        FLZ7XXSystem::read_loop = false;
-        w().Sys_mod->SYS_MOD_Close();
-        window_.reset();
-        while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
-            System_Mod::SYS_MOD_Queues()._get_queues_data();
-    }
-
     void connect(const QString& chip, const QString& label, const QStringList& more = {})
     {
         sim_ = std::make_unique<SimProcess>(QStringList{"--chip", chip} + more);
@@ -97,8 +79,6 @@ protected:
         }
     }
 
-    MainWindow& w() { return *window_; }
-    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SimProcess> sim_;
 };
 

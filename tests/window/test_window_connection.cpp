@@ -26,29 +26,14 @@ using namespace window_test;
 
 namespace {
 
-class WindowConnection : public ::testing::Test {
+class WindowConnection : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        registerConsoleFonts();
-        window_ = std::make_unique<MainWindow>();
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-
     void TearDown() override
     {
-        w().isDeviceConnected = false;
-        FLZ7XXSystem::read_loop = false;
-        w().Sys_mod->SYS_MOD_Close();
-        window_.reset();
+        WindowTest::TearDown();
         UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
-        // What the board sent after the last test step belongs to no later test.
-        while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
-            System_Mod::SYS_MOD_Queues()._get_queues_data();
     }
 
-    MainWindow& w() { return *window_; }
     bool idle()
     {
         return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled() && !w().UartDialog->isVisible() &&
@@ -60,8 +45,6 @@ protected:
         return static_cast<int>(std::count_if(frames.begin(), frames.end(),
                                               [&](const WireFrame& f) { return f.cmd == cmd && f.d0 == d0; }));
     }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(WindowConnection, EachChipIsIdentifiedNamedAndItsPagesEnabled)

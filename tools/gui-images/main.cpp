@@ -61,6 +61,17 @@ QFont wordmarkFont(int pixel_size, qreal spacing)
     return font;
 }
 
+// Light grey along the line from the origin to `end`, fading out over its first and last sixth.
+QLinearGradient fadingLine(const QPointF& end)
+{
+    QLinearGradient fade(QPointF(0, 0), end);
+    fade.setColorAt(0.0, QColor(211, 211, 211, 0));
+    fade.setColorAt(0.15, QColor(211, 211, 211, 255));
+    fade.setColorAt(0.85, QColor(211, 211, 211, 255));
+    fade.setColorAt(1.0, QColor(211, 211, 211, 0));
+    return fade;
+}
+
 void chevron(QPainter& p, const QColor& color, int size)
 {
     QPen pen(color, size * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -112,22 +123,10 @@ int main(int argc, char** argv)
         p.drawText(QRectF(118, 0, 442, 120), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("CORVANE"));
     });
     // Divider lines fade out towards their ends.
-    ok &= save(folder, "divider_horizontal.png", 1600, 4, [](QPainter& p) {
-        QLinearGradient fade(0, 0, 1600, 0);
-        fade.setColorAt(0.0, QColor(211, 211, 211, 0));
-        fade.setColorAt(0.15, QColor(211, 211, 211, 255));
-        fade.setColorAt(0.85, QColor(211, 211, 211, 255));
-        fade.setColorAt(1.0, QColor(211, 211, 211, 0));
-        p.fillRect(QRect(0, 1, 1600, 2), fade);
-    });
-    ok &= save(folder, "divider_vertical.png", 4, 1200, [](QPainter& p) {
-        QLinearGradient fade(0, 0, 0, 1200);
-        fade.setColorAt(0.0, QColor(211, 211, 211, 0));
-        fade.setColorAt(0.15, QColor(211, 211, 211, 255));
-        fade.setColorAt(0.85, QColor(211, 211, 211, 255));
-        fade.setColorAt(1.0, QColor(211, 211, 211, 0));
-        p.fillRect(QRect(1, 0, 2, 1200), fade);
-    });
+    ok &= save(folder, "divider_horizontal.png", 1600, 4,
+               [](QPainter& p) { p.fillRect(QRect(0, 1, 1600, 2), fadingLine(QPointF(1600, 0))); });
+    ok &= save(folder, "divider_vertical.png", 4, 1200,
+               [](QPainter& p) { p.fillRect(QRect(1, 0, 2, 1200), fadingLine(QPointF(0, 1200))); });
     ok &= save(folder, "ComboBox_DownArrow_Blue.png", 64, 64, [](QPainter& p) { chevron(p, kAccent, 64); });
     ok &= save(folder, "ComboBox_DownArrow_Gray.png", 64, 64, [](QPainter& p) { chevron(p, QColor(150, 150, 150), 64); });
     return ok ? 0 : 1;
