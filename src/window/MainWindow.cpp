@@ -70,28 +70,20 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     build_value_lists();
     build_header();
+    // The frames stand in their places before they are filled: each control then joins its
+    // styled parents once, instead of whole filled frames being restyled at every level.
+    build_frames();
     build_pages();
     build_fault_frame();
     build_logs_frame();
-    assemble_body();
+    build_switch_bar();
     wire_signals();
-
-    MainLayout = new QGridLayout;
-    MainLayout->addWidget(FLZ_Logo, 0, 0, 2, 1, Qt::AlignLeft);
-    MainLayout->addWidget(Corvane_Logo, 0, 0, 2, 1, Qt::AlignRight);
-    MainLayout->addLayout(CRLayout, 0, 0, 1, 1, Qt::AlignTop | Qt::AlignHCenter);
-    MainLayout->addWidget(Device_Label, 1, 0, 1, 1, Qt::AlignCenter);
-    MainLayout->addWidget(HDivider1, 2, 0, 1, 1, Qt::AlignCenter);
-    MainLayout->addWidget(MainFrame, 3, 0, 1, 1, Qt::AlignCenter);
-    OuterLayout->addLayout(MainLayout);
 
     // What every build step restores first: the pages exactly as built above.
     track_page_controls();
     update_accessible_names();
 
     set_ui_status(false);
-    container->setLayout(OuterLayout);
-    setCentralWidget(container);
     setWindowState(Qt::WindowActive);
 }
 
@@ -184,8 +176,6 @@ void MainWindow::build_header()
 
 void MainWindow::build_fault_frame()
 {
-    FaultFrame = new DividerFrame(QStringLiteral("faultframe"));
-    FaultFrame->setMaximumWidth(260);
     FaultLabelLayout = new QGridLayout(FaultFrame);
     FaultLabelLayout->setContentsMargins(18, 18, 18, 18);
     FaultLabelLayout->setVerticalSpacing(20);
@@ -246,7 +236,6 @@ void MainWindow::build_fault_frame()
 
 void MainWindow::build_logs_frame()
 {
-    LogsFrame = new DividerFrame(QStringLiteral("logsframe"));
     LogsLayout = new QGridLayout(LogsFrame);
     LogsLayout->setContentsMargins(18, 18, 18, 18);
     LogsLabel = new PyLabel(QStringLiteral("Logs"), 18, kAccent);
@@ -261,7 +250,62 @@ void MainWindow::build_logs_frame()
     LogsLayout->addWidget(Main_Logs, 1, 0);
 }
 
-void MainWindow::assemble_body()
+void MainWindow::build_frames()
+{
+    SwitchButtonFrame = new DividerFrame(QStringLiteral("switchbutton"));
+    // The bar draws neither border nor background.
+    SwitchButtonFrame->setStyleSheet(QStringLiteral("#switchbutton {border: none; background: transparent}"));
+    SwitchLayout = new QGridLayout(SwitchButtonFrame);
+    SwitchLayout->setSpacing(15);
+
+    const auto page = [](const char* name, const QString& tool_tip) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        w->setToolTip(tool_tip);
+        return w;
+    };
+    OutConfFrame = page("OutConfFrame", QStringLiteral("Output Configuration"));
+    GpioVrefFrame = page("GpioVrefFrame", QStringLiteral("GPIO-VREF and\nTimer Configuration"));
+    CurrentConfFrame = page("CurrentConfFrame", QStringLiteral("Current Configuration"));
+    AddFeatFrame = page("AddFeatFrame", QStringLiteral("Additional Features"));
+    BattLowFrame = page("BattLowFrame", QStringLiteral("Battery Low Configuration"));
+    OutputControlFrame = page("OutputControlFrame", QStringLiteral("Output Control"));
+    FnStackedWidget = new SlidingStackedWidget;
+    FnStackedWidget->setObjectName(QStringLiteral("FnStackedWidget"));
+    for (QWidget* p : {OutConfFrame, GpioVrefFrame, CurrentConfFrame, AddFeatFrame, BattLowFrame, OutputControlFrame})
+        FnStackedWidget->addWidget(p);
+    SlidingFrame = new DividerFrame(QStringLiteral("slide_frame"));
+    auto* slide_layout = new QGridLayout(SlidingFrame);
+    slide_layout->addWidget(FnStackedWidget, 0, 0);
+
+    LEDEnFrame = new DividerFrame(QStringLiteral("led_en"));
+    LEDEnFrame->setMaximumWidth(300);
+    LEDEnFrame->setToolTip(QStringLiteral("LED Enable"));
+    FaultFrame = new DividerFrame(QStringLiteral("faultframe"));
+    FaultFrame->setMaximumWidth(260);
+    LogsFrame = new DividerFrame(QStringLiteral("logsframe"));
+
+    MainFrameLayout = new QGridLayout(MainFrame);
+    MainFrameLayout->setSpacing(10);
+    MainFrameLayout->addWidget(SwitchButtonFrame, 0, 0, 1, 3, Qt::AlignTop | Qt::AlignHCenter);
+    MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, 2);
+    MainFrameLayout->addWidget(LEDEnFrame, 1, 2, 1, 1);
+    MainFrameLayout->addWidget(FaultFrame, 2, 0, 1, 1);
+    MainFrameLayout->addWidget(LogsFrame, 2, 1, 1, 2);
+
+    MainLayout = new QGridLayout;
+    MainLayout->addWidget(FLZ_Logo, 0, 0, 2, 1, Qt::AlignLeft);
+    MainLayout->addWidget(Corvane_Logo, 0, 0, 2, 1, Qt::AlignRight);
+    MainLayout->addLayout(CRLayout, 0, 0, 1, 1, Qt::AlignTop | Qt::AlignHCenter);
+    MainLayout->addWidget(Device_Label, 1, 0, 1, 1, Qt::AlignCenter);
+    MainLayout->addWidget(HDivider1, 2, 0, 1, 1, Qt::AlignCenter);
+    MainLayout->addWidget(MainFrame, 3, 0, 1, 1, Qt::AlignCenter);
+    OuterLayout->addLayout(MainLayout);
+    container->setLayout(OuterLayout);
+    setCentralWidget(container);
+}
+
+void MainWindow::build_switch_bar()
 {
     OutConfButton = switchButton(QStringLiteral("Output Configuration"));
     GpioVrefButton = switchButton(QStringLiteral("GPIO-VREF and Timer Configuration"));
@@ -273,8 +317,6 @@ void MainWindow::assemble_body()
 
     SwitchButtonGroup = new QButtonGroup(this);
     SwitchButtonGroup->setExclusive(true);
-    SwitchLayout = new QGridLayout;
-    SwitchLayout->setSpacing(15);
     const struct {
         PyTextPushGroupButton* button;
         const char* name;
@@ -289,30 +331,6 @@ void MainWindow::assemble_body()
         SwitchButtonGroup->addButton(cell.button, id++);
         SwitchLayout->addWidget(cell.button, cell.row, cell.column, Qt::AlignCenter);
     }
-
-    SwitchButtonFrame = new DividerFrame(QStringLiteral("switchbutton"));
-    // The bar draws neither border nor background.
-    SwitchButtonFrame->setStyleSheet(QStringLiteral("#switchbutton {border: none; background: transparent}"));
-    SwitchButtonFrame->setLayout(SwitchLayout);
-
-    FnStackedWidget = new SlidingStackedWidget;
-    FnStackedWidget->setObjectName(QStringLiteral("FnStackedWidget"));
-    for (QWidget* page : {OutConfFrame, GpioVrefFrame, CurrentConfFrame, AddFeatFrame, BattLowFrame, OutputControlFrame})
-        FnStackedWidget->addWidget(page);
-    SlidingFrame = new DividerFrame(QStringLiteral("slide_frame"));
-    auto* slide_layout = new QGridLayout(SlidingFrame);
-    slide_layout->addWidget(FnStackedWidget, 0, 0);
-
-    LEDEnFrame->setMaximumWidth(300);
-    LEDEnFrame->setToolTip(QStringLiteral("LED Enable"));
-
-    MainFrameLayout = new QGridLayout(MainFrame);
-    MainFrameLayout->setSpacing(10);
-    MainFrameLayout->addWidget(SwitchButtonFrame, 0, 0, 1, 3, Qt::AlignTop | Qt::AlignHCenter);
-    MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, 2);
-    MainFrameLayout->addWidget(LEDEnFrame, 1, 2, 1, 1);
-    MainFrameLayout->addWidget(FaultFrame, 2, 0, 1, 1);
-    MainFrameLayout->addWidget(LogsFrame, 2, 1, 1, 2);
 }
 
 void MainWindow::wire_signals()

@@ -447,6 +447,7 @@ private:
     // Construction, by concern.
     void build_value_lists();
     void build_header();
+    void build_frames();
     void build_pages();
     void build_output_configuration_page();
     void build_gpio_vref_page();
@@ -457,7 +458,7 @@ private:
     void build_led_enable_frame();
     void build_fault_frame();
     void build_logs_frame();
-    void assemble_body();
+    void build_switch_bar();
     void wire_signals();
     void track_page_controls();
     // One build step: the reconfiguration, then the names and the layout that follow from it.

@@ -21,14 +21,6 @@ namespace {
 constexpr Qt::Alignment kCaptionAlign = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kControlAlign = Qt::AlignRight | Qt::AlignVCenter;
 
-QWidget* page(const char* name, const QString& tool_tip)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromLatin1(name));
-    w->setToolTip(tool_tip);
-    return w;
-}
-
 QGridLayout* grid(QWidget* owner, int margin)
 {
     auto* layout = new QGridLayout(owner);
@@ -64,7 +56,6 @@ void MainWindow::build_pages()
 
 void MainWindow::build_output_configuration_page()
 {
-    OutConfFrame = page("OutConfFrame", QStringLiteral("Output Configuration"));
     QGridLayout* layout = grid(OutConfFrame, 18);
 
     OutputModeLabel = caption("OutputModeLabel", QStringLiteral("LED Mode:"));
@@ -149,7 +140,6 @@ void MainWindow::build_output_configuration_page()
 
 void MainWindow::build_gpio_vref_page()
 {
-    GpioVrefFrame = page("GpioVrefFrame", QStringLiteral("GPIO-VREF and\nTimer Configuration"));
     QGridLayout* layout = grid(GpioVrefFrame, 18);
 
     FlashTimerLabel = caption("FlashTimerLabel", QStringLiteral("Flash Timer:"));
@@ -184,7 +174,6 @@ void MainWindow::build_gpio_vref_page()
 
 void MainWindow::build_current_page()
 {
-    CurrentConfFrame = page("CurrentConfFrame", QStringLiteral("Current Configuration"));
     QGridLayout* layout = grid(CurrentConfFrame, 18);
 
     CurrFLZ71XFrame = new QFrame;
@@ -278,7 +267,6 @@ void MainWindow::build_current_page()
 
 void MainWindow::build_additional_features_page()
 {
-    AddFeatFrame = page("AddFeatFrame", QStringLiteral("Additional Features"));
     QGridLayout* layout = grid(AddFeatFrame, 18);
 
     DynamicOVP_Label = caption("DynamicOVP_Label", QStringLiteral("Dynamic OVP:"));
@@ -343,7 +331,6 @@ void MainWindow::build_additional_features_page()
 
 void MainWindow::build_battery_low_page()
 {
-    BattLowFrame = page("BattLowFrame", QStringLiteral("Battery Low Configuration"));
     QGridLayout* layout = grid(BattLowFrame, 23);
 
     V_VB_LO_Label = caption("V_VB_LO_Label", QStringLiteral("Low Battery Level:"));
@@ -369,7 +356,6 @@ void MainWindow::build_battery_low_page()
 
 void MainWindow::build_output_control_page()
 {
-    OutputControlFrame = page("OutputControlFrame", QStringLiteral("Output Control"));
     auto* row = new QHBoxLayout(OutputControlFrame);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(20);
@@ -453,7 +439,6 @@ void MainWindow::build_output_control_page()
 
 void MainWindow::build_led_enable_frame()
 {
-    LEDEnFrame = new DividerFrame(QStringLiteral("led_en"));
     QGridLayout* layout = grid(LEDEnFrame, 18);
     Single_Dual_Toggle = toggle("Single_Dual_Toggle", 90, 35, QStringLiteral("Dual"), QStringLiteral("Single"));
     LED1_Label = caption("LED1_Label", QStringLiteral("LED 1 Enable:"));
