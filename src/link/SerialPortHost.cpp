@@ -327,14 +327,19 @@ qint64 SerialPortHost::write(const QByteArray& data)
     return call([&] {
         if (!port_->isOpen())
             throw SerialPortError("port not open");
-        const qint64 written = port_->write(data);
-        if (written < 0) {
+        const qint64 accepted = port_->write(data);
+        // QSerialPort only buffers; the bytes count as written once flush() handed all of them to
+        // the driver. A failure there also reports the lost port through errorOccurred.
+        const bool handed_over = accepted == data.size() && port_->flush() && port_->isOpen() &&
+                                 port_->bytesToWrite() == 0;
+        if (!handed_over) {
             const QString why = port_->errorString();
+            // What is left of the frame must not trickle out later, after the caller heard "failed".
+            if (port_->isOpen())
+                port_->clear(QSerialPort::Output);
             throw SerialPortError("write failed: " + why.toStdString());
         }
-        // Hand the bytes to the driver now rather than on the next loop turn.
-        port_->flush();
-        return written;
+        return accepted;
     });
 }
 

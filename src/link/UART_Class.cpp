@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +15,19 @@ std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
 // The channel whose receive side is active; read and written on the port thread only.
 UART_Class* g_receiver = nullptr;
+
+// Wakes an open that waits out its settle time when the port is lost meanwhile.
+std::mutex& settle_mutex()
+{
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+std::condition_variable& settle_cv()
+{
+    static std::condition_variable& cv = *new std::condition_variable;
+    return cv;
+}
 
 bool is_text(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
@@ -213,10 +228,15 @@ bool UART_Class::UART_Open()
         return false;
     }
     // Boards such as the Arduino reset when the port opens and need this long to listen again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(g_settle_ms.load()));
-    if (!serial._get_isConnected())
-        return false;  // lost while settling; the disconnected flag tells the rest
-    Start_UART_Read_Thread_Function();
+    // A port lost meanwhile ends the wait; the open still succeeded, and the disconnected flag
+    // tells the window, as for any later loss.
+    {
+        std::unique_lock<std::mutex> guard(settle_mutex());
+        settle_cv().wait_for(guard, std::chrono::milliseconds(g_settle_ms.load()),
+                             [&] { return serial._get_port_disconnected(); });
+    }
+    if (serial._get_isConnected())
+        Start_UART_Read_Thread_Function();
     return true;
 }
 
@@ -251,6 +271,11 @@ void UART_Class::UART_Port_Lost()
         SerialPortHost::instance().close();
     } catch (...) {
     }
+    {
+        // Taken so that an open waiting out its settle time cannot miss the news.
+        std::lock_guard<std::mutex> guard(settle_mutex());
+    }
+    settle_cv().notify_all();
     UART_Wake_Readers();
 }
 
