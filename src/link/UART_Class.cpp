@@ -1,5 +1,6 @@
 #include "UART_Class.h"
 
+#include "PeripheralStubs.h"
 #include "SerialPortHost.h"
 
 #include <QMetaType>
@@ -129,8 +130,23 @@ const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
     return tables;
 }
 
+void UART_Class::Class_Setup()
+{
+    // Each class-level wrapper applies the start values once, when it is created; all of them
+    // come first, as at program start, so that no later stub resets the port name or speed.
+    static const bool done = [] {
+        UART_Serial_class();
+        UART_Queues_class();
+        I2C_Class::I2C_Serial_class();
+        I2C_Class::I2C_Queues_class();
+        return true;
+    }();
+    (void)done;
+}
+
 UART_Class::UART_Class() : Serial_Class(No_Start_Values{})
 {
+    Class_Setup();
     apply_channel_settings(UART_Serial_class(), 1000000);
     UART_Queues_class()._set_queues_maxsize(CHUNK_QUEUE_BOUND);
 }
@@ -151,7 +167,7 @@ void UART_Class::apply_channel_settings(Serial_Class& serial, qint32 baudrate)
     serial._set_serial_exclusive(std::nullopt);
 }
 
-UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) {}
+UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) { Class_Setup(); }
 
 UART_Class::~UART_Class()
 {

@@ -56,6 +56,8 @@ public:
 
     bool UART_Is_Receiving() const { return UART_Read_loop_flg.load(); }
 
+    // Creates the class-level parts of the channel and of its stubs, once per process.
+    static void Class_Setup();
     static Serial_Class& UART_Serial_class();
     static Queues_Class<QByteArray>& UART_Queues_class();
 
