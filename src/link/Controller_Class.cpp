@@ -139,19 +139,36 @@ bool Controller_Class::CTRL_Close()
     }
 }
 
+namespace {
+// What a consumer of a kind that never receives anything sleeps on, so that it neither spins
+// nor misses a stop request.
+Queues_Class<QByteArray>& never_filled()
+{
+    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
+    return queue;
+}
+}  // namespace
+
 bool Controller_Class::CTRL_Wait_For_Data(std::chrono::milliseconds timeout)
 {
     if (Device_Peripheral == "CTRL_UART" && Controller)
         return Controller->UART_Wait_For_Data(timeout);
-    // Other kinds never receive anything; sleep instead of letting a consumer spin.
-    std::this_thread::sleep_for(timeout);
-    return false;
+    return never_filled().wait_for_data(timeout);
+}
+
+bool Controller_Class::CTRL_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Wait_For_Data(timeout, stop);
+    return never_filled().wait_for_data(timeout, stop);
 }
 
 void Controller_Class::CTRL_Wake_Readers()
 {
     if (Device_Peripheral == "CTRL_UART" && Controller)
         Controller->UART_Wake_Readers();
+    else
+        never_filled().wake_waiters();
 }
 
 bool C::CTRL_UART_Is_Data_Available() { return Controller->UART_Is_Data_Available(); }

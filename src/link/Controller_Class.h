@@ -8,6 +8,7 @@
 
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <array>
@@ -32,6 +33,8 @@ public:
     bool CTRL_Close();
     // Sleeps until data waits or the timeout passes; true when data waits.
     bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout);
+    // The same, and also returns once `stop` is true; set it, then call CTRL_Wake_Readers().
+    bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop);
     void CTRL_Wake_Readers();
 
     // The selected peripheral object; null until one is selected.

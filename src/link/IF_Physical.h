@@ -16,6 +16,10 @@ public:
     Chunk_Result IF_Read() { return IF_Class.CTRL_Read(); }
     bool IF_Close() { return IF_Class.CTRL_Close(); }
     bool IF_Wait_For_Data(std::chrono::milliseconds timeout) { return IF_Class.CTRL_Wait_For_Data(timeout); }
+    bool IF_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)
+    {
+        return IF_Class.CTRL_Wait_For_Data(timeout, stop);
+    }
     void IF_Wake_Readers() { IF_Class.CTRL_Wake_Readers(); }
 
     Controller_Class IF_Class;

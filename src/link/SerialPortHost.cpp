@@ -8,17 +8,47 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
-SerialPortHost* g_host = nullptr;
-
-// The port thread must end before the application object goes away: its event loop and
-// notifiers belong to the application's event system.
-void shutdownHostAtAppExit()
+// Hosts whose port thread runs. Every port thread must end before the application object goes
+// away: its event loop and notifiers belong to the application's event system.
+std::mutex& running_hosts_mutex()
 {
-    if (g_host)
-        g_host->shutdown();
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+std::set<SerialPortHost*>& running_hosts()
+{
+    static std::set<SerialPortHost*>& hosts = *new std::set<SerialPortHost*>;
+    return hosts;
+}
+
+void shutdownHostsAtAppExit()
+{
+    std::set<SerialPortHost*> hosts;
+    {
+        std::lock_guard<std::mutex> guard(running_hosts_mutex());
+        hosts = running_hosts();
+    }
+    for (SerialPortHost* host : hosts)
+        host->shutdown();
+}
+
+void track_running_host(SerialPortHost* host, bool running)
+{
+    std::lock_guard<std::mutex> guard(running_hosts_mutex());
+    static bool routine_added = false;
+    if (running && !routine_added) {
+        qAddPostRoutine(shutdownHostsAtAppExit);
+        routine_added = true;
+    }
+    if (running)
+        running_hosts().insert(host);
+    else
+        running_hosts().erase(host);
 }
 
 QSerialPort::Parity toQtParity(const QString& parity)
@@ -130,8 +160,7 @@ void SerialPortHost::ensureThread()
     wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake_fd_ < 0)
         throw SerialPortError("eventfd failed");
-    g_host = this;
-    qAddPostRoutine(shutdownHostAtAppExit);
+    track_running_host(this, true);
     thread_ = std::thread([this] { threadMain(); });
     // threadMain announces itself through started_ once its event loop objects exist.
     started_cv_.wait(guard, [this] { return started_; });
@@ -147,10 +176,11 @@ void SerialPortHost::threadMain()
 {
     QEventLoop loop;
     QSerialPort port;
-    QSocketNotifier notifier(wake_fd_, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this] {
+    const int wake_fd = wake_fd_;  // stays open until this thread has been joined
+    QSocketNotifier notifier(wake_fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this, wake_fd] {
         std::uint64_t count = 0;
-        while (::read(wake_fd_, &count, sizeof count) > 0) {
+        while (::read(wake_fd, &count, sizeof count) > 0) {
         }
         drainTasks();
     });
@@ -185,12 +215,17 @@ void SerialPortHost::threadMain()
 
 void SerialPortHost::post(std::function<void()> task)
 {
-    {
-        std::lock_guard<std::mutex> guard(tasks_mutex_);
-        if (stopping_)
-            throw SerialPortError("serial port thread has been shut down");
-        tasks_.push_back(std::move(task));
-    }
+    std::lock_guard<std::mutex> guard(tasks_mutex_);
+    if (stopping_ || wake_fd_ < 0)
+        throw SerialPortError("serial port thread has been shut down");
+    tasks_.push_back(std::move(task));
+    // Under the lock: shutdown() closes the descriptor under it, so this never writes to a
+    // closed descriptor, or to whatever file took its number meanwhile.
+    wake_port_thread();
+}
+
+void SerialPortHost::wake_port_thread()
+{
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
 }
@@ -223,15 +258,18 @@ void SerialPortHost::shutdown()
         {
             std::lock_guard<std::mutex> tasks(tasks_mutex_);
             tasks_.push_back([this] { loop_->quit(); });
+            wake_port_thread();
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
         if (thread_.joinable())
             thread_.join();
     }
-    ::close(wake_fd_);
-    wake_fd_ = -1;
-    g_host = nullptr;
+    {
+        std::lock_guard<std::mutex> tasks(tasks_mutex_);
+        stopping_ = true;
+        ::close(wake_fd_);
+        wake_fd_ = -1;
+    }
+    track_running_host(this, false);
 }
 
 void SerialPortHost::handlePortError(QSerialPort::SerialPortError error)

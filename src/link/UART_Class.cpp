@@ -358,4 +358,9 @@ bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout) const
     return UART_Queues_class().wait_for_data(timeout);
 }
 
+bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop) const
+{
+    return UART_Queues_class().wait_for_data(timeout, stop);
+}
+
 void UART_Class::UART_Wake_Readers() { UART_Queues_class().wake_waiters(); }

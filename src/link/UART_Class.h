@@ -52,6 +52,8 @@ public:
     // For consumers of the chunk queue: sleep until a chunk waits, the timeout passes or
     // UART_Wake_Readers() is called. True when a chunk waits.
     bool UART_Wait_For_Data(std::chrono::milliseconds timeout) const;
+    // The same, and also returns once `stop` is true; set it, then call UART_Wake_Readers().
+    bool UART_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop) const;
     void UART_Wake_Readers();
 
     bool UART_Is_Receiving() const { return UART_Read_loop_flg.load(); }

@@ -128,7 +128,7 @@ void System_Mod::receive_loop()
         IF_Physical& link = uart_obj();
         while (SYS_MOD_Read_loop_flg.load() && !stop_requested_.load()) {
             if (!link.IF_Is_Data_Available()) {
-                link.IF_Wait_For_Data(RECEIVE_WAIT);
+                link.IF_Wait_For_Data(RECEIVE_WAIT, stop_requested_);
                 continue;
             }
             const Chunk_Result taken = link.IF_Read();
@@ -243,6 +243,13 @@ bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout)
 {
     return SYS_MOD_Queues().wait_for_data(timeout);
 }
+
+bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)
+{
+    return SYS_MOD_Queues().wait_for_data(timeout, stop);
+}
+
+void System_Mod::SYS_MOD_Wake_Readers() { SYS_MOD_Queues().wake_waiters(); }
 
 Record_Fields System_Mod::SYS_MOD_Parse_Data()
 {

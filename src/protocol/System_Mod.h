@@ -54,6 +54,10 @@ public:
     Record_Result SYS_MOD_Data_Read();
     // For the window's reading worker: sleeps until a record waits or the timeout passes.
     bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout);
+    // The same, and also returns as soon as `stop` is true. To stop a waiting consumer, set
+    // `stop`, then call SYS_MOD_Wake_Readers(); the request is never missed.
+    bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop);
+    void SYS_MOD_Wake_Readers();
     Record_Fields SYS_MOD_Parse_Data();
     bool SYS_MOD_Disconnected_flg();
     // The last accepted record against the CRC bytes of the most recent chunk.
