@@ -65,7 +65,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             continue;
         }
         const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
-                                 flag("--bad-crc-every") || flag("--stray-byte-after") ||
+                                 flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
                                  flag("--unplug-after") || flag("--link") || flag("--log");
         if (!takes_value) {
             error = "unknown option: " + name;
@@ -100,11 +100,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             if (!every)
                 return bad("a count of at least 1");
             options.board.bad_crc_every = *every;
-        } else if (flag("--stray-byte-after")) {
+        } else if (flag("--stray-byte-after") || flag("--drop-byte-after")) {
             const auto after = parse_in_range(value, 0, 1000000);
             if (!after)
                 return bad("a count of answers");
-            options.stray_after = *after;
+            (flag("--stray-byte-after") ? options.stray_after : options.drop_after) = *after;
         } else if (flag("--unplug-after")) {
             const auto seconds = parse_seconds(value);
             if (!seconds)
@@ -133,6 +133,7 @@ std::string usage(const char* program)
         << "  --fail-cmd N            answer command N with D0 = 1 (may be repeated)\n"
         << "  --bad-crc-every N       corrupt the CRC of every Nth answer\n"
         << "  --stray-byte-after N    send one extra byte after the Nth answer (0: at start), once\n"
+        << "  --drop-byte-after N     leave one byte out of the answer after the Nth (0: the first), once\n"
         << "  --silent                read requests but never answer\n"
         << "  --unplug-after SECONDS  hang up the terminal after SECONDS, as an unplugged board, and exit\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"

@@ -49,6 +49,14 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
     };
     if (!send_stray_when_due())
         return 1;
+    bool drop_pending = options.drop_after.has_value();
+    // The answer after the --drop-byte-after count leaves out its D1 byte: the console sees a lost byte.
+    const auto drop_byte_when_due = [&](QByteArray& answer) {
+        if (drop_pending && board.answers_sent() == *options.drop_after + 1) {
+            drop_pending = false;
+            answer.remove(5, 1);
+        }
+    };
 
     std::optional<Clock::time_point> unplug_at;
     if (options.unplug_after)
@@ -91,9 +99,10 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         }
         for (const QByteArray& frame : stream.append(bytes)) {
             log.rx(frame);
-            const auto answer = board.answer(frame);
+            auto answer = board.answer(frame);
             if (!answer)
                 continue;
+            drop_byte_when_due(*answer);
             log.tx(*answer);
             if (!pty.send(*answer) || !send_stray_when_due())
                 return 1;

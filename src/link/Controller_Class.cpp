@@ -130,6 +130,22 @@ bool Controller_Class::CTRL_Writeline(const QByteArray& Data, int size)
 
 Chunk_Result Controller_Class::CTRL_Read() { return (this->*entry_for(CTRL_Device_Peripheral_Read_dict))(); }
 
+Chunk_Take Controller_Class::CTRL_Read_Chunk()
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Read_Chunk();
+    Chunk_Result taken = CTRL_Read();
+    if (QByteArray* bytes = std::get_if<QByteArray>(&taken))
+        return Chunk_Take(std::in_place_index<0>, UART_Chunk(std::move(*bytes)));
+    return Chunk_Take(std::in_place_index<1>, std::get<int>(taken));
+}
+
+void Controller_Class::CTRL_Hand_Over_Odd_Bytes(bool on)
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        Controller->UART_Hand_Over_Odd_Bytes(on);
+}
+
 bool Controller_Class::CTRL_Close()
 {
     try {

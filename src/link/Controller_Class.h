@@ -30,6 +30,9 @@ public:
     void CTRL_Write(const QByteArray& Data);
     bool CTRL_Writeline(const QByteArray& Data, int size);
     Chunk_Result CTRL_Read();
+    // The read with the piece's stream-start mark; other kinds never mark a piece.
+    Chunk_Take CTRL_Read_Chunk();
+    void CTRL_Hand_Over_Odd_Bytes(bool on);
     bool CTRL_Close();
     // Sleeps until data waits or the timeout passes; true when data waits.
     bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout);

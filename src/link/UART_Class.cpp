@@ -16,6 +16,10 @@ std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
 // The channel whose receive side is active; read and written on the port thread only.
 UART_Class* g_receiver = nullptr;
+// The next piece queued is the first of a new stream; port thread only.
+bool g_stream_starts = false;
+// Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
+std::atomic<bool> g_odd_bytes{false};
 
 // Wakes an open that waits out its settle time when the port is lost meanwhile.
 std::mutex& settle_mutex()
@@ -67,9 +71,9 @@ Serial_Class& UART_Class::UART_Serial_class()
     return wrapper;
 }
 
-Queues_Class<QByteArray>& UART_Class::UART_Queues_class()
+Queues_Class<UART_Chunk>& UART_Class::UART_Queues_class()
 {
-    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
+    static Queues_Class<UART_Chunk>& queue = *new Queues_Class<UART_Chunk>;
     return queue;
 }
 
@@ -258,10 +262,15 @@ bool UART_Class::UART_Open()
 
 void UART_Class::Start_UART_Read_Thread_Function()
 {
-    UART_Read_loop_flg.store(true);
-    // Bytes that arrived while settling are cut now; later ones as they come.
+    // Bytes that arrived while settling are cut now; later ones as they come. Chunks are
+    // counted from here, the start of a new stream.
     try {
-        SerialPortHost::instance().call([this] { UART_Receive_Chunks(); });
+        SerialPortHost::instance().call([this] {
+            g_stream_starts = true;
+            g_odd_bytes.store(false);
+            UART_Read_loop_flg.store(true);
+            UART_Receive_Chunks();
+        });
     } catch (...) {
     }
 }
@@ -270,12 +279,38 @@ void UART_Class::UART_Receive_Chunks()
 {
     SerialPortHost& host = SerialPortHost::instance();
     try {
-        while (UART_Read_loop_flg.load() && host.isOpen() && host.bytesAvailable() >= CHUNK_SIZE) {
-            // A chunk that finds the queue full is lost: the board must not outrun the console.
-            UART_Queues_class()._set_queues_data(host.read(CHUNK_SIZE));
+        while (UART_Read_loop_flg.load() && host.isOpen()) {
+            const qint64 waiting = host.bytesAvailable();
+            qint64 take = 0;
+            if (waiting >= CHUNK_SIZE)
+                take = CHUNK_SIZE;
+            else if (waiting > 0 && g_odd_bytes.load())
+                take = waiting;
+            if (take == 0)
+                return;
+            // A piece that finds the queue full is lost: the board must not outrun the console.
+            if (UART_Queues_class()._set_queues_data(UART_Chunk(host.read(take), g_stream_starts)) ==
+                Queues_Class<UART_Chunk>::STORED)
+                g_stream_starts = false;
         }
     } catch (...) {
         // The port went away under us; the error handler reports it.
+    }
+}
+
+void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
+{
+    g_odd_bytes.store(on);
+    if (!on)
+        return;
+    // Bytes that are already waiting would otherwise stay until more arrive.
+    try {
+        SerialPortHost::instance().call([] {
+            if (g_receiver)
+                g_receiver->UART_Receive_Chunks();
+        });
+    } catch (...) {
+        // The port thread is gone at exit; nothing is waiting for these bytes any more.
     }
 }
 
@@ -338,12 +373,20 @@ bool UART_Class::UART_Writeline(const QByteArray& Data, int /*size*/)
 
 Chunk_Result UART_Class::UART_Read()
 {
+    Chunk_Take taken = UART_Read_Chunk();
+    if (UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken))
+        return Chunk_Result(std::in_place_index<0>, std::move(chunk->bytes));
+    return Chunk_Result(std::in_place_index<1>, std::get<int>(taken));
+}
+
+Chunk_Take UART_Class::UART_Read_Chunk()
+{
     try {
         if (!UART_Serial_class()._get_isConnected())
-            return Chunk_Result(std::in_place_index<1>, 0);
+            return Chunk_Take(std::in_place_index<1>, 0);
         return UART_Queues_class()._get_queues_data();
     } catch (...) {
-        return Chunk_Result(std::in_place_index<1>, 0);
+        return Chunk_Take(std::in_place_index<1>, 0);
     }
 }
 

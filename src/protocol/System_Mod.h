@@ -16,8 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
+#include <vector>
 
 // A record, or a result code in its place: 0 when none waits, -2 when the take failed.
 using Record_Result = std::variant<FP_Record, int>;
@@ -71,14 +73,17 @@ public:
     static FLZ7XX_Mod& FLZ7XX_MOD();
     static Queues_Class<FP_Record>& SYS_MOD_Queues();
 
-    // The receive thread's work on one chunk: check, re-align if needed, queue records.
-    // Public so that the receive path can be driven without a port (fuzzing, benchmarks).
-    void SYS_MOD_Handle_Chunk(const QByteArray& chunk);
+    // The receive thread's work on one piece of the stream (a chunk, or fewer bytes while
+    // re-aligning): check, re-align if needed, queue records. A piece that starts a new stream
+    // first drops what the old one held back. Public so that the receive path can be driven
+    // without a port (tests, fuzzing, benchmarks).
+    void SYS_MOD_Handle_Chunk(const UART_Chunk& piece);
 
 private:
     void receive_thread();
     void receive_loop();
     void accept_current_chunk();  // with parse_mutex_ held
+    void ask_link_for_odd_bytes(IF_Physical& link);  // receive thread
     void stop_receive_thread();
 
     static std::mutex& parse_mutex();  // the parser's fields and the last accepted record
@@ -92,4 +97,5 @@ private:
     bool restart_requested_ = false;  // guarded by thread_mutex_
     std::thread SYS_MOD_Read_thread;
     QByteArray SYS_MOD_Read_Data;  // receive thread only
+    std::optional<bool> odd_bytes_asked_;  // guarded by parse_mutex(); unknown after an open
 };

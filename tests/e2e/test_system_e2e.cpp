@@ -66,24 +66,35 @@ TEST_F(SystemE2E, TenRecordsWaitAndTheEleventhIsDropped)
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
 }
 
-TEST_F(SystemE2E, AStrayByteCostsAtMostTheFramesItTouches)
+TEST_F(SystemE2E, AfterASlipEveryAnswerArrivesBeforeTheNextRequest)
 {
-    auto sim = connect({"--chip", "720", "--stray-byte-after", "1"});
-    for (int i = 0; i < 4; ++i)
+    // Four reads of different FLZ710 registers, each sent only once the answer before it is in
+    // hand (or, for the answer that lost a byte, given up on): nothing may wait for the next
+    // request's bytes.
+    struct Case {
+        const char* option;
+        bool second_answer_arrives;
+    };
+    for (const Case& c : {Case{"--stray-byte-after", true}, Case{"--drop-byte-after", false}}) {
+        SCOPED_TRACE(c.option);
+        auto sim = connect({"--chip", "710", c.option, "1"});
         ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
-    ASSERT_TRUE(sys().SYS_MOD_Toggle_LED("Yellow", true));
-    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));  // completes the shifted stream's last chunk
-    int ids = 0;
-    bool led = false;
-    for (FP_Record r = next_record(); !r.fields.empty(); r = next_record()) {
+        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+        ASSERT_TRUE(sys().SYS_MOD_Register(19, 2, 1, 0));  // answered after the slip
+        if (c.second_answer_arrives) {
+            EXPECT_EQ(next_record().fields, (Record_Fields{20, 2, 0, 0x0F}));
+        }
+        ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 1, 0));
+        FP_Record r = next_record();
+        EXPECT_EQ(r.fields, (Record_Fields{22, 2, 0, 0x73}));
         EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
-        ids += r.fields == Record_Fields{6, 2, 0, 0x18};
-        led = led || r.fields.at(0) == 2;
-        if (led)
-            break;
+        ASSERT_TRUE(sys().SYS_MOD_Register(23, 2, 1, 0));
+        r = next_record();
+        EXPECT_EQ(r.fields, (Record_Fields{24, 2, 0, 0xA4}));
+        EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+        EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+        close_and_drain();
     }
-    EXPECT_GE(ids, 3) << "the frame next to the stray byte may be lost, no other";
-    EXPECT_TRUE(led) << "answers after the stray byte still arrive";
 }
 
 TEST_F(SystemE2E, ACorruptedAnswerFailsItsCrcCheck)
