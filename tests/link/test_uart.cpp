@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -126,6 +127,53 @@ TEST_F(UartTest, BytesAreCutIntoTenByteChunksAndTheRestWaits)
     ASSERT_TRUE(pty.send(counting_bytes(5, 25)));
     ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
     EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 20));
+}
+
+TEST_F(UartTest, OddBytesAreHandedOverOnlyWhenAsked)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(5)));
+    uart.UART_Hand_Over_Odd_Bytes(true);  // the five bytes already waiting go at once
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(5));
+    ASSERT_TRUE(pty.send(counting_bytes(3, 5)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(3, 5));
+
+    uart.UART_Hand_Over_Odd_Bytes(false);
+    ASSERT_TRUE(pty.send(counting_bytes(12, 8)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 8));
+    ASSERT_TRUE(pty.send(counting_bytes(8, 20)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 18)) << "the two left over wait for a whole chunk";
+
+    // Every open starts with whole chunks again.
+    uart.UART_Hand_Over_Odd_Bytes(true);
+    ASSERT_TRUE(uart.UART_Close());
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(13)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10));
+}
+
+TEST_F(UartTest, TheFirstPieceAfterEachOpenStartsAStream)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(30)));
+    ASSERT_TRUE(eventually([] { return queued() == 3; }));
+    ASSERT_TRUE(uart.UART_Close());
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(10, 30)));
+    ASSERT_TRUE(eventually([] { return queued() == 4; }));
+    std::vector<bool> starts;
+    for (int i = 0; i < 4; ++i) {
+        const Chunk_Take taken = uart.UART_Read_Chunk();
+        ASSERT_TRUE(std::holds_alternative<UART_Chunk>(taken));
+        EXPECT_EQ(std::get<UART_Chunk>(taken).bytes, counting_bytes(10, 10 * i));
+        starts.push_back(std::get<UART_Chunk>(taken).stream_start);
+    }
+    EXPECT_EQ(starts, (std::vector<bool>{true, false, false, true}));
 }
 
 TEST_F(UartTest, ChunksSurviveCloseAndComeOutAfterReopen)
