@@ -156,7 +156,9 @@ const std::vector<ModelCase> MODEL_CASES = {
       {{90, 2, 2, 3}, {91, 2, 1, 0}},
       {{86, 2, 1, 1}, {87, 2, 1, 0}},
       {{67, 2, 30, 1}, {68, 2, 1, 0}},
-      {{71, 2, 0, 0}, {72, 2, 1, 0}}}},
+      {{71, 2, 0, 0}, {72, 2, 1, 0}},
+      {{71, 2, 1, 1}, {72, 2, 1, 0}},
+      {{71, 2, 2, 2}, {72, 2, 1, 0}}}},
 };
 
 TEST(BoardModel, AnswersRequestsFrameByFrame)
@@ -442,15 +444,45 @@ TEST(BoardSimProcess, BadOptionsExitWithTwo)
         {QStringLiteral("--chip"), QStringLiteral("711")},
         {QStringLiteral("--chip")},
         {QStringLiteral("--fault"), QStringLiteral("0x100")},
+        {QStringLiteral("--fail-cmd"), QStringLiteral("256")},
         {QStringLiteral("--devid"), QStringLiteral("12ab")},
         {QStringLiteral("--bad-crc-every"), QStringLiteral("0")},
+        {QStringLiteral("--bad-crc-every"), QStringLiteral("99999999999999999999")},
+        {QStringLiteral("--stray-byte-after"), QStringLiteral("1000001")},
+        {QStringLiteral("--drop-byte-after"), QStringLiteral("-1")},
         {QStringLiteral("--unplug-after"), QStringLiteral("-1")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("1e300")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("86401")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("nan")},
+        {QStringLiteral("--unplug-after"), QStringLiteral(" 5")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
+        QByteArray out;
         QByteArray err;
-        EXPECT_EQ(runSim(args, nullptr, &err), 2);
-        EXPECT_FALSE(err.isEmpty());
+        EXPECT_EQ(runSim(args, &out, &err), 2);
+        EXPECT_TRUE(err.contains(args.first().toLatin1())) << "the message names the option: " << err.toStdString();
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    }
+}
+
+TEST(BoardSimProcess, StandardOutputCarriesThePortLineAndNothingElse)
+{
+    // Scripts read the port from it; every other message goes to standard error.
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--unplug-after"), QStringLiteral("0.5")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        SimProcess sim(args);
+        ASSERT_TRUE(sim.started());
+        {
+            SerialEnd line(sim.port());
+            ASSERT_TRUE(line.send(frame({5, 2, 1, 0})));
+            EXPECT_EQ(line.receive(Frame::SIZE), frame({6, 2, 0, 0x21}));
+        }
+        if (args.isEmpty())
+            sim.stop();
+        else
+            ASSERT_TRUE(sim.process().waitForFinished(20000));
+        EXPECT_EQ(sim.process().readAllStandardOutput().toStdString(), "");
     }
 }
 
