@@ -169,13 +169,20 @@ void Serial_Class::_set_port_enumerator(Port_Enumerator e)
 
 QString Serial_Class::hardware_id_text(const QSerialPortInfo& info)
 {
-    if (!info.hasVendorIdentifier() || !info.hasProductIdentifier())
+    return hardware_id_text(info.hasVendorIdentifier() ? std::optional<quint16>(info.vendorIdentifier()) : std::nullopt,
+                            info.hasProductIdentifier() ? std::optional<quint16>(info.productIdentifier()) : std::nullopt,
+                            info.serialNumber());
+}
+
+QString Serial_Class::hardware_id_text(std::optional<quint16> vendor_id, std::optional<quint16> product_id,
+                                       const QString& serial_number)
+{
+    if (!vendor_id || !product_id)
         return QStringLiteral("n/a");
     const auto hex4 = [](quint16 id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper(); };
-    QString text = QStringLiteral("USB VID:PID=") + hex4(info.vendorIdentifier()) + QLatin1Char(':') +
-                   hex4(info.productIdentifier());
-    if (!info.serialNumber().isEmpty())
-        text += QStringLiteral(" SER=") + info.serialNumber();
+    QString text = QStringLiteral("USB VID:PID=") + hex4(*vendor_id) + QLatin1Char(':') + hex4(*product_id);
+    if (!serial_number.isEmpty())
+        text += QStringLiteral(" SER=") + serial_number;
     return text;
 }
 

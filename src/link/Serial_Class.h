@@ -77,6 +77,10 @@ public:
     static void _set_port_enumerator(Port_Enumerator enumerator);
     static std::vector<HardwarePort> platform_ports();
     static QString hardware_id_text(const QSerialPortInfo& info);
+    // "USB VID:PID=2341:0043 SER=..." from the USB identifiers (upper-case, four digits each) and
+    // the serial number, which is left out when empty; "n/a" for a port without USB identifiers.
+    static QString hardware_id_text(std::optional<quint16> vendor_id, std::optional<quint16> product_id,
+                                    const QString& serial_number);
     // Appends each port whose hardware id starts with id_str and is not listed yet.
     static void append_matching_ports(QStringList& list, const std::vector<HardwarePort>& ports,
                                       const QString& id_str);
