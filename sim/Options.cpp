@@ -70,6 +70,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.board.silent = true;
             continue;
         }
+        if (flag("--no-announce")) {
+            options.announce = false;
+            continue;
+        }
         const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
                                  flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
                                  flag("--unplug-after") || flag("--link") || flag("--log");
@@ -131,7 +135,9 @@ std::string usage(const char* program)
 {
     std::ostringstream out;
     out << "Usage: " << program << " [options]\n"
-        << "Simulated FLZ7XX controller board on a pseudo-terminal; prints 'PORT <path>' first.\n"
+        << "Simulated FLZ7XX controller board on a pseudo-terminal; prints 'PORT <path>' on standard\n"
+        << "output and nothing else there. The port is announced to the console's discovery while the\n"
+        << "board runs.\n"
         << "  --chip 710|715|720      chip on the board: device ID and register file (default 715)\n"
         << "  --devid N               answer device ID N instead of the chip's own (decimal or 0x hex)\n"
         << "  --fault 0xNN            the fault register reads 0xNN at the next read, then clears\n"
@@ -144,6 +150,8 @@ std::string usage(const char* program)
         << "  --unplug-after SECONDS  hang up the terminal after SECONDS (0 to 86400), as an unplugged\n"
         << "                          board, and exit\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
+        << "  --no-announce           keep the board private: do not list it in the console's port\n"
+        << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"
         << "  --help                  show this help and exit\n";
     return out.str();

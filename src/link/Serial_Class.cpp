@@ -1,6 +1,7 @@
 #include "Serial_Class.h"
 
 #include "SerialPortHost.h"
+#include "Simulated_Boards.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +160,41 @@ void Serial_Class::append_matching_ports(QStringList& list, const std::vector<Ha
         if (port.hwid.startsWith(id_str) && !list.contains(port.name))
             list.append(port.name);
     }
+}
+
+std::vector<HardwarePort> Serial_Class::supported_boards()
+{
+    Port_Enumerator current;
+    {
+        std::lock_guard<std::mutex> guard(enumerator_mutex());
+        current = enumerator();
+    }
+    const std::vector<HardwarePort> ports = current();
+    std::vector<HardwarePort> boards;
+    QStringList names;
+    const auto add = [&](const HardwarePort& port) {
+        if (names.contains(port.name))
+            return;
+        names << port.name;
+        boards.push_back(port);
+    };
+    for (const char* prefix : {ARDUINO_HWID, MAKER_BOARD_HWID}) {
+        for (const HardwarePort& port : ports) {
+            if (port.hwid.startsWith(QLatin1String(prefix)))
+                add(port);
+        }
+    }
+    for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
+        add({QString::fromStdString(sim.path), QString::fromStdString(Simulated_Boards::hardware_id_text(sim.pid))});
+    return boards;
+}
+
+QStringList Serial_Class::simulated_board_ports()
+{
+    QStringList ports;
+    for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
+        ports << QString::fromStdString(sim.path);
+    return ports;
 }
 
 void Serial_Class::_set_port_enumerator(Port_Enumerator e)

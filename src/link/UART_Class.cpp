@@ -127,7 +127,16 @@ const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
                  return exclusive ? QVariant(*exclusive) : QVariant();
              }},
             {"DC_FLAG", [](Serial_Class& s) { return QVariant(s._get_port_disconnected()); }},
-            {"COM_PORTS", [](Serial_Class& s) { return QVariant(s._get_comport_list()); }},
+            // The USB boards' list as found so far, then the simulated boards alive right now.
+            {"COM_PORTS",
+             [](Serial_Class& s) {
+                 QStringList ports = s._get_comport_list();
+                 for (const QString& sim : Serial_Class::simulated_board_ports()) {
+                     if (!ports.contains(sim))
+                         ports << sim;
+                 }
+                 return QVariant(ports);
+             }},
         };
         return t;
     }());

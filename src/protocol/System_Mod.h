@@ -27,8 +27,8 @@ using Record_Result = std::variant<FP_Record, int>;
 class System_Mod {
 public:
     static constexpr int RECORD_QUEUE_BOUND = 10;
-    static constexpr const char* ARDUINO_HWID = "USB VID:PID=2341:0043";
-    static constexpr const char* MAKER_BOARD_HWID = "USB VID:PID=0D28:0204";
+    static constexpr const char* ARDUINO_HWID = Serial_Class::ARDUINO_HWID;
+    static constexpr const char* MAKER_BOARD_HWID = Serial_Class::MAKER_BOARD_HWID;
 
     System_Mod();  // prints "Initialize System Mod" and starts the receive thread
     ~System_Mod();
@@ -48,6 +48,8 @@ public:
     // [port name, baud rate]; the baud rate may be decimal text such as "115200".
     void SYS_MOD_Settings(const QVariantList& Settings_array);
     QVariant SYS_MOD_Get_Settings(const IO_Frame& IO_send_data);
+    // The supported boards' ports found since start-up (never removed), then the ports of the
+    // simulated boards alive right now.
     QStringList SYS_MOD_COM_Ports();
     bool SYS_MOD_Open();
     bool SYS_MOD_Close();

@@ -2,6 +2,11 @@
 #include "SimProcess.h"
 #include "SystemTestBase.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,4 +124,79 @@ TEST_F(SystemE2E, UnpluggedBoardSetsTheDisconnectedFlag)
     ASSERT_TRUE(eventually([] { return sys().SYS_MOD_Disconnected_flg(); }));
     EXPECT_FALSE(sys().SYS_MOD_Register(5, 2, 1, 0)) << "the link closed the port";
     EXPECT_FALSE(sys().SYS_MOD_Close());
+}
+
+namespace {
+const QString USB_BOARD = QStringLiteral("/dev/ttyE2E-arduino");
+}  // namespace
+
+class SimulatedBoardDiscovery : public SystemE2E {
+protected:
+    // The ports listed from the USB board on: the simulated boards alive now follow it.
+    static QStringList listed_from_usb_board()
+    {
+        const QStringList ports = sys().SYS_MOD_COM_Ports();
+        return ports.mid(ports.indexOf(USB_BOARD));
+    }
+
+    void SetUp() override
+    {
+        Serial_Class::_set_port_enumerator(
+            [] { return std::vector<HardwarePort>{{USB_BOARD, QStringLiteral("USB VID:PID=2341:0043 SER=9")}}; });
+    }
+    void TearDown() override
+    {
+        Serial_Class::_set_port_enumerator(nullptr);
+        SystemE2E::TearDown();
+    }
+};
+
+TEST_F(SimulatedBoardDiscovery, RunningSimulatorsFollowTheUsbBoardsAndConnectFromTheList)
+{
+    SimProcess first({"--chip", "710"});
+    SimProcess second({"--chip", "720"});
+    ASSERT_TRUE(first.started() && second.started());
+    const QStringList listed = listed_from_usb_board();
+    EXPECT_EQ(listed, (QStringList{USB_BOARD, first.port(), second.port()}));
+
+    // Connect, then Confirm with the port picked from the list: nothing typed.
+    ASSERT_EQ(listed.size(), 3);
+    sys().SYS_MOD_Settings({listed.at(2), "115200"});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x18}));
+    close_and_drain();
+
+    second.stop();
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, first.port()}));
+    first.stop();
+    EXPECT_EQ(listed_from_usb_board(), QStringList{USB_BOARD});
+}
+
+TEST_F(SimulatedBoardDiscovery, OnlyLiveAnnouncingSimulatorsAreListed)
+{
+    // One that dies without a word leaves its entry behind; nobody trusts it, and the next
+    // simulator clears it away.
+    SimProcess crashed;
+    ASSERT_TRUE(crashed.started());
+    const QString entry = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                              .filePath(QStringLiteral("flz7xx-sim/%1.port").arg(crashed.process().processId()));
+    ASSERT_TRUE(QFile::exists(entry));
+    ASSERT_EQ(::kill(static_cast<pid_t>(crashed.process().processId()), SIGKILL), 0);
+    ASSERT_TRUE(crashed.process().waitForFinished(20000));
+    EXPECT_EQ(listed_from_usb_board(), QStringList{USB_BOARD});
+    EXPECT_TRUE(QFile::exists(entry));
+
+    SimProcess next;
+    ASSERT_TRUE(next.started());
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, next.port()}));
+
+    // A private board is never listed; an unplugged one leaves the list as it hangs up.
+    SimProcess hidden({"--no-announce"});
+    SimProcess unplugged({"--unplug-after", "0.5"});
+    ASSERT_TRUE(hidden.started() && unplugged.started());
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, next.port(), unplugged.port()}));
+    ASSERT_TRUE(unplugged.process().waitForFinished(20000));
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, next.port()}));
 }

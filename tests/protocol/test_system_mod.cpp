@@ -1,4 +1,5 @@
 #include "PtyPair.h"
+#include "Simulated_Boards.h"
 #include "SystemTestBase.h"
 #include "WireFrames.h"
 
@@ -218,6 +219,24 @@ TEST_F(SystemModTest, ComPortsListsArduinoBoardsFirstAndNeverTwice)
     EXPECT_EQ(tail, QStringList({"/dev/ttySIM-arduino", "/dev/ttySIM-maker"}));
     platform.clear();  // both boards unplugged
     EXPECT_EQ(sys().SYS_MOD_COM_Ports(), first);
+    Serial_Class::_set_port_enumerator(nullptr);
+}
+
+TEST_F(SystemModTest, ComPortsListsLiveSimulatedBoardsAfterTheUsbOnes)
+{
+    std::vector<HardwarePort> platform = {{"/dev/ttySIM-arduino2", "USB VID:PID=2341:0043 SER=3"}};
+    Serial_Class::_set_port_enumerator([&] { return platform; });
+    const QStringList usb = sys().SYS_MOD_COM_Ports();
+    ASSERT_TRUE(usb.contains("/dev/ttySIM-arduino2"));
+    {
+        // This process plays a simulated board that announced the test's terminal.
+        Sim_Port_Announcement announcement;
+        std::string problem;
+        ASSERT_TRUE(announcement.announce(pty.slavePath().toStdString(), problem)) << problem;
+        EXPECT_EQ(sys().SYS_MOD_COM_Ports(), usb + QStringList{pty.slavePath()});
+    }
+    platform.clear();
+    EXPECT_EQ(sys().SYS_MOD_COM_Ports(), usb) << "the simulated board is gone, the USB board stays listed";
     Serial_Class::_set_port_enumerator(nullptr);
 }
 
