@@ -106,6 +106,10 @@ SerialPortHost& SerialPortHost::instance()
     return host;
 }
 
+// The wake-up descriptor is there before any thread that will post to it, and lives until
+// shutdown(); the port thread itself starts with the first call.
+SerialPortHost::SerialPortHost() : wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 SerialPortHost::~SerialPortHost()
 {
     shutdown();
@@ -157,9 +161,8 @@ void SerialPortHost::ensureThread()
         return;
     if (!QCoreApplication::instance())
         throw SerialPortError("serial port needs a Qt application object");
-    wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake_fd_ < 0)
-        throw SerialPortError("eventfd failed");
+        throw SerialPortError("no wake-up descriptor for the serial port thread");
     track_running_host(this, true);
     thread_ = std::thread([this] { threadMain(); });
     // threadMain announces itself through started_ once its event loop objects exist.
@@ -251,10 +254,9 @@ void SerialPortHost::shutdown()
     if (shut_down_)
         return;
     shut_down_ = true;
-    if (!started_)
-        return;
+    const bool started = started_;
     guard.unlock();
-    if (!isPortThread()) {
+    if (started && !isPortThread()) {
         {
             std::lock_guard<std::mutex> tasks(tasks_mutex_);
             tasks_.push_back([this] { loop_->quit(); });
@@ -266,10 +268,12 @@ void SerialPortHost::shutdown()
     {
         std::lock_guard<std::mutex> tasks(tasks_mutex_);
         stopping_ = true;
-        ::close(wake_fd_);
+        if (wake_fd_ >= 0)
+            ::close(wake_fd_);
         wake_fd_ = -1;
     }
-    track_running_host(this, false);
+    if (started)
+        track_running_host(this, false);
 }
 
 void SerialPortHost::handlePortError(QSerialPort::SerialPortError error)

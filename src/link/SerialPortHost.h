@@ -50,7 +50,7 @@ public:
     // The process's one serial port.
     static SerialPortHost& instance();
     // A port thread of its own; the link always uses instance().
-    SerialPortHost() = default;
+    SerialPortHost();
     SerialPortHost(const SerialPortHost&) = delete;
     SerialPortHost& operator=(const SerialPortHost&) = delete;
 
@@ -104,7 +104,7 @@ private:
 
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;
-    int wake_fd_ = -1;       // guarded by tasks_mutex_ once the port thread runs
+    int wake_fd_ = -1;       // created with the host, closed by shutdown(); guarded by tasks_mutex_
     bool stopping_ = false;  // guarded by tasks_mutex_
 
     std::mutex start_mutex_;
