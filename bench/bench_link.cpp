@@ -1,6 +1,6 @@
 // Link and protocol benchmarks on pseudo-terminals. Prints one tab-separated row per figure:
 //   name <TAB> measured <TAB> target
-// Usage: bench_link [chunk-latency|idle-cpu|round-trip|all]
+// Usage: bench_link [chunk-latency|idle-cpu|round-trip|slip|all]
 
 #include "FLZ7XXSystem.h"
 #include "PtyPair.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <chrono>
@@ -170,6 +171,69 @@ void round_trip(System_Mod& sys)
         "< 11 ms (10 ms pause + 1 ms)");
 }
 
+// The board's answer, its last byte written at the far end -> its record at a waiting consumer,
+// on an aligned stream and right after a slip (a stray byte, or a byte lost from the answer
+// before), where the rest of the answer is handed over as it arrives.
+void slip_latency(System_Mod& sys)
+{
+    PtyPair pty;
+    sys.SYS_MOD_Settings({pty.slavePath(), "115200"});
+    if (!sys.SYS_MOD_Open())
+        return row("answer to record", "open failed", "");
+    sys.Start_SYS_MOD_Read_Thread_Function();
+    const auto answer = [](int d1) {
+        const Record_Fields fields{6, 2, 0, d1};
+        const CRC_Pair crc =
+            Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
+        QByteArray bytes;
+        for (int v : {0xAF, 0xFF, 6, 2, 0, d1, 0xFF, 0xAF, crc[0], crc[1]})
+            bytes.append(static_cast<char>(v));
+        return bytes;
+    };
+    // Each sample sends `before` and then the answer; the answer's record must come.
+    const auto measure = [&](const std::function<QByteArray(int)>& before, std::vector<double>& samples) {
+        for (int i = 0; i < 500; ++i) {
+            const QByteArray lead = before(i);
+            if (!lead.isEmpty())
+                pty.send(lead);
+            const auto t0 = steady_clock::now();
+            pty.send(answer(i % 200));
+            bool found = false;
+            while (!found && sys.SYS_MOD_Wait_For_Data(5s)) {
+                const Record_Result r = sys.SYS_MOD_Data_Read();
+                found = std::holds_alternative<FP_Record>(r) && std::get<FP_Record>(r).fields.at(3) == i % 200;
+            }
+            if (!found)
+                return false;
+            samples.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+        }
+        return true;
+    };
+    std::vector<double> aligned, slipped;
+    const bool ok = measure([](int) { return QByteArray(); }, aligned) &&
+                    measure(
+                        [&](int i) {
+                            // Alternately a stray byte, and an answer that lost its D1 byte.
+                            if (i % 2 == 0)
+                                return QByteArray(1, char(0x55));
+                            QByteArray damaged = answer(201);
+                            damaged.remove(5, 1);
+                            return damaged;
+                        },
+                        slipped);
+    sys.SYS_MOD_Close();
+    if (!ok)
+        return row("answer to record after a slip", "an answer got lost", "");
+    row("answer's last byte -> its record at a waiting consumer, aligned stream, median (500)",
+        ms(percentile(aligned, 50)), "-");
+    row("answer's last byte -> its record at a waiting consumer, aligned stream, p99", ms(percentile(aligned, 99)),
+        "< 1 ms");
+    row("answer's last byte -> its record right after a slip (stray or lost byte), median (500)",
+        ms(percentile(slipped, 50)), "-");
+    row("answer's last byte -> its record right after a slip (stray or lost byte), p99",
+        ms(percentile(slipped, 99)), "< 1 ms");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -186,5 +250,7 @@ int main(int argc, char** argv)
         idle_cpu(sys);
     if (what == "round-trip" || what == "all")
         round_trip(sys);
+    if (what == "slip" || what == "all")
+        slip_latency(sys);
     return 0;
 }

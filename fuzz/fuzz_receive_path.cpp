@@ -1,8 +1,8 @@
 // libFuzzer target: an arbitrary received byte stream through the receive path as the port
-// delivers it. The stream is cut into 10-byte chunks, each chunk goes through the system
-// module's receive step (format check, re-alignment, record queue), and every record that comes
-// out is decoded by the register model. Each input is received twice: as it is, and with the
-// CRC of every frame in it made right.
+// delivers it. Each piece goes through the system module's receive step (format check,
+// re-alignment, record queue), and every record that comes out is decoded by the register
+// model. Each input is received twice: as it is, cut into 10-byte chunks, and with the CRC of
+// every frame in it made right, cut into pieces of 1 to 10 bytes as while re-aligning.
 
 #include "FLZ7XXSystem.h"
 #include "Frame.h"
@@ -74,14 +74,27 @@ QByteArray with_board_crcs(QByteArray bytes)
     return bytes;
 }
 
-// One received stream, chunk by chunk, each record decoded as soon as it is queued.
-void receive(Receive_Path& path, const QByteArray& stream)
+// How the link cuts the stream: 10-byte chunks, or, as while re-aligning, pieces of whatever
+// size arrived (here 1 to 10 bytes, the size taken from the piece's first byte).
+enum class Cut { Chunks, Pieces };
+
+// One received stream as a new stream after an open, piece by piece, each record decoded as
+// soon as it is queued.
+void receive(Receive_Path& path, const QByteArray& stream, Cut cut)
 {
     System_Mod& sys = path.system.system_module();
-    // A trailing partial chunk would wait in the link for bytes that never come.
-    for (qsizetype at = 0; at + Frame::SIZE <= stream.size(); at += Frame::SIZE) {
-        sys.SYS_MOD_Handle_Chunk(stream.mid(at, Frame::SIZE));
+    bool first = true;
+    for (qsizetype at = 0; at < stream.size();) {
+        qsizetype size = Frame::SIZE;
+        if (cut == Cut::Pieces)
+            size = 1 + static_cast<std::uint8_t>(stream.at(at)) % Frame::SIZE;
+        // A trailing partial chunk would wait in the link for bytes that never come.
+        else if (at + size > stream.size())
+            break;
+        sys.SYS_MOD_Handle_Chunk(UART_Chunk(stream.mid(at, size), first));
+        first = false;
         decode_waiting(path);
+        at += size;
     }
     // Two well-formed frames must bring any stream back into step; that also gives every
     // stream the same starting state.
@@ -107,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Receive_Path& path = receive_path();
     const QByteArray stream(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    receive(path, stream);
-    receive(path, with_board_crcs(stream));
+    receive(path, stream, Cut::Chunks);
+    receive(path, with_board_crcs(stream), Cut::Pieces);
     return 0;
 }

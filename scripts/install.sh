@@ -38,10 +38,8 @@ if [ ! -s fonts/Barlow-SemiBold.ttf ] || [ ! -s fonts/BarlowSemiCondensed-SemiBo
   mkdir -p fonts
   semibold=$(find "$tmp/node_modules/@expo-google-fonts/barlow" -name 'Barlow_600SemiBold.ttf' | head -n 1)
   condensed=$(find "$tmp/node_modules/@expo-google-fonts/barlow-semi-condensed" -name 'BarlowSemiCondensed_600SemiBold.ttf' | head -n 1)
-  regular=$(find "$tmp/node_modules/@expo-google-fonts/barlow" -name 'Barlow_400Regular.ttf' | head -n 1)
   [ -n "$semibold" ] && [ -n "$condensed" ] || { echo "Barlow fonts not found in the npm packages" >&2; exit 1; }
   cp "$semibold" fonts/Barlow-SemiBold.ttf
   cp "$condensed" fonts/BarlowSemiCondensed-SemiBold.ttf
-  [ -n "$regular" ] && cp "$regular" fonts/Barlow-Regular.ttf
 fi
 echo "Install step done."

@@ -24,7 +24,7 @@ bool any(int, int) { return true; }
 bool led(int d0, int d1) { return (d0 == 1 || d0 == 2) && (d1 == 0 || d1 == 1); }
 bool line(int d0, int d1) { return d0 == BoardModel::WRITE && (d1 == 1 || d1 == 2); }
 bool pwm_wave(int d0, int) { return d0 >= 31 && d0 <= 255; }
-bool pwm_enable(int, int d1) { return d1 == 1 || d1 == 2; }
+bool pwm_enable(int d0, int d1) { return d0 == 0 && (d1 == 1 || d1 == 2); }
 
 // The version commands report board software 1.2.0.
 const std::map<int, BoardCommand> BOARD_COMMANDS = {

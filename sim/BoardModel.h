@@ -78,5 +78,5 @@ private:
     std::map<int, int> values_;  // current byte per register command
     std::optional<int> pending_fault_;
     int answers_ = 0;
-    FLZ7XX_Mod builder_;
+    FLZ7XX_Mod builder_{FLZ7XX_Mod::Quiet{}};
 };

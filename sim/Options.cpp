@@ -34,15 +34,21 @@ std::optional<int> parse_in_range(const std::string& text, long low, long high)
     return static_cast<int>(*value);
 }
 
-std::optional<double> parse_seconds(const std::string& text)
+// Decimal seconds, "0.3" or "2"; the whole text must be the number and lie in [0, high].
+std::optional<double> parse_seconds(const std::string& text, double high)
 {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+        return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0)
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0 || value > high)
         return std::nullopt;
     return value;
 }
+
+constexpr long MAX_COUNT = 1000000;
+constexpr double MAX_UNPLUG_SECONDS = 86400;  // a day
 
 // CMD:BIT:VALUE, as 23:3:0 or 0x17:3:0.
 std::optional<StuckBit> parse_stuck_bit(const std::string& text)
@@ -79,10 +85,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.board.silent = true;
             continue;
         }
+        if (flag("--no-announce")) {
+            options.announce = false;
+            continue;
+        }
         const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
-                                 flag("--bad-crc-every") || flag("--stray-byte-after") ||
-                                 flag("--unplug-after") || flag("--link") || flag("--log") ||
-                                 flag("--stuck-bit");
+                                 flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
+                                 flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit");
         if (!takes_value) {
             error = "unknown option: " + name;
             return std::nullopt;
@@ -104,7 +113,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
         } else if (flag("--devid") || flag("--fault") || flag("--fail-cmd")) {
             const auto byte = parse_in_range(value, 0, 255);
             if (!byte)
-                return bad("a byte, decimal or 0x hex");
+                return bad("a byte from 0 to 255, decimal or 0x hex");
             if (flag("--devid"))
                 options.board.devid = *byte;
             else if (flag("--fault"))
@@ -112,24 +121,24 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             else
                 options.board.fail_cmds.insert(*byte);
         } else if (flag("--bad-crc-every")) {
-            const auto every = parse_in_range(value, 1, 1000000);
+            const auto every = parse_in_range(value, 1, MAX_COUNT);
             if (!every)
-                return bad("a count of at least 1");
+                return bad("a count from 1 to 1000000");
             options.board.bad_crc_every = *every;
-        } else if (flag("--stray-byte-after")) {
-            const auto after = parse_in_range(value, 0, 1000000);
+        } else if (flag("--stray-byte-after") || flag("--drop-byte-after")) {
+            const auto after = parse_in_range(value, 0, MAX_COUNT);
             if (!after)
-                return bad("a count of answers");
-            options.stray_after = *after;
+                return bad("a count of answers from 0 to 1000000");
+            (flag("--stray-byte-after") ? options.stray_after : options.drop_after) = *after;
         } else if (flag("--stuck-bit")) {
             const auto stuck = parse_stuck_bit(value);
             if (!stuck)
                 return bad("CMD:BIT:VALUE, a register command, a bit 0..7 and 0 or 1");
             options.board.stuck_bits.push_back(*stuck);
         } else if (flag("--unplug-after")) {
-            const auto seconds = parse_seconds(value);
+            const auto seconds = parse_seconds(value, MAX_UNPLUG_SECONDS);
             if (!seconds)
-                return bad("seconds, at least 0");
+                return bad("seconds from 0 to 86400");
             options.unplug_after = *seconds;
         } else if (value.empty()) {
             return bad("a path");
@@ -146,7 +155,9 @@ std::string usage(const char* program)
 {
     std::ostringstream out;
     out << "Usage: " << program << " [options]\n"
-        << "Simulated FLZ7XX controller board on a pseudo-terminal; prints 'PORT <path>' first.\n"
+        << "Simulated FLZ7XX controller board on a pseudo-terminal; prints 'PORT <path>' on standard\n"
+        << "output and nothing else there. The port is announced to the console's discovery while the\n"
+        << "board runs.\n"
         << "  --chip 710|715|720      chip on the board: device ID and register file (default 715)\n"
         << "  --devid N               answer device ID N instead of the chip's own (decimal or 0x hex)\n"
         << "  --fault 0xNN            the fault register reads 0xNN at the next read, then clears\n"
@@ -154,10 +165,14 @@ std::string usage(const char* program)
         << "  --fail-cmd N            answer command N with D0 = 1 (may be repeated)\n"
         << "  --bad-crc-every N       corrupt the CRC of every Nth answer\n"
         << "  --stray-byte-after N    send one extra byte after the Nth answer (0: at start), once\n"
+        << "  --drop-byte-after N     leave one byte out of the answer after the Nth (0: the first), once\n"
         << "  --silent                read requests but never answer\n"
         << "  --stuck-bit CMD:BIT:V   bit BIT of register CMD always reads V (0 or 1) (may be repeated)\n"
-        << "  --unplug-after SECONDS  hang up the terminal after SECONDS, as an unplugged board, and exit\n"
+        << "  --unplug-after SECONDS  hang up the terminal after SECONDS (0 to 86400), as an unplugged\n"
+        << "                          board, and exit\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
+        << "  --no-announce           keep the board private: do not list it in the console's port\n"
+        << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"
         << "  --help                  show this help and exit\n";
     return out.str();

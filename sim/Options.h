@@ -11,7 +11,9 @@ struct Options {
     std::string link;              // symbolic link to the terminal; empty for none
     std::string log;               // frame log appended to; empty for none
     std::optional<int> stray_after;  // answers after which one stray byte is sent
+    std::optional<int> drop_after;   // answers after which the next answer loses one byte
     std::optional<double> unplug_after;  // seconds until the board is unplugged
+    bool announce = true;  // announce the port to discovery (--no-announce: a private board)
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include "Frame_Stream_Aligner.h"
 #include "Options.h"
 #include "PtyEndpoint.h"
+#include "Simulated_Boards.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -35,7 +36,8 @@ int signal_fd()
     return signalfd(-1, &set, SFD_CLOEXEC);
 }
 
-int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events)
+int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events,
+        Sim_Port_Announcement& announcement)
 {
     BoardModel board(options.board);
     Frame_Stream_Aligner stream;
@@ -49,6 +51,14 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
     };
     if (!send_stray_when_due())
         return 1;
+    bool drop_pending = options.drop_after.has_value();
+    // The answer after the --drop-byte-after count leaves out its D1 byte: the console sees a lost byte.
+    const auto drop_byte_when_due = [&](QByteArray& answer) {
+        if (drop_pending && board.answers_sent() == *options.drop_after + 1) {
+            drop_pending = false;
+            answer.remove(5, 1);
+        }
+    };
 
     std::optional<Clock::time_point> unplug_at;
     if (options.unplug_after)
@@ -60,6 +70,7 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         if (unplug_at) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*unplug_at - Clock::now());
             if (left.count() <= 0) {
+                announcement.withdraw();  // gone from discovery before the line goes dead
                 pty.unplug();
                 return 0;
             }
@@ -91,9 +102,10 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         }
         for (const QByteArray& frame : stream.append(bytes)) {
             log.rx(frame);
-            const auto answer = board.answer(frame);
+            auto answer = board.answer(frame);
             if (!answer)
                 continue;
+            drop_byte_when_due(*answer);
             log.tx(*answer);
             if (!pty.send(*answer) || !send_stray_when_due())
                 return 1;
@@ -131,8 +143,12 @@ int main(int argc, char** argv)
         std::cerr << error << '\n';
         return 1;
     }
+    // Announced before the port line, so that whoever reads that line finds the board listed.
+    Sim_Port_Announcement announcement;
+    if (options->announce && !announcement.announce(pty.slave_path(), error))
+        std::cerr << argv[0] << ": port not announced to discovery: " << error << '\n';
     std::cout << "PORT " << pty.slave_path() << std::endl;
-    const int status = run(*options, pty, log, signal_events);
+    const int status = run(*options, pty, log, signal_events, announcement);
     ::close(signal_events);
     return status;
 }

@@ -130,6 +130,22 @@ bool Controller_Class::CTRL_Writeline(const QByteArray& Data, int size)
 
 Chunk_Result Controller_Class::CTRL_Read() { return (this->*entry_for(CTRL_Device_Peripheral_Read_dict))(); }
 
+Chunk_Take Controller_Class::CTRL_Read_Chunk()
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Read_Chunk();
+    Chunk_Result taken = CTRL_Read();
+    if (QByteArray* bytes = std::get_if<QByteArray>(&taken))
+        return Chunk_Take(std::in_place_index<0>, UART_Chunk(std::move(*bytes)));
+    return Chunk_Take(std::in_place_index<1>, std::get<int>(taken));
+}
+
+void Controller_Class::CTRL_Hand_Over_Odd_Bytes(bool on)
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        Controller->UART_Hand_Over_Odd_Bytes(on);
+}
+
 bool Controller_Class::CTRL_Close()
 {
     try {
@@ -139,19 +155,36 @@ bool Controller_Class::CTRL_Close()
     }
 }
 
+namespace {
+// What a consumer of a kind that never receives anything sleeps on, so that it neither spins
+// nor misses a stop request.
+Queues_Class<QByteArray>& never_filled()
+{
+    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
+    return queue;
+}
+}  // namespace
+
 bool Controller_Class::CTRL_Wait_For_Data(std::chrono::milliseconds timeout)
 {
     if (Device_Peripheral == "CTRL_UART" && Controller)
         return Controller->UART_Wait_For_Data(timeout);
-    // Other kinds never receive anything; sleep instead of letting a consumer spin.
-    std::this_thread::sleep_for(timeout);
-    return false;
+    return never_filled().wait_for_data(timeout);
+}
+
+bool Controller_Class::CTRL_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Wait_For_Data(timeout, stop);
+    return never_filled().wait_for_data(timeout, stop);
 }
 
 void Controller_Class::CTRL_Wake_Readers()
 {
     if (Device_Peripheral == "CTRL_UART" && Controller)
         Controller->UART_Wake_Readers();
+    else
+        never_filled().wake_waiters();
 }
 
 bool C::CTRL_UART_Is_Data_Available() { return Controller->UART_Is_Data_Available(); }

@@ -8,6 +8,7 @@
 
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <array>
@@ -29,9 +30,14 @@ public:
     void CTRL_Write(const QByteArray& Data);
     bool CTRL_Writeline(const QByteArray& Data, int size);
     Chunk_Result CTRL_Read();
+    // The read with the piece's stream-start mark; other kinds never mark a piece.
+    Chunk_Take CTRL_Read_Chunk();
+    void CTRL_Hand_Over_Odd_Bytes(bool on);
     bool CTRL_Close();
     // Sleeps until data waits or the timeout passes; true when data waits.
     bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout);
+    // The same, and also returns once `stop` is true; set it, then call CTRL_Wake_Readers().
+    bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop);
     void CTRL_Wake_Readers();
 
     // The selected peripheral object; null until one is selected.

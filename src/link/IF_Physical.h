@@ -14,8 +14,14 @@ public:
     void IF_Write(const QByteArray& Data) { IF_Class.CTRL_Write(Data); }
     bool IF_Writeline(const QByteArray& Data, int size) { return IF_Class.CTRL_Writeline(Data, size); }
     Chunk_Result IF_Read() { return IF_Class.CTRL_Read(); }
+    Chunk_Take IF_Read_Chunk() { return IF_Class.CTRL_Read_Chunk(); }
+    void IF_Hand_Over_Odd_Bytes(bool on) { IF_Class.CTRL_Hand_Over_Odd_Bytes(on); }
     bool IF_Close() { return IF_Class.CTRL_Close(); }
     bool IF_Wait_For_Data(std::chrono::milliseconds timeout) { return IF_Class.CTRL_Wait_For_Data(timeout); }
+    bool IF_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)
+    {
+        return IF_Class.CTRL_Wait_For_Data(timeout, stop);
+    }
     void IF_Wake_Readers() { IF_Class.CTRL_Wake_Readers(); }
 
     Controller_Class IF_Class;

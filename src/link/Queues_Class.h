@@ -2,6 +2,7 @@
 // Bounded first-in first-out queue between two threads.
 // Store and take never wait; consumers that want to sleep until data arrives use wait_for_data.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
@@ -85,13 +86,14 @@ public:
 
     // Sleeps until an item waits, the timeout passes or wake_waiters() is called.
     // Returns true when an item waits.
-    bool wait_for_data(std::chrono::milliseconds timeout) const
+    bool wait_for_data(std::chrono::milliseconds timeout) const { return wait_until_data(timeout, nullptr); }
+
+    // The same, and also ends as soon as `stop` is true. Whoever sets `stop` calls wake_waiters()
+    // afterwards; `stop` is read under the queue's mutex, so the request is never missed, even
+    // when it comes before the wait begins.
+    bool wait_for_data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop) const
     {
-        std::unique_lock<std::mutex> guard(mutex_);
-        const std::uint64_t generation = wake_generation_;
-        available_.wait_for(guard, timeout,
-                            [&] { return !items_.empty() || wake_generation_ != generation; });
-        return !items_.empty();
+        return wait_until_data(timeout, &stop);
     }
 
     // Lets every waiting consumer return at once, e.g. so that it can notice a stop request.
@@ -105,6 +107,16 @@ public:
     }
 
 private:
+    bool wait_until_data(std::chrono::milliseconds timeout, const std::atomic<bool>* stop) const
+    {
+        std::unique_lock<std::mutex> guard(mutex_);
+        const std::uint64_t generation = wake_generation_;
+        available_.wait_for(guard, timeout, [&] {
+            return !items_.empty() || wake_generation_ != generation || (stop && stop->load());
+        });
+        return !items_.empty();
+    }
+
     mutable std::mutex mutex_;
     mutable std::condition_variable available_;
     std::deque<T> items_;

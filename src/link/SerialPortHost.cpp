@@ -8,17 +8,47 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
-SerialPortHost* g_host = nullptr;
-
-// The port thread must end before the application object goes away: its event loop and
-// notifiers belong to the application's event system.
-void shutdownHostAtAppExit()
+// Hosts whose port thread runs. Every port thread must end before the application object goes
+// away: its event loop and notifiers belong to the application's event system.
+std::mutex& running_hosts_mutex()
 {
-    if (g_host)
-        g_host->shutdown();
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+std::set<SerialPortHost*>& running_hosts()
+{
+    static std::set<SerialPortHost*>& hosts = *new std::set<SerialPortHost*>;
+    return hosts;
+}
+
+void shutdownHostsAtAppExit()
+{
+    std::set<SerialPortHost*> hosts;
+    {
+        std::lock_guard<std::mutex> guard(running_hosts_mutex());
+        hosts = running_hosts();
+    }
+    for (SerialPortHost* host : hosts)
+        host->shutdown();
+}
+
+void track_running_host(SerialPortHost* host, bool running)
+{
+    std::lock_guard<std::mutex> guard(running_hosts_mutex());
+    static bool routine_added = false;
+    if (running && !routine_added) {
+        qAddPostRoutine(shutdownHostsAtAppExit);
+        routine_added = true;
+    }
+    if (running)
+        running_hosts().insert(host);
+    else
+        running_hosts().erase(host);
 }
 
 QSerialPort::Parity toQtParity(const QString& parity)
@@ -76,6 +106,10 @@ SerialPortHost& SerialPortHost::instance()
     return host;
 }
 
+// The wake-up descriptor is there before any thread that will post to it, and lives until
+// shutdown(); the port thread itself starts with the first call.
+SerialPortHost::SerialPortHost() : wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 SerialPortHost::~SerialPortHost()
 {
     shutdown();
@@ -127,11 +161,9 @@ void SerialPortHost::ensureThread()
         return;
     if (!QCoreApplication::instance())
         throw SerialPortError("serial port needs a Qt application object");
-    wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake_fd_ < 0)
-        throw SerialPortError("eventfd failed");
-    g_host = this;
-    qAddPostRoutine(shutdownHostAtAppExit);
+        throw SerialPortError("no wake-up descriptor for the serial port thread");
+    track_running_host(this, true);
     thread_ = std::thread([this] { threadMain(); });
     // threadMain announces itself through started_ once its event loop objects exist.
     started_cv_.wait(guard, [this] { return started_; });
@@ -147,10 +179,11 @@ void SerialPortHost::threadMain()
 {
     QEventLoop loop;
     QSerialPort port;
-    QSocketNotifier notifier(wake_fd_, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this] {
+    const int wake_fd = wake_fd_;  // stays open until this thread has been joined
+    QSocketNotifier notifier(wake_fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this, wake_fd] {
         std::uint64_t count = 0;
-        while (::read(wake_fd_, &count, sizeof count) > 0) {
+        while (::read(wake_fd, &count, sizeof count) > 0) {
         }
         drainTasks();
     });
@@ -185,12 +218,17 @@ void SerialPortHost::threadMain()
 
 void SerialPortHost::post(std::function<void()> task)
 {
-    {
-        std::lock_guard<std::mutex> guard(tasks_mutex_);
-        if (stopping_)
-            throw SerialPortError("serial port thread has been shut down");
-        tasks_.push_back(std::move(task));
-    }
+    std::lock_guard<std::mutex> guard(tasks_mutex_);
+    if (stopping_ || wake_fd_ < 0)
+        throw SerialPortError("serial port thread has been shut down");
+    tasks_.push_back(std::move(task));
+    // Under the lock: shutdown() closes the descriptor under it, so this never writes to a
+    // closed descriptor, or to whatever file took its number meanwhile.
+    wake_port_thread();
+}
+
+void SerialPortHost::wake_port_thread()
+{
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
 }
@@ -216,22 +254,26 @@ void SerialPortHost::shutdown()
     if (shut_down_)
         return;
     shut_down_ = true;
-    if (!started_)
-        return;
+    const bool started = started_;
     guard.unlock();
-    if (!isPortThread()) {
+    if (started && !isPortThread()) {
         {
             std::lock_guard<std::mutex> tasks(tasks_mutex_);
             tasks_.push_back([this] { loop_->quit(); });
+            wake_port_thread();
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
         if (thread_.joinable())
             thread_.join();
     }
-    ::close(wake_fd_);
-    wake_fd_ = -1;
-    g_host = nullptr;
+    {
+        std::lock_guard<std::mutex> tasks(tasks_mutex_);
+        stopping_ = true;
+        if (wake_fd_ >= 0)
+            ::close(wake_fd_);
+        wake_fd_ = -1;
+    }
+    if (started)
+        track_running_host(this, false);
 }
 
 void SerialPortHost::handlePortError(QSerialPort::SerialPortError error)
@@ -327,14 +369,19 @@ qint64 SerialPortHost::write(const QByteArray& data)
     return call([&] {
         if (!port_->isOpen())
             throw SerialPortError("port not open");
-        const qint64 written = port_->write(data);
-        if (written < 0) {
+        const qint64 accepted = port_->write(data);
+        // QSerialPort only buffers; the bytes count as written once flush() handed all of them to
+        // the driver. A failure there also reports the lost port through errorOccurred.
+        const bool handed_over = accepted == data.size() && port_->flush() && port_->isOpen() &&
+                                 port_->bytesToWrite() == 0;
+        if (!handed_over) {
             const QString why = port_->errorString();
+            // What is left of the frame must not trickle out later, after the caller heard "failed".
+            if (port_->isOpen())
+                port_->clear(QSerialPort::Output);
             throw SerialPortError("write failed: " + why.toStdString());
         }
-        // Hand the bytes to the driver now rather than on the next loop turn.
-        port_->flush();
-        return written;
+        return accepted;
     });
 }
 

@@ -47,7 +47,12 @@ public:
 
 class SerialPortHost {
 public:
+    // The process's one serial port.
     static SerialPortHost& instance();
+    // A port thread of its own; the link always uses instance().
+    SerialPortHost();
+    SerialPortHost(const SerialPortHost&) = delete;
+    SerialPortHost& operator=(const SerialPortHost&) = delete;
 
     // Settings: read and written from any thread; applied to the open port at once.
     PortSettings settings() const;
@@ -86,9 +91,9 @@ public:
     ~SerialPortHost();
 
 private:
-    SerialPortHost() = default;
     void ensureThread();
     void post(std::function<void()> task);
+    void wake_port_thread();  // with tasks_mutex_ held
     void threadMain();
     void drainTasks();
     void applySettings(const PortSettings& s);  // port thread only
@@ -99,7 +104,7 @@ private:
 
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;
-    int wake_fd_ = -1;
+    int wake_fd_ = -1;       // created with the host, closed by shutdown(); guarded by tasks_mutex_
     bool stopping_ = false;  // guarded by tasks_mutex_
 
     std::mutex start_mutex_;

@@ -1,6 +1,7 @@
 #include "Serial_Class.h"
 
 #include "SerialPortHost.h"
+#include "Simulated_Boards.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,6 +162,41 @@ void Serial_Class::append_matching_ports(QStringList& list, const std::vector<Ha
     }
 }
 
+std::vector<HardwarePort> Serial_Class::supported_boards()
+{
+    Port_Enumerator current;
+    {
+        std::lock_guard<std::mutex> guard(enumerator_mutex());
+        current = enumerator();
+    }
+    const std::vector<HardwarePort> ports = current();
+    std::vector<HardwarePort> boards;
+    QStringList names;
+    const auto add = [&](const HardwarePort& port) {
+        if (names.contains(port.name))
+            return;
+        names << port.name;
+        boards.push_back(port);
+    };
+    for (const char* prefix : {ARDUINO_HWID, MAKER_BOARD_HWID}) {
+        for (const HardwarePort& port : ports) {
+            if (port.hwid.startsWith(QLatin1String(prefix)))
+                add(port);
+        }
+    }
+    for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
+        add({QString::fromStdString(sim.path), QString::fromStdString(Simulated_Boards::hardware_id_text(sim.pid))});
+    return boards;
+}
+
+QStringList Serial_Class::simulated_board_ports()
+{
+    QStringList ports;
+    for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
+        ports << QString::fromStdString(sim.path);
+    return ports;
+}
+
 void Serial_Class::_set_port_enumerator(Port_Enumerator e)
 {
     std::lock_guard<std::mutex> guard(enumerator_mutex());
@@ -169,13 +205,20 @@ void Serial_Class::_set_port_enumerator(Port_Enumerator e)
 
 QString Serial_Class::hardware_id_text(const QSerialPortInfo& info)
 {
-    if (!info.hasVendorIdentifier() || !info.hasProductIdentifier())
+    return hardware_id_text(info.hasVendorIdentifier() ? std::optional<quint16>(info.vendorIdentifier()) : std::nullopt,
+                            info.hasProductIdentifier() ? std::optional<quint16>(info.productIdentifier()) : std::nullopt,
+                            info.serialNumber());
+}
+
+QString Serial_Class::hardware_id_text(std::optional<quint16> vendor_id, std::optional<quint16> product_id,
+                                       const QString& serial_number)
+{
+    if (!vendor_id || !product_id)
         return QStringLiteral("n/a");
     const auto hex4 = [](quint16 id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper(); };
-    QString text = QStringLiteral("USB VID:PID=") + hex4(info.vendorIdentifier()) + QLatin1Char(':') +
-                   hex4(info.productIdentifier());
-    if (!info.serialNumber().isEmpty())
-        text += QStringLiteral(" SER=") + info.serialNumber();
+    QString text = QStringLiteral("USB VID:PID=") + hex4(*vendor_id) + QLatin1Char(':') + hex4(*product_id);
+    if (!serial_number.isEmpty())
+        text += QStringLiteral(" SER=") + serial_number;
     return text;
 }
 

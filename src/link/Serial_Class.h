@@ -23,6 +23,10 @@ struct HardwarePort {
 
 class Serial_Class {
 public:
+    // Hardware-id prefixes of the supported controller boards: an Arduino board and the maker's.
+    static constexpr const char* ARDUINO_HWID = "USB VID:PID=2341:0043";
+    static constexpr const char* MAKER_BOARD_HWID = "USB VID:PID=0D28:0204";
+
     Serial_Class();
     virtual ~Serial_Class();
     Serial_Class(const Serial_Class&) = delete;
@@ -72,11 +76,22 @@ public:
     QByteArray _readline(qint64 args);
     void _flush();
 
+    // Every supported board found right now, with its hardware-id text: the USB boards (Arduino
+    // boards first), then the simulated boards alive now ("FLZ7XX simulated board (pid N)").
+    static std::vector<HardwarePort> supported_boards();
+    // The terminals of the simulated boards alive now, oldest first. Never part of the port list:
+    // a dead simulator's terminal number is soon reused by other programs.
+    static QStringList simulated_board_ports();
+
     // Where discovery gets the platform's port list from; tests substitute a fixed list.
     using Port_Enumerator = std::function<std::vector<HardwarePort>()>;
     static void _set_port_enumerator(Port_Enumerator enumerator);
     static std::vector<HardwarePort> platform_ports();
     static QString hardware_id_text(const QSerialPortInfo& info);
+    // "USB VID:PID=2341:0043 SER=..." from the USB identifiers (upper-case, four digits each) and
+    // the serial number, which is left out when empty; "n/a" for a port without USB identifiers.
+    static QString hardware_id_text(std::optional<quint16> vendor_id, std::optional<quint16> product_id,
+                                    const QString& serial_number);
     // Appends each port whose hardware id starts with id_str and is not listed yet.
     static void append_matching_ports(QStringList& list, const std::vector<HardwarePort>& ports,
                                       const QString& id_str);

@@ -1,9 +1,12 @@
 #include "UART_Class.h"
 
+#include "PeripheralStubs.h"
 #include "SerialPortHost.h"
 
 #include <QMetaType>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +16,23 @@ std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
 // The channel whose receive side is active; read and written on the port thread only.
 UART_Class* g_receiver = nullptr;
+// The next piece queued is the first of a new stream; port thread only.
+bool g_stream_starts = false;
+// Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
+std::atomic<bool> g_odd_bytes{false};
+
+// Wakes an open that waits out its settle time when the port is lost meanwhile.
+std::mutex& settle_mutex()
+{
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+std::condition_variable& settle_cv()
+{
+    static std::condition_variable& cv = *new std::condition_variable;
+    return cv;
+}
 
 bool is_text(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
@@ -51,9 +71,9 @@ Serial_Class& UART_Class::UART_Serial_class()
     return wrapper;
 }
 
-Queues_Class<QByteArray>& UART_Class::UART_Queues_class()
+Queues_Class<UART_Chunk>& UART_Class::UART_Queues_class()
 {
-    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
+    static Queues_Class<UART_Chunk>& queue = *new Queues_Class<UART_Chunk>;
     return queue;
 }
 
@@ -107,15 +127,39 @@ const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
                  return exclusive ? QVariant(*exclusive) : QVariant();
              }},
             {"DC_FLAG", [](Serial_Class& s) { return QVariant(s._get_port_disconnected()); }},
-            {"COM_PORTS", [](Serial_Class& s) { return QVariant(s._get_comport_list()); }},
+            // The USB boards' list as found so far, then the simulated boards alive right now.
+            {"COM_PORTS",
+             [](Serial_Class& s) {
+                 QStringList ports = s._get_comport_list();
+                 for (const QString& sim : Serial_Class::simulated_board_ports()) {
+                     if (!ports.contains(sim))
+                         ports << sim;
+                 }
+                 return QVariant(ports);
+             }},
         };
         return t;
     }());
     return tables;
 }
 
+void UART_Class::Class_Setup()
+{
+    // Each class-level wrapper applies the start values once, when it is created; all of them
+    // come first, as at program start, so that no later stub resets the port name or speed.
+    static const bool done = [] {
+        UART_Serial_class();
+        UART_Queues_class();
+        I2C_Class::I2C_Serial_class();
+        I2C_Class::I2C_Queues_class();
+        return true;
+    }();
+    (void)done;
+}
+
 UART_Class::UART_Class() : Serial_Class(No_Start_Values{})
 {
+    Class_Setup();
     apply_channel_settings(UART_Serial_class(), 1000000);
     UART_Queues_class()._set_queues_maxsize(CHUNK_QUEUE_BOUND);
 }
@@ -136,7 +180,7 @@ void UART_Class::apply_channel_settings(Serial_Class& serial, qint32 baudrate)
     serial._set_serial_exclusive(std::nullopt);
 }
 
-UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) {}
+UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) { Class_Setup(); }
 
 UART_Class::~UART_Class()
 {
@@ -214,19 +258,29 @@ bool UART_Class::UART_Open()
         return false;
     }
     // Boards such as the Arduino reset when the port opens and need this long to listen again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(g_settle_ms.load()));
-    if (!serial._get_isConnected())
-        return false;  // lost while settling; the disconnected flag tells the rest
-    Start_UART_Read_Thread_Function();
+    // A port lost meanwhile ends the wait; the open still succeeded, and the disconnected flag
+    // tells the window, as for any later loss.
+    {
+        std::unique_lock<std::mutex> guard(settle_mutex());
+        settle_cv().wait_for(guard, std::chrono::milliseconds(g_settle_ms.load()),
+                             [&] { return serial._get_port_disconnected(); });
+    }
+    if (serial._get_isConnected())
+        Start_UART_Read_Thread_Function();
     return true;
 }
 
 void UART_Class::Start_UART_Read_Thread_Function()
 {
-    UART_Read_loop_flg.store(true);
-    // Bytes that arrived while settling are cut now; later ones as they come.
+    // Bytes that arrived while settling are cut now; later ones as they come. Chunks are
+    // counted from here, the start of a new stream.
     try {
-        SerialPortHost::instance().call([this] { UART_Receive_Chunks(); });
+        SerialPortHost::instance().call([this] {
+            g_stream_starts = true;
+            g_odd_bytes.store(false);
+            UART_Read_loop_flg.store(true);
+            UART_Receive_Chunks();
+        });
     } catch (...) {
     }
 }
@@ -235,12 +289,38 @@ void UART_Class::UART_Receive_Chunks()
 {
     SerialPortHost& host = SerialPortHost::instance();
     try {
-        while (UART_Read_loop_flg.load() && host.isOpen() && host.bytesAvailable() >= CHUNK_SIZE) {
-            // A chunk that finds the queue full is lost: the board must not outrun the console.
-            UART_Queues_class()._set_queues_data(host.read(CHUNK_SIZE));
+        while (UART_Read_loop_flg.load() && host.isOpen()) {
+            const qint64 waiting = host.bytesAvailable();
+            qint64 take = 0;
+            if (waiting >= CHUNK_SIZE)
+                take = CHUNK_SIZE;
+            else if (waiting > 0 && g_odd_bytes.load())
+                take = waiting;
+            if (take == 0)
+                return;
+            // A piece that finds the queue full is lost: the board must not outrun the console.
+            if (UART_Queues_class()._set_queues_data(UART_Chunk(host.read(take), g_stream_starts)) ==
+                Queues_Class<UART_Chunk>::STORED)
+                g_stream_starts = false;
         }
     } catch (...) {
         // The port went away under us; the error handler reports it.
+    }
+}
+
+void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
+{
+    g_odd_bytes.store(on);
+    if (!on)
+        return;
+    // Bytes that are already waiting would otherwise stay until more arrive.
+    try {
+        SerialPortHost::instance().call([] {
+            if (g_receiver)
+                g_receiver->UART_Receive_Chunks();
+        });
+    } catch (...) {
+        // The port thread is gone at exit; nothing is waiting for these bytes any more.
     }
 }
 
@@ -252,6 +332,11 @@ void UART_Class::UART_Port_Lost()
         SerialPortHost::instance().close();
     } catch (...) {
     }
+    {
+        // Taken so that an open waiting out its settle time cannot miss the news.
+        std::lock_guard<std::mutex> guard(settle_mutex());
+    }
+    settle_cv().notify_all();
     UART_Wake_Readers();
 }
 
@@ -298,12 +383,20 @@ bool UART_Class::UART_Writeline(const QByteArray& Data, int /*size*/)
 
 Chunk_Result UART_Class::UART_Read()
 {
+    Chunk_Take taken = UART_Read_Chunk();
+    if (UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken))
+        return Chunk_Result(std::in_place_index<0>, std::move(chunk->bytes));
+    return Chunk_Result(std::in_place_index<1>, std::get<int>(taken));
+}
+
+Chunk_Take UART_Class::UART_Read_Chunk()
+{
     try {
         if (!UART_Serial_class()._get_isConnected())
-            return Chunk_Result(std::in_place_index<1>, 0);
+            return Chunk_Take(std::in_place_index<1>, 0);
         return UART_Queues_class()._get_queues_data();
     } catch (...) {
-        return Chunk_Result(std::in_place_index<1>, 0);
+        return Chunk_Take(std::in_place_index<1>, 0);
     }
 }
 
@@ -316,6 +409,11 @@ void UART_Class::UART_Flush() { UART_Serial_class()._flush(); }
 bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout) const
 {
     return UART_Queues_class().wait_for_data(timeout);
+}
+
+bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop) const
+{
+    return UART_Queues_class().wait_for_data(timeout, stop);
 }
 
 void UART_Class::UART_Wake_Readers() { UART_Queues_class().wake_waiters(); }

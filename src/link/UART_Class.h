@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <utility>
 #include <variant>
 
 // ["SET", key, value] or ["GET", key].
@@ -25,6 +26,18 @@ using IO_Frame = QVariantList;
 // A 10-byte chunk, or a result code in its place: 0 when none waits (or the port is closed),
 // -2 when the take failed.
 using Chunk_Result = std::variant<QByteArray, int>;
+
+// A piece of the received byte stream as the link queues it: a 10-byte chunk, or fewer bytes
+// while the consumer asked for odd bytes (UART_Hand_Over_Odd_Bytes). `stream_start` marks the
+// first piece received after an open, so that the consumer can drop what it held back from the
+// stream before.
+struct UART_Chunk {
+    UART_Chunk() = default;
+    UART_Chunk(QByteArray chunk, bool starts_stream = false) : bytes(std::move(chunk)), stream_start(starts_stream) {}
+    QByteArray bytes;
+    bool stream_start = false;
+};
+using Chunk_Take = std::variant<UART_Chunk, int>;
 
 class UART_Class : public Serial_Class {
 public:
@@ -46,18 +59,28 @@ public:
     bool UART_Writeline(const QByteArray& Data, int size);
     Chunk_Result UART_Read();
     Chunk_Result UART_Readline();
+    // As UART_Read, with the piece's stream-start mark.
+    Chunk_Take UART_Read_Chunk();
+    // While on, received bytes are handed over as they come, also fewer than a chunk, and those
+    // already waiting go at once: a consumer that lost the frame boundaries needs every byte of
+    // an answer as soon as it has arrived. Every open starts with it off.
+    void UART_Hand_Over_Odd_Bytes(bool on);
     bool UART_Is_Data_Available() const;
     void UART_Flush();
 
     // For consumers of the chunk queue: sleep until a chunk waits, the timeout passes or
     // UART_Wake_Readers() is called. True when a chunk waits.
     bool UART_Wait_For_Data(std::chrono::milliseconds timeout) const;
+    // The same, and also returns once `stop` is true; set it, then call UART_Wake_Readers().
+    bool UART_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop) const;
     void UART_Wake_Readers();
 
     bool UART_Is_Receiving() const { return UART_Read_loop_flg.load(); }
 
+    // Creates the class-level parts of the channel and of its stubs, once per process.
+    static void Class_Setup();
     static Serial_Class& UART_Serial_class();
-    static Queues_Class<QByteArray>& UART_Queues_class();
+    static Queues_Class<UART_Chunk>& UART_Queues_class();
 
     struct IO_Ctrl_Tables {
         std::map<QString, std::function<void(Serial_Class&, const QVariant&)>> SET;

@@ -10,6 +10,9 @@
 class FLZ7XX_Mod {
 public:
     FLZ7XX_Mod();  // prints "Initializing FLZ7XX Module"
+    // Prints nothing: for the simulated board, whose standard output carries only its port.
+    struct Quiet {};
+    explicit FLZ7XX_Mod(Quiet) {}
 
     // value = [CMD, LEN, D0, D1]; crc = [high, low] computed by the caller.
     void FLZ7XX_Set_FP_Formatted_Values(const Record_Fields& value, const CRC_Pair& crc);

@@ -128,35 +128,62 @@ void System_Mod::receive_loop()
         IF_Physical& link = uart_obj();
         while (SYS_MOD_Read_loop_flg.load() && !stop_requested_.load()) {
             if (!link.IF_Is_Data_Available()) {
-                link.IF_Wait_For_Data(RECEIVE_WAIT);
+                link.IF_Wait_For_Data(RECEIVE_WAIT, stop_requested_);
                 continue;
             }
-            const Chunk_Result taken = link.IF_Read();
+            Chunk_Take taken = link.IF_Read_Chunk();
             // A chunk announced but not handed out: the port closed meanwhile. The chunks stay
             // with the link, and the next open starts a new thread that takes them.
-            if (!std::holds_alternative<QByteArray>(taken))
+            UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
+            if (!chunk)
                 return;
-            SYS_MOD_Read_Data = std::get<QByteArray>(taken);
-            SYS_MOD_Handle_Chunk(SYS_MOD_Read_Data);
+            SYS_MOD_Read_Data = chunk->bytes;
+            SYS_MOD_Handle_Chunk(*chunk);
+            ask_link_for_odd_bytes(link);
         }
     } catch (...) {
         // Ends quietly; the next open starts a new thread.
     }
 }
 
-void System_Mod::SYS_MOD_Handle_Chunk(const QByteArray& chunk)
+void System_Mod::ask_link_for_odd_bytes(IF_Physical& link)
 {
+    bool want = false;
+    {
+        std::lock_guard<std::mutex> guard(parse_mutex());
+        want = !aligner().aligned();
+        if (odd_bytes_asked_ == want)
+            return;
+        odd_bytes_asked_ = want;
+    }
+    // Re-aligning: the rest of a frame must come up as soon as it arrives, not with the next one.
+    link.IF_Hand_Over_Odd_Bytes(want);
+}
+
+void System_Mod::SYS_MOD_Handle_Chunk(const UART_Chunk& piece)
+{
+    const QByteArray& chunk = piece.bytes;
     std::lock_guard<std::mutex> guard(parse_mutex());
     Frame_Stream_Aligner& align = aligner();
-    if (align.aligned()) {
+    if (piece.stream_start) {
+        // Bytes held back from the stream before the open can never complete a frame of this one.
+        align.reset();
+        odd_bytes_asked_.reset();  // every open starts the link without odd bytes
+    }
+    std::vector<QByteArray> frames;
+    if (align.aligned() && chunk.size() == Frame::SIZE) {
         FP_Parser().FP_Set_Elements(chunk);
         if (FP_Parser().FP_Check_Format()) {
             accept_current_chunk();
             return;
         }
+        // A byte was lost or gained somewhere: find the frames again in the byte stream.
+        frames = align.push(chunk);
+    } else {
+        // Re-aligning, or fewer bytes than a frame handed over while re-aligning.
+        frames = align.append(chunk);
     }
-    // A byte was lost or gained somewhere: find the frames again in the byte stream.
-    for (const QByteArray& frame : align.push(chunk)) {
+    for (const QByteArray& frame : frames) {
         FP_Parser().FP_Set_Elements(frame);
         if (FP_Parser().FP_Check_Format())
             accept_current_chunk();
@@ -220,15 +247,8 @@ QStringList System_Mod::SYS_MOD_COM_Ports()
     return link.IF_Update_Device_Settings({QStringLiteral("GET"), QStringLiteral("COM_PORTS")}).toStringList();
 }
 
-bool System_Mod::SYS_MOD_Open()
-{
-    if (!uart_obj().IF_Open())
-        return false;
-    // Bytes held back while re-aligning belong to the old stream; the new one starts on a frame.
-    std::lock_guard<std::mutex> guard(parse_mutex());
-    aligner().reset();
-    return true;
-}
+// The link marks the first piece of the new stream; the receive thread starts afresh there.
+bool System_Mod::SYS_MOD_Open() { return uart_obj().IF_Open(); }
 bool System_Mod::SYS_MOD_Close() { return uart_obj().IF_Close(); }
 
 bool System_Mod::SYS_MOD_Is_Data_Available()
@@ -243,6 +263,13 @@ bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout)
 {
     return SYS_MOD_Queues().wait_for_data(timeout);
 }
+
+bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)
+{
+    return SYS_MOD_Queues().wait_for_data(timeout, stop);
+}
+
+void System_Mod::SYS_MOD_Wake_Readers() { SYS_MOD_Queues().wake_waiters(); }
 
 Record_Fields System_Mod::SYS_MOD_Parse_Data()
 {

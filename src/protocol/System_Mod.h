@@ -16,8 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
+#include <vector>
 
 // A record, or a result code in its place: 0 when none waits, -2 when the take failed.
 using Record_Result = std::variant<FP_Record, int>;
@@ -25,8 +27,8 @@ using Record_Result = std::variant<FP_Record, int>;
 class System_Mod {
 public:
     static constexpr int RECORD_QUEUE_BOUND = 10;
-    static constexpr const char* ARDUINO_HWID = "USB VID:PID=2341:0043";
-    static constexpr const char* MAKER_BOARD_HWID = "USB VID:PID=0D28:0204";
+    static constexpr const char* ARDUINO_HWID = Serial_Class::ARDUINO_HWID;
+    static constexpr const char* MAKER_BOARD_HWID = Serial_Class::MAKER_BOARD_HWID;
 
     System_Mod();  // prints "Initialize System Mod" and starts the receive thread
     ~System_Mod();
@@ -46,6 +48,8 @@ public:
     // [port name, baud rate]; the baud rate may be decimal text such as "115200".
     void SYS_MOD_Settings(const QVariantList& Settings_array);
     QVariant SYS_MOD_Get_Settings(const IO_Frame& IO_send_data);
+    // The supported boards' ports found since start-up (never removed), then the ports of the
+    // simulated boards alive right now.
     QStringList SYS_MOD_COM_Ports();
     bool SYS_MOD_Open();
     bool SYS_MOD_Close();
@@ -54,6 +58,10 @@ public:
     Record_Result SYS_MOD_Data_Read();
     // For the window's reading worker: sleeps until a record waits or the timeout passes.
     bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout);
+    // The same, and also returns as soon as `stop` is true. To stop a waiting consumer, set
+    // `stop`, then call SYS_MOD_Wake_Readers(); the request is never missed.
+    bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop);
+    void SYS_MOD_Wake_Readers();
     Record_Fields SYS_MOD_Parse_Data();
     bool SYS_MOD_Disconnected_flg();
     // The last accepted record against the CRC bytes of the most recent chunk.
@@ -67,14 +75,17 @@ public:
     static FLZ7XX_Mod& FLZ7XX_MOD();
     static Queues_Class<FP_Record>& SYS_MOD_Queues();
 
-    // The receive thread's work on one chunk: check, re-align if needed, queue records.
-    // Public so that the receive path can be driven without a port (fuzzing, benchmarks).
-    void SYS_MOD_Handle_Chunk(const QByteArray& chunk);
+    // The receive thread's work on one piece of the stream (a chunk, or fewer bytes while
+    // re-aligning): check, re-align if needed, queue records. A piece that starts a new stream
+    // first drops what the old one held back. Public so that the receive path can be driven
+    // without a port (tests, fuzzing, benchmarks).
+    void SYS_MOD_Handle_Chunk(const UART_Chunk& piece);
 
 private:
     void receive_thread();
     void receive_loop();
     void accept_current_chunk();  // with parse_mutex_ held
+    void ask_link_for_odd_bytes(IF_Physical& link);  // receive thread
     void stop_receive_thread();
 
     static std::mutex& parse_mutex();  // the parser's fields and the last accepted record
@@ -88,4 +99,5 @@ private:
     bool restart_requested_ = false;  // guarded by thread_mutex_
     std::thread SYS_MOD_Read_thread;
     QByteArray SYS_MOD_Read_Data;  // receive thread only
+    std::optional<bool> odd_bytes_asked_;  // guarded by parse_mutex(); unknown after an open
 };

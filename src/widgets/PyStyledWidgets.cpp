@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+#include <algorithm>
+
 namespace {
 
 QFont kitFont(int pixel_size)
@@ -155,4 +157,8 @@ PySlider::PySlider(QWidget* parent, int margin, int groove_size, int groove_radi
     };
     setStyleSheet(rules(QStringLiteral("horizontal"), QStringLiteral("height"))
                   + rules(QStringLiteral("vertical"), QStringLiteral("width")));
+    // Qt's own slider thickness (15 px) would clip the groove and let the handle fill it; the
+    // bound on both sides fits either orientation, which the caller picks later.
+    const int thickness = std::max(groove_size, handle_size + 2 * handle_margin) + 2 * margin;
+    setMinimumSize(thickness, thickness);
 }

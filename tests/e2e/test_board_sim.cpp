@@ -161,7 +161,9 @@ const std::vector<ModelCase> MODEL_CASES = {
       {{90, 2, 2, 3}, {91, 2, 1, 0}},
       {{86, 2, 1, 1}, {87, 2, 1, 0}},
       {{67, 2, 30, 1}, {68, 2, 1, 0}},
-      {{71, 2, 0, 0}, {72, 2, 1, 0}}}},
+      {{71, 2, 0, 0}, {72, 2, 1, 0}},
+      {{71, 2, 1, 1}, {72, 2, 1, 0}},
+      {{71, 2, 2, 2}, {72, 2, 1, 0}}}},
 };
 
 TEST(BoardModel, AnswersRequestsFrameByFrame)
@@ -317,6 +319,13 @@ QString hexLine(const char* direction, const QByteArray& bytes)
     return QString::fromLatin1(direction) + QLatin1Char(' ') + QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
+// Where a simulator announces its port in this test process's runtime folder.
+QString announcement_of(SimProcess& sim)
+{
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+        .filePath(QStringLiteral("flz7xx-sim/%1.port").arg(sim.process().processId()));
+}
+
 TEST(BoardSimProcess, AnswersDeviceIdPerChipAndLogsFrames)
 {
     struct Case {
@@ -409,12 +418,15 @@ TEST(BoardSimProcess, SignalsEndCleanlyAndRemoveTheLink)
         SimProcess sim({QStringLiteral("--link"), link});
         ASSERT_TRUE(sim.started());
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.port());
+        const QString entry = announcement_of(sim);
+        EXPECT_TRUE(QFile::exists(entry));
         ASSERT_EQ(::kill(static_cast<pid_t>(sim.process().processId()), sig), 0);
         ASSERT_TRUE(sim.process().waitForFinished(20000));
         EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(sim.process().exitCode(), 0);
         struct stat st {};
         EXPECT_NE(::lstat(link.toLocal8Bit().constData(), &st), 0) << "stale link left behind";
+        EXPECT_FALSE(QFile::exists(entry)) << "announcement left behind";
     }
 }
 
@@ -436,8 +448,8 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     QByteArray out;
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
-                               "--stray-byte-after", "--silent", "--stuck-bit", "--unplug-after", "--link", "--log",
-                               "--help"})
+                               "--stray-byte-after", "--drop-byte-after", "--silent", "--stuck-bit", "--unplug-after",
+                               "--link", "--no-announce", "--log", "--help"})
         EXPECT_TRUE(out.contains(option)) << option;
 }
 
@@ -448,19 +460,75 @@ TEST(BoardSimProcess, BadOptionsExitWithTwo)
         {QStringLiteral("--chip"), QStringLiteral("711")},
         {QStringLiteral("--chip")},
         {QStringLiteral("--fault"), QStringLiteral("0x100")},
+        {QStringLiteral("--fail-cmd"), QStringLiteral("256")},
         {QStringLiteral("--devid"), QStringLiteral("12ab")},
         {QStringLiteral("--bad-crc-every"), QStringLiteral("0")},
+        {QStringLiteral("--bad-crc-every"), QStringLiteral("99999999999999999999")},
+        {QStringLiteral("--stray-byte-after"), QStringLiteral("1000001")},
+        {QStringLiteral("--drop-byte-after"), QStringLiteral("-1")},
         {QStringLiteral("--unplug-after"), QStringLiteral("-1")},
         {QStringLiteral("--stuck-bit"), QStringLiteral("23:8:1")},
         {QStringLiteral("--stuck-bit"), QStringLiteral("23:3:2")},
         {QStringLiteral("--stuck-bit"), QStringLiteral("23:3")},
         {QStringLiteral("--stuck-bit"), QStringLiteral("256:0:1")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("1e300")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("86401")},
+        {QStringLiteral("--unplug-after"), QStringLiteral("nan")},
+        {QStringLiteral("--unplug-after"), QStringLiteral(" 5")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
+        QByteArray out;
         QByteArray err;
-        EXPECT_EQ(runSim(args, nullptr, &err), 2);
-        EXPECT_FALSE(err.isEmpty());
+        EXPECT_EQ(runSim(args, &out, &err), 2);
+        EXPECT_TRUE(err.contains(args.first().toLatin1())) << "the message names the option: " << err.toStdString();
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    }
+}
+
+TEST(BoardSimProcess, AnUnsafeAnnouncementFolderIsRefusedAndTheBoardStillServes)
+{
+    const QString folder = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("flz7xx-sim"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0777), 0);
+    SimProcess sim;
+    ASSERT_TRUE(sim.started());
+    EXPECT_FALSE(QFile::exists(announcement_of(sim)));
+    {
+        SerialEnd line(sim.port());
+        ASSERT_TRUE(line.send(frame({5, 2, 1, 0})));
+        EXPECT_EQ(line.receive(Frame::SIZE), frame({6, 2, 0, 0x21}));
+    }
+    sim.stop();
+    const QByteArray err = sim.process().readAllStandardError();
+    EXPECT_TRUE(err.contains("not announced")) << err.toStdString();
+    EXPECT_TRUE(err.contains(folder.toLocal8Bit() + " can be written by group or others")) << err.toStdString();
+    EXPECT_EQ(sim.process().readAllStandardOutput().toStdString(), "");
+    ::chmod(folder.toLocal8Bit().constData(), 0700);
+
+    // --no-announce leaves the folder alone altogether.
+    SimProcess hidden({QStringLiteral("--no-announce")});
+    ASSERT_TRUE(hidden.started());
+    EXPECT_FALSE(QFile::exists(announcement_of(hidden)));
+}
+
+TEST(BoardSimProcess, StandardOutputCarriesThePortLineAndNothingElse)
+{
+    // Scripts read the port from it; every other message goes to standard error.
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--unplug-after"), QStringLiteral("0.5")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        SimProcess sim(args);
+        ASSERT_TRUE(sim.started());
+        {
+            SerialEnd line(sim.port());
+            ASSERT_TRUE(line.send(frame({5, 2, 1, 0})));
+            EXPECT_EQ(line.receive(Frame::SIZE), frame({6, 2, 0, 0x21}));
+        }
+        if (args.isEmpty())
+            sim.stop();
+        else
+            ASSERT_TRUE(sim.process().waitForFinished(20000));
+        EXPECT_EQ(sim.process().readAllStandardOutput().toStdString(), "");
     }
 }
 

@@ -2,6 +2,11 @@
 #include "SimProcess.h"
 #include "SystemTestBase.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,24 +71,35 @@ TEST_F(SystemE2E, TenRecordsWaitAndTheEleventhIsDropped)
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
 }
 
-TEST_F(SystemE2E, AStrayByteCostsAtMostTheFramesItTouches)
+TEST_F(SystemE2E, AfterASlipEveryAnswerArrivesBeforeTheNextRequest)
 {
-    auto sim = connect({"--chip", "720", "--stray-byte-after", "1"});
-    for (int i = 0; i < 4; ++i)
+    // Four reads of different FLZ710 registers, each sent only once the answer before it is in
+    // hand (or, for the answer that lost a byte, given up on): nothing may wait for the next
+    // request's bytes.
+    struct Case {
+        const char* option;
+        bool second_answer_arrives;
+    };
+    for (const Case& c : {Case{"--stray-byte-after", true}, Case{"--drop-byte-after", false}}) {
+        SCOPED_TRACE(c.option);
+        auto sim = connect({"--chip", "710", c.option, "1"});
         ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
-    ASSERT_TRUE(sys().SYS_MOD_Toggle_LED("Yellow", true));
-    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));  // completes the shifted stream's last chunk
-    int ids = 0;
-    bool led = false;
-    for (FP_Record r = next_record(); !r.fields.empty(); r = next_record()) {
+        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+        ASSERT_TRUE(sys().SYS_MOD_Register(19, 2, 1, 0));  // answered after the slip
+        if (c.second_answer_arrives) {
+            EXPECT_EQ(next_record().fields, (Record_Fields{20, 2, 0, 0x0F}));
+        }
+        ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 1, 0));
+        FP_Record r = next_record();
+        EXPECT_EQ(r.fields, (Record_Fields{22, 2, 0, 0x73}));
         EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
-        ids += r.fields == Record_Fields{6, 2, 0, 0x18};
-        led = led || r.fields.at(0) == 2;
-        if (led)
-            break;
+        ASSERT_TRUE(sys().SYS_MOD_Register(23, 2, 1, 0));
+        r = next_record();
+        EXPECT_EQ(r.fields, (Record_Fields{24, 2, 0, 0xA4}));
+        EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+        EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+        close_and_drain();
     }
-    EXPECT_GE(ids, 3) << "the frame next to the stray byte may be lost, no other";
-    EXPECT_TRUE(led) << "answers after the stray byte still arrive";
 }
 
 TEST_F(SystemE2E, ACorruptedAnswerFailsItsCrcCheck)
@@ -108,4 +124,79 @@ TEST_F(SystemE2E, UnpluggedBoardSetsTheDisconnectedFlag)
     ASSERT_TRUE(eventually([] { return sys().SYS_MOD_Disconnected_flg(); }));
     EXPECT_FALSE(sys().SYS_MOD_Register(5, 2, 1, 0)) << "the link closed the port";
     EXPECT_FALSE(sys().SYS_MOD_Close());
+}
+
+namespace {
+const QString USB_BOARD = QStringLiteral("/dev/ttyE2E-arduino");
+}  // namespace
+
+class SimulatedBoardDiscovery : public SystemE2E {
+protected:
+    // The ports listed from the USB board on: the simulated boards alive now follow it.
+    static QStringList listed_from_usb_board()
+    {
+        const QStringList ports = sys().SYS_MOD_COM_Ports();
+        return ports.mid(ports.indexOf(USB_BOARD));
+    }
+
+    void SetUp() override
+    {
+        Serial_Class::_set_port_enumerator(
+            [] { return std::vector<HardwarePort>{{USB_BOARD, QStringLiteral("USB VID:PID=2341:0043 SER=9")}}; });
+    }
+    void TearDown() override
+    {
+        Serial_Class::_set_port_enumerator(nullptr);
+        SystemE2E::TearDown();
+    }
+};
+
+TEST_F(SimulatedBoardDiscovery, RunningSimulatorsFollowTheUsbBoardsAndConnectFromTheList)
+{
+    SimProcess first({"--chip", "710"});
+    SimProcess second({"--chip", "720"});
+    ASSERT_TRUE(first.started() && second.started());
+    const QStringList listed = listed_from_usb_board();
+    EXPECT_EQ(listed, (QStringList{USB_BOARD, first.port(), second.port()}));
+
+    // Connect, then Confirm with the port picked from the list: nothing typed.
+    ASSERT_EQ(listed.size(), 3);
+    sys().SYS_MOD_Settings({listed.at(2), "115200"});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x18}));
+    close_and_drain();
+
+    second.stop();
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, first.port()}));
+    first.stop();
+    EXPECT_EQ(listed_from_usb_board(), QStringList{USB_BOARD});
+}
+
+TEST_F(SimulatedBoardDiscovery, OnlyLiveAnnouncingSimulatorsAreListed)
+{
+    // One that dies without a word leaves its entry behind; nobody trusts it, and the next
+    // simulator clears it away.
+    SimProcess crashed;
+    ASSERT_TRUE(crashed.started());
+    const QString entry = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                              .filePath(QStringLiteral("flz7xx-sim/%1.port").arg(crashed.process().processId()));
+    ASSERT_TRUE(QFile::exists(entry));
+    ASSERT_EQ(::kill(static_cast<pid_t>(crashed.process().processId()), SIGKILL), 0);
+    ASSERT_TRUE(crashed.process().waitForFinished(20000));
+    EXPECT_EQ(listed_from_usb_board(), QStringList{USB_BOARD});
+    EXPECT_TRUE(QFile::exists(entry));
+
+    SimProcess next;
+    ASSERT_TRUE(next.started());
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, next.port()}));
+
+    // A private board is never listed; an unplugged one leaves the list as it hangs up.
+    SimProcess hidden({"--no-announce"});
+    SimProcess unplugged({"--unplug-after", "0.5"});
+    ASSERT_TRUE(hidden.started() && unplugged.started());
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, next.port(), unplugged.port()}));
+    ASSERT_TRUE(unplugged.process().waitForFinished(20000));
+    EXPECT_EQ(listed_from_usb_board(), (QStringList{USB_BOARD, next.port()}));
 }

@@ -37,15 +37,22 @@ TEST(Controller, VxbHasNoAvailabilityEntry)
     EXPECT_FALSE(ctrl.CTRL_Open());
 }
 
-TEST(Controller, I2cStubMovesTheSharedBaudRate)
+TEST(Controller, I2cStubMovesTheSharedBaudRateButNotThePortName)
 {
     IF_Physical uart(DEV_PERIPH_UART);
     EXPECT_EQ(uart.IF_Update_Device_Settings({"GET", "BAUD"}).toInt(), 1000000);
-    {
-        Controller_Class i2c(DEV_PERIPH_I2C);
-        EXPECT_EQ(i2c.Device_Peripheral, "CTRL_I2C");
+    uart.IF_Update_Device_Settings({"SET", "PORT", "/dev/ttyACM0"});
+    for (int stub = 0; stub < 2; ++stub) {
+        SCOPED_TRACE(stub);
+        uart.IF_Update_Device_Settings({"SET", "BAUD", 1000000});
+        {
+            Controller_Class i2c(DEV_PERIPH_I2C);
+            EXPECT_EQ(i2c.Device_Peripheral, "CTRL_I2C");
+        }
+        // Its class-level wrapper took the start values once, with the link's own at start-up.
+        EXPECT_EQ(uart.IF_Update_Device_Settings({"GET", "BAUD"}).toInt(), 115200);
+        EXPECT_EQ(uart.IF_Update_Device_Settings({"GET", "PORT"}).toString().toStdString(), "/dev/ttyACM0");
     }
-    EXPECT_EQ(uart.IF_Update_Device_Settings({"GET", "BAUD"}).toInt(), 115200);
 }
 
 TEST(PeripheralSettings, CodeTableHasTheBoardsCodes)

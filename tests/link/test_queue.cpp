@@ -1,9 +1,11 @@
+#include "Eventually.h"
 #include "Queues_Class.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -70,4 +72,32 @@ TEST(QueuesClass, WaitForDataWakesOnStoreAndOnWake)
     // Either the wake or the deadline ends the wait; with no data the answer is false.
     EXPECT_FALSE(empty.wait_for_data(std::chrono::seconds(30)));
     waker.join();
+}
+
+TEST(QueuesClass, AStopRequestIsNeverMissedByAWaitingConsumer)
+{
+    // The request may come before the consumer starts to wait or while it waits; either way the
+    // wait ends at once, not at its timeout.
+    for (const bool before_the_wait : {true, false}) {
+        SCOPED_TRACE(before_the_wait);
+        Queues_Class<QByteArray> q;
+        std::atomic<bool> stop{false};
+        const auto request_stop = [&] {
+            stop.store(true);
+            q.wake_waiters();
+        };
+        if (before_the_wait)
+            request_stop();
+        std::atomic<bool> returned{false};
+        std::thread consumer([&] {
+            EXPECT_FALSE(q.wait_for_data(std::chrono::hours(1), stop));
+            returned.store(true);
+        });
+        if (!before_the_wait)
+            request_stop();
+        EXPECT_TRUE(eventually([&] { return returned.load(); }));
+        if (!returned.load())
+            q._set_queues_data("let the consumer go");
+        consumer.join();
+    }
 }

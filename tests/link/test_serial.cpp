@@ -41,6 +41,30 @@ TEST(SerialClass, RefusedSettingKeepsPreviousValue)
     EXPECT_EQ(s._get_serial_parity(), QStringLiteral("N"));
 }
 
+TEST(SerialClass, HardwareIdTextHasTheUsbIdsInFourUpperCaseDigits)
+{
+    struct Case {
+        std::optional<quint16> vid;
+        std::optional<quint16> pid;
+        const char* serial;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x2341, 0x0043, "75833353035351C0E1E1", "USB VID:PID=2341:0043 SER=75833353035351C0E1E1"},
+        {0x0D28, 0x0204, "0240000034544e45", "USB VID:PID=0D28:0204 SER=0240000034544e45"},
+        {0x0d28, 0x0204, "", "USB VID:PID=0D28:0204"},
+        {0x0403, 0x6001, "A50285BI", "USB VID:PID=0403:6001 SER=A50285BI"},
+        {0x0001, 0xabcd, "", "USB VID:PID=0001:ABCD"},
+        {std::nullopt, std::nullopt, "", "n/a"},
+        {0x2341, std::nullopt, "1", "n/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = Serial_Class::hardware_id_text(c.vid, c.pid, QString::fromLatin1(c.serial));
+        EXPECT_EQ(text.toStdString(), c.text);
+    }
+}
+
 TEST(SerialClass, HardwareIdPrefixMatchesAtStartOnly)
 {
     const std::vector<HardwarePort> ports = {

@@ -8,11 +8,19 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+double ms_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 QByteArray counting_bytes(int n, int start = 0)
 {
@@ -88,6 +96,25 @@ TEST(UartSettings, TableHasTheFourteenKeysInBothHalves)
     }
 }
 
+TEST(UartOpen, WaitsTwoSecondsForTheBoardByDefault)
+{
+    // In a fresh process of its own, where no test has shortened the settle time.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PtyPair board;
+            UART_Class uart;
+            uart.UART_IO_Control({"SET", "PORT", board.slavePath()});
+            const auto start = std::chrono::steady_clock::now();
+            const bool opened = uart.UART_Open();
+            const double waited_ms = ms_since(start);
+            uart.UART_Close();
+            std::fprintf(stderr, "opened %d after %.0f ms\n", opened ? 1 : 0, waited_ms);
+            std::_Exit(opened && waited_ms >= 2000.0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "opened 1");
+}
+
 TEST_F(UartTest, BytesAreCutIntoTenByteChunksAndTheRestWaits)
 {
     ASSERT_TRUE(uart.UART_Open());
@@ -100,6 +127,53 @@ TEST_F(UartTest, BytesAreCutIntoTenByteChunksAndTheRestWaits)
     ASSERT_TRUE(pty.send(counting_bytes(5, 25)));
     ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
     EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 20));
+}
+
+TEST_F(UartTest, OddBytesAreHandedOverOnlyWhenAsked)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(5)));
+    uart.UART_Hand_Over_Odd_Bytes(true);  // the five bytes already waiting go at once
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(5));
+    ASSERT_TRUE(pty.send(counting_bytes(3, 5)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(3, 5));
+
+    uart.UART_Hand_Over_Odd_Bytes(false);
+    ASSERT_TRUE(pty.send(counting_bytes(12, 8)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 8));
+    ASSERT_TRUE(pty.send(counting_bytes(8, 20)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10, 18)) << "the two left over wait for a whole chunk";
+
+    // Every open starts with whole chunks again.
+    uart.UART_Hand_Over_Odd_Bytes(true);
+    ASSERT_TRUE(uart.UART_Close());
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(13)));
+    ASSERT_TRUE(uart.UART_Wait_For_Data(20s));
+    EXPECT_EQ(chunk(uart.UART_Read()), counting_bytes(10));
+}
+
+TEST_F(UartTest, TheFirstPieceAfterEachOpenStartsAStream)
+{
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(30)));
+    ASSERT_TRUE(eventually([] { return queued() == 3; }));
+    ASSERT_TRUE(uart.UART_Close());
+    ASSERT_TRUE(uart.UART_Open());
+    ASSERT_TRUE(pty.send(counting_bytes(10, 30)));
+    ASSERT_TRUE(eventually([] { return queued() == 4; }));
+    std::vector<bool> starts;
+    for (int i = 0; i < 4; ++i) {
+        const Chunk_Take taken = uart.UART_Read_Chunk();
+        ASSERT_TRUE(std::holds_alternative<UART_Chunk>(taken));
+        EXPECT_EQ(std::get<UART_Chunk>(taken).bytes, counting_bytes(10, 10 * i));
+        starts.push_back(std::get<UART_Chunk>(taken).stream_start);
+    }
+    EXPECT_EQ(starts, (std::vector<bool>{true, false, false, true}));
 }
 
 TEST_F(UartTest, ChunksSurviveCloseAndComeOutAfterReopen)
@@ -144,8 +218,46 @@ TEST_F(UartTest, WritelineSendsTheFrameAndFailsAtOnceWhenClosed)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
 
     ASSERT_TRUE(uart.UART_Open());
-    EXPECT_TRUE(uart.UART_Writeline(frame, 10));
-    EXPECT_EQ(pty.receive(10), frame);
+    for (int i = 0; i < 3; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(uart.UART_Writeline(frame, 10));
+        // Frames leave at least 10 ms apart: every successful write pauses before it returns.
+        EXPECT_GE(ms_since(before), 10.0);
+        EXPECT_EQ(pty.receive(10), frame);
+    }
+}
+
+TEST_F(UartTest, AWriteAfterTheFarEndHungUpFailsAndReportsTheLoss)
+{
+    const QByteArray frame = QByteArray::fromHex("AFFF05020100FFAF8200");
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        PtyPair board;
+        ASSERT_TRUE(board.ok());
+        uart.UART_IO_Control({"SET", "PORT", board.slavePath()});
+        ASSERT_TRUE(uart.UART_Open());
+        board.hangUp();
+        ASSERT_FALSE(uart.UART_Writeline(frame, 10));
+        ASSERT_TRUE(eventually([&] { return uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool(); }));
+        EXPECT_FALSE(uart._get_isConnected());
+    }
+}
+
+TEST_F(UartTest, APortLostWhileSettlingStillOpensAndReportsTheLoss)
+{
+    // The open succeeded; the loss reaches the window through the flag, as any later loss does.
+    UART_Class::Set_Open_Settle_Time_For_Tests(30s);
+    std::thread board_unplugged([&] {
+        if (eventually([&] { return uart._get_isConnected(); }))
+            pty.hangUp();
+    });
+    const bool opened = uart.UART_Open();
+    board_unplugged.join();
+    UART_Class::Set_Open_Settle_Time_For_Tests(0ms);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(eventually([&] { return uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool(); }));
+    EXPECT_FALSE(uart._get_isConnected());
+    EXPECT_FALSE(uart.UART_Writeline(QByteArray(10, 'x'), 10));
 }
 
 TEST_F(UartTest, SecondOpenIsRefusedAndStartsNoSecondReceiver)

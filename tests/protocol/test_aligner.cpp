@@ -1,64 +1,119 @@
-#include "Frame_Protocol_Parser.h"
+// Re-alignment as the receive thread does it: every piece of the stream goes through the system
+// module's own receive step, and the records it queues are what counts.
 #include "Frame_Stream_Aligner.h"
+#include "SystemTestBase.h"
 #include "WireFrames.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 QByteArray frame(int cmd, int d1) { return wire_frame(cmd, 0, d1); }
 
-// Cuts the stream into the link's 10-byte chunks and runs each through the same steps as the
-// receive thread: a chunk that is a frame while aligned passes, the rest goes to the aligner.
-std::vector<QByteArray> frames_found(const QByteArray& stream)
+// Cuts a stream into pieces of the given sizes, repeating the last size.
+std::vector<QByteArray> cut(const QByteArray& stream, std::vector<int> sizes)
 {
-    Frame_Stream_Aligner aligner;
-    std::vector<QByteArray> out;
-    for (qsizetype at = 0; at + 10 <= stream.size(); at += 10) {
-        const QByteArray chunk = stream.mid(at, 10);
-        if (aligner.aligned() && Frame_Protocol_Parser::looks_like_frame(chunk, 0)) {
-            out.push_back(chunk);
-            continue;
-        }
-        for (const QByteArray& f : aligner.push(chunk))
-            out.push_back(f);
+    std::vector<QByteArray> pieces;
+    std::size_t next = 0;
+    for (qsizetype at = 0; at < stream.size();) {
+        const int size = sizes[std::min(next++, sizes.size() - 1)];
+        pieces.push_back(stream.mid(at, size));
+        at += size;
     }
-    return out;
+    return pieces;
 }
+
+class Realignment : public SystemTestBase {
+protected:
+    void SetUp() override { close_and_drain(); }
+
+    // Runs the pieces through the receive step, the first as the start of a stream, and returns
+    // the records that came out with a matching CRC, and how many came out without one.
+    static std::vector<Record_Fields> records(const std::vector<QByteArray>& pieces, int* bad_crc = nullptr)
+    {
+        std::vector<Record_Fields> out;
+        bool first = true;
+        for (const QByteArray& piece : pieces) {
+            sys().SYS_MOD_Handle_Chunk(UART_Chunk(piece, first));
+            first = false;
+            while (sys().SYS_MOD_Is_Data_Available()) {
+                const Record_Result r = sys().SYS_MOD_Data_Read();
+                const FP_Record& record = std::get<FP_Record>(r);
+                if (System_Mod::SYS_MOD_CRC_Matched(record))
+                    out.push_back(record.fields);
+                else if (bad_crc)
+                    ++*bad_crc;
+            }
+        }
+        return out;
+    }
+};
+
+struct Case {
+    const char* name;
+    QByteArray stream;
+    std::vector<int> piece_sizes;
+    std::vector<Record_Fields> expected;
+};
+
+QByteArray without_byte(QByteArray bytes, int at)
+{
+    bytes.remove(at, 1);
+    return bytes;
+}
+
+const QByteArray STRAY(1, char(0x00));
+
+const std::vector<Case> CASES = {
+    {"good stream, chunk by chunk",
+     frame(6, 0x21) + frame(22, 0) + frame(16, 0x80),
+     {10},
+     {{6, 2, 0, 0x21}, {22, 2, 0, 0}, {16, 2, 0, 0x80}}},
+    {"stray byte costs no frame after it, chunks",
+     frame(6, 0x21) + STRAY + frame(22, 1) + frame(24, 2) + frame(26, 3),
+     {10, 10, 10, 10, 10, 1},
+     {{6, 2, 0, 0x21}, {22, 2, 0, 1}, {24, 2, 0, 2}, {26, 2, 0, 3}}},
+    {"stray byte, then the rest handed over as it comes",
+     frame(6, 0x21) + STRAY + frame(22, 1) + frame(24, 2),
+     {10, 10, 1, 10, 10},
+     {{6, 2, 0, 0x21}, {22, 2, 0, 1}, {24, 2, 0, 2}}},
+    {"lost byte costs only the frame it touched",
+     frame(6, 0x21) + without_byte(frame(22, 1), 4) + frame(24, 2) + frame(26, 3) + frame(28, 4),
+     {10, 10, 9, 10, 10, 1},
+     {{6, 2, 0, 0x21}, {24, 2, 0, 2}, {26, 2, 0, 3}, {28, 2, 0, 4}}},
+    {"garbage before a frame is dropped and the stream re-aligns",
+     QByteArray::fromHex("0102030405060708090A") + QByteArray(3, char(0xAF)) + frame(32, 0x5D) + frame(34, 0x2A),
+     {10, 10, 3, 10},
+     {{32, 2, 0, 0x5D}, {34, 2, 0, 0x2A}}},
+    {"frame split in single bytes while re-aligning",
+     STRAY + frame(36, 0x11) + frame(38, 0x22),
+     {10, 1},
+     {{36, 2, 0, 0x11}, {38, 2, 0, 0x22}}},
+    {"false header inside garbage",
+     QByteArray::fromHex("AFFF000000") + frame(40, 0x33) + frame(42, 0x44),
+     {10, 3, 7, 5, 5},
+     {{40, 2, 0, 0x33}, {42, 2, 0, 0x44}}},
+};
 
 }  // namespace
 
-TEST(Aligner, GoodStreamPassesChunkByChunk)
+TEST_F(Realignment, PiecesOfAnySizeGiveEveryUntouchedFrame)
 {
-    const QByteArray stream = frame(6, 0x21) + frame(22, 0) + frame(16, 0x80);
-    EXPECT_EQ(frames_found(stream), (std::vector<QByteArray>{frame(6, 0x21), frame(22, 0), frame(16, 0x80)}));
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(records(cut(c.stream, c.piece_sizes)), c.expected);
+    }
 }
 
-TEST(Aligner, AStrayByteCostsNoFrameAfterIt)
+TEST_F(Realignment, AStreamStartDropsWhatTheOldStreamHeldBack)
 {
-    const QByteArray stream = frame(6, 0x21) + QByteArray(1, 0x00) + frame(22, 1) + frame(24, 2) + frame(26, 3);
-    EXPECT_EQ(frames_found(stream + QByteArray(9, 0)),
-              (std::vector<QByteArray>{frame(6, 0x21), frame(22, 1), frame(24, 2), frame(26, 3)}));
-}
-
-TEST(Aligner, ALostByteCostsOnlyTheFrameItTouched)
-{
-    QByteArray damaged = frame(22, 1);
-    damaged.remove(4, 1);
-    const QByteArray stream = frame(6, 0x21) + damaged + frame(24, 2) + frame(26, 3) + frame(28, 4);
-    EXPECT_EQ(frames_found(stream + QByteArray(1, 0)),
-              (std::vector<QByteArray>{frame(6, 0x21), frame(24, 2), frame(26, 3), frame(28, 4)}));
-}
-
-TEST(Aligner, GarbageBeforeAFrameIsDroppedAndTheStreamRealigns)
-{
-    Frame_Stream_Aligner aligner;
-    EXPECT_TRUE(aligner.push(QByteArray::fromHex("0102030405060708090A")).empty());
-    EXPECT_LE(aligner.pending_bytes(), 7) << "bytes that cannot start a frame are not kept";
-    const QByteArray stream = QByteArray(3, char(0xAF)) + frame(32, 0x5D) + frame(34, 0x2A) + QByteArray(7, 0);
-    std::vector<QByteArray> found;
-    for (qsizetype at = 0; at + 10 <= stream.size(); at += 10)
-        for (const QByteArray& f : aligner.push(stream.mid(at, 10)))
-            found.push_back(f);
-    EXPECT_EQ(found, (std::vector<QByteArray>{frame(32, 0x5D), frame(34, 0x2A)}));
+    // The old stream slipped and ends nine bytes into a frame; glued to the new stream's first
+    // frame those would pass the format check as a frame of their own.
+    int bad_crc = 0;
+    EXPECT_EQ(records({STRAY + frame(44, 1).left(9)}, &bad_crc), std::vector<Record_Fields>{});
+    EXPECT_EQ(records({frame(6, 0x22), frame(8, 1)}, &bad_crc), (std::vector<Record_Fields>{{6, 2, 0, 0x22}, {8, 2, 0, 1}}));
+    EXPECT_EQ(bad_crc, 0);
 }

@@ -1,4 +1,5 @@
 #include "PtyPair.h"
+#include "Simulated_Boards.h"
 #include "SystemTestBase.h"
 #include "WireFrames.h"
 
@@ -92,16 +93,101 @@ TEST_F(SystemModTest, TenRecordsWaitAndTheEleventhIsDropped)
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
 }
 
-TEST_F(SystemModTest, AStrayByteDoesNotDeafenTheConsole)
+TEST_F(SystemModTest, AfterASlipEveryAnswerArrivesWithNoFurtherTraffic)
 {
+    // Each step is what the board sends at once, then the records that must come of it before
+    // it sends anything more: no answer may wait for the bytes of the next one.
+    struct Step {
+        QByteArray bytes;
+        std::vector<Record_Fields> records;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const QByteArray stray(1, char(0x00));
+    QByteArray lost = wire_frame(22, 0, 1);
+    lost.remove(4, 1);
+    QByteArray stray_inside = wire_frame(22, 0, 1);
+    stray_inside.insert(5, char(0x33));
+    const std::vector<Case> cases = {
+        {"stray byte before an answer",
+         {{wire_frame(6, 0, 0x21), {{6, 2, 0, 0x21}}},
+          {stray + wire_frame(22, 0, 1), {{22, 2, 0, 1}}},
+          {wire_frame(24, 0, 2), {{24, 2, 0, 2}}},
+          {wire_frame(26, 0, 3), {{26, 2, 0, 3}}}}},
+        {"stray byte on its own, answer later",
+         {{stray, {}}, {wire_frame(22, 0, 1), {{22, 2, 0, 1}}}, {wire_frame(24, 0, 2), {{24, 2, 0, 2}}}}},
+        {"lost byte: the damaged answer goes, the next one comes",
+         {{wire_frame(6, 0, 0x21), {{6, 2, 0, 0x21}}},
+          {lost, {}},
+          {wire_frame(24, 0, 2), {{24, 2, 0, 2}}},
+          {wire_frame(26, 0, 3), {{26, 2, 0, 3}}}}},
+        {"lost byte and the next answer together", {{lost + wire_frame(24, 0, 2), {{24, 2, 0, 2}}}}},
+        {"stray byte inside an answer", {{stray_inside, {}}, {wire_frame(24, 0, 2), {{24, 2, 0, 2}}}}},
+        {"two slips in a row",
+         {{stray + wire_frame(22, 0, 1), {{22, 2, 0, 1}}},
+          {stray + stray + stray + wire_frame(24, 0, 2), {{24, 2, 0, 2}}},
+          {wire_frame(26, 0, 3), {{26, 2, 0, 3}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_and_drain();
+        ASSERT_TRUE(open());
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            ASSERT_TRUE(pty.send(c.steps[i].bytes));
+            for (const Record_Fields& expected : c.steps[i].records) {
+                const FP_Record r = next_record();
+                EXPECT_EQ(r.fields, expected);
+                EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+            }
+        }
+        EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+    }
+}
+
+TEST_F(SystemModTest, BytesHeldBackFromTheOldStreamNeverReachTheNewOne)
+{
+    // The old stream slipped and ended with part of a frame held back for re-alignment, in a
+    // chunk the receive thread had not taken before the close. The new stream's first answer
+    // must come out whole, not glued to that part.
     ASSERT_TRUE(open());
-    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x21) + QByteArray(1, char(0x00)) + wire_frame(22, 0, 1) + wire_frame(24, 0, 2) +
-                         wire_frame(28, 0, 3)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x21}));
-    EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, 1}));
-    EXPECT_EQ(next_record().fields, (Record_Fields{24, 2, 0, 2}));
-    ASSERT_TRUE(pty.send(QByteArray(9, 0)));  // completes the last chunk of the shifted stream
-    EXPECT_EQ(next_record().fields, (Record_Fields{28, 2, 0, 3}));
+    ASSERT_TRUE(sys().SYS_MOD_Close());
+    UART_Class::UART_Queues_class()._set_queues_data(QByteArray(1, char(0x00)) + wire_frame(30, 0, 7).left(9));
+    ASSERT_TRUE(eventually([] { return !sys().SYS_MOD_Read_Thread_Running(); }));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
+    const FP_Record r = next_record();
+    EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
+    ASSERT_TRUE(pty.send(wire_frame(8, 0, 1)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{8, 2, 0, 1}));
+    EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+}
+
+TEST_F(SystemModTest, BytesArrivingWhileTheNewStreamSettlesStartItCleanly)
+{
+    // The board answers during the settle time after the open; those bytes are the new
+    // stream's first, whatever the old stream left held back.
+    ASSERT_TRUE(open());
+    // A slip, an answer, and the start of another that the close cuts off: once the answer is
+    // out, its tail is held back.
+    ASSERT_TRUE(pty.send(QByteArray(1, char(0x00)) + wire_frame(28, 0, 5) + wire_frame(30, 0, 7).left(9)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{28, 2, 0, 5}));
+    ASSERT_TRUE(sys().SYS_MOD_Close());
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(300));
+    std::thread board([&] {
+        if (eventually([] { return UART_Class::UART_Serial_class()._get_isConnected(); }))
+            pty.send(wire_frame(6, 0, 0x22));
+    });
+    const bool opened = open();
+    board.join();
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    ASSERT_TRUE(opened);
+    const FP_Record r = next_record();
+    EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
 }
 
 TEST_F(SystemModTest, ChunksFromBeforeACloseAreDeliveredAfterTheNextOpen)
@@ -136,6 +222,24 @@ TEST_F(SystemModTest, ComPortsListsArduinoBoardsFirstAndNeverTwice)
     Serial_Class::_set_port_enumerator(nullptr);
 }
 
+TEST_F(SystemModTest, ComPortsListsLiveSimulatedBoardsAfterTheUsbOnes)
+{
+    std::vector<HardwarePort> platform = {{"/dev/ttySIM-arduino2", "USB VID:PID=2341:0043 SER=3"}};
+    Serial_Class::_set_port_enumerator([&] { return platform; });
+    const QStringList usb = sys().SYS_MOD_COM_Ports();
+    ASSERT_TRUE(usb.contains("/dev/ttySIM-arduino2"));
+    {
+        // This process plays a simulated board that announced the test's terminal.
+        Sim_Port_Announcement announcement;
+        std::string problem;
+        ASSERT_TRUE(announcement.announce(pty.slavePath().toStdString(), problem)) << problem;
+        EXPECT_EQ(sys().SYS_MOD_COM_Ports(), usb + QStringList{pty.slavePath()});
+    }
+    platform.clear();
+    EXPECT_EQ(sys().SYS_MOD_COM_Ports(), usb) << "the simulated board is gone, the USB board stays listed";
+    Serial_Class::_set_port_enumerator(nullptr);
+}
+
 TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
 {
     // Drives the receive thread's chunk handling directly: a long random stream with frames
@@ -145,18 +249,24 @@ TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
     std::uniform_int_distribution<int> run(0, 40);
     QByteArray stream;
     std::vector<int> planted;
+    qsizetype header_bytes_in_frames = 0;
     for (int i = 0; i < 300; ++i) {
         const int garbage = run(rng);
-        for (int g = 0; g < garbage; ++g)
-            stream.append(char(byte(rng) == 0xAF ? 0x00 : byte(rng)));  // no accidental headers
-        stream += wire_frame(60, 0, i % 64);
+        for (int g = 0; g < garbage; ++g) {
+            const int b = byte(rng);
+            stream.append(char(b == 0xAF ? 0x00 : b));  // no accidental headers
+        }
+        const QByteArray frame = wire_frame(60, 0, i % 64);
+        header_bytes_in_frames += frame.count(char(0xAF));
+        stream += frame;
         planted.push_back(i % 64);
     }
+    ASSERT_EQ(stream.count(char(0xAF)), header_bytes_in_frames) << "garbage must not hold a header byte";
     stream += QByteArray(10, 0);
     close_and_drain();
     std::vector<int> found;
     for (qsizetype at = 0; at + 10 <= stream.size(); at += 10) {
-        sys().SYS_MOD_Handle_Chunk(stream.mid(at, 10));
+        sys().SYS_MOD_Handle_Chunk(UART_Chunk(stream.mid(at, 10), at == 0));
         while (sys().SYS_MOD_Is_Data_Available()) {
             const Record_Result r = sys().SYS_MOD_Data_Read();
             const FP_Record& rec = std::get<FP_Record>(r);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QObject>
@@ -13,21 +14,31 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 
 namespace kit_test {
 
-// The kit asks for the Barlow families by name; painting tests measure text in them.
-inline void registerKitFonts()
+// The kit asks for the Barlow families by name; painting tests measure text in them. These are
+// exactly the two files the console registers at start-up, from the working directory.
+inline ::testing::AssertionResult kitFontsRegistered()
 {
-    static const bool done = [] {
-        for (const char* file : {"fonts/Barlow-SemiBold.ttf", "fonts/BarlowSemiCondensed-SemiBold.ttf",
-                                 "fonts/Barlow-Regular.ttf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-        return true;
+    static const QStringList missing = [] {
+        QStringList files;
+        for (const char* file : {"fonts/Barlow-SemiBold.ttf", "fonts/BarlowSemiCondensed-SemiBold.ttf"}) {
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
+                files << QString::fromLatin1(file);
+        }
+        return files;
     }();
-    (void)done;
+    if (missing.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << missing.join(QStringLiteral(", ")).toStdString() << " not found under "
+           << QDir::currentPath().toStdString()
+           << ": run scripts/install.sh, which fetches the Barlow fonts into fonts/";
 }
 
 // Runs the event loop until the condition holds; deadlines are generous for loaded machines.

@@ -19,7 +19,8 @@ namespace {
 class ButtonTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { registerKitFonts(); }
+    // Every test draws with the console's fonts; those that measure text require them.
+    void SetUp() override { kitFontsRegistered(); }
 };
 
 std::unique_ptr<PyTextPushButton> connectButton()
@@ -38,6 +39,7 @@ std::unique_ptr<PyTextPushButton> groupButton()
 
 TEST_F(ButtonTest, CaptionTextAndColoursFollowTheCheckedState)
 {
+    ASSERT_TRUE(kitFontsRegistered());
     struct Case
     {
         const char* name;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -15,6 +17,28 @@
 using namespace kit_test;
 
 namespace {
+
+TEST(KitFonts, TheConsolesTwoFilesServeEveryFamilyTheKitAsksFor)
+{
+    ASSERT_TRUE(kitFontsRegistered());
+    const auto face = [](const QString& family) {
+        QFont font(family);
+        font.setPixelSize(20);
+        const QFontInfo info(font);
+        return info.family().toStdString() + " / " + info.styleName().toStdString();
+    };
+    const auto width = [](const QString& family) {
+        QFont font(family);
+        font.setPixelSize(20);
+        return QFontMetrics(font).horizontalAdvance(QStringLiteral("Connect 1.5MHz"));
+    };
+    EXPECT_EQ(face("Barlow SemiBold"), "Barlow SemiBold / SemiBold");
+    // No regular face is registered: "Barlow" (toggle captions, log view) is the semi-bold face.
+    EXPECT_EQ(face("Barlow"), "Barlow / SemiBold");
+    EXPECT_EQ(width("Barlow"), width("Barlow SemiBold"));
+    EXPECT_EQ(face(kKitFontFamily), "Barlow Semi Condensed SemiBold / SemiBold");
+    EXPECT_LT(width(kKitFontFamily), width("Barlow SemiBold")) << "the condensed face is narrower";
+}
 
 TEST(StyledWidgets, ComboboxArrowWidthFollowsHeightWithOneDecimal)
 {
@@ -61,9 +85,62 @@ TEST(StyledWidgets, SliderHasEightRulesPerOrientationFilledFromItsParameters)
     EXPECT_EQ(rule("QSlider::handle:vertical:pressed"), "background-color: #fff;");
 }
 
+// How many pixels of `colour` a line through the slider crosses, along x (row y) or y (column x).
+int run_of(const QImage& image, const QColor& colour, int at, Qt::Orientation along)
+{
+    int count = 0;
+    const int length = along == Qt::Horizontal ? image.width() : image.height();
+    for (int i = 0; i < length; ++i) {
+        const QColor c = along == Qt::Horizontal ? image.pixelColor(i, at) : image.pixelColor(at, i);
+        count += near(c, colour, 12) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(StyledWidgets, SliderShowsItsWholeTrackWithTheHandleInsetInIt)
+{
+    // A 20 px track, the 16 px handle 2 px inside it on both sides, in either orientation, as
+    // the window lays it out.
+    const QColor track("#F0EFFF");
+    const QColor handle("#1A69B3");
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* slider = new PySlider;
+        slider->setOrientation(orientation);
+        slider->setValue(50);
+        layout->addWidget(slider);
+        window.resize(240, 240);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QImage image = slider->grab().toImage();
+        const bool horizontal = orientation == Qt::Horizontal;
+        const int thickness = horizontal ? image.height() : image.width();
+        ASSERT_GE(thickness, 20);
+        // Across the track, away from the handle: the whole track.
+        const Qt::Orientation across = horizontal ? Qt::Vertical : Qt::Horizontal;
+        const int near_end = 12;
+        EXPECT_GE(run_of(image, track, near_end, across), 18);  // its rounded ends aside
+        // Across the handle's middle: 16 px of handle with track on both sides.
+        const int middle = (horizontal ? image.width() : image.height()) / 2;
+        int handle_at = -1;  // the first line across the track that meets the handle
+        for (int line = 0; line < (horizontal ? image.width() : image.height()) && handle_at < 0; ++line) {
+            if (run_of(image, handle, line, across) >= 12)
+                handle_at = line;
+        }
+        ASSERT_GE(handle_at, 0) << "no handle drawn";
+        const int handle_middle = handle_at + 8;
+        EXPECT_NEAR(handle_middle, middle, 20);
+        EXPECT_NEAR(run_of(image, handle, handle_middle, across), 16, 2);
+        EXPECT_GE(run_of(image, track, handle_middle, across), 2) << "the handle fills the track";
+    }
+}
+
 TEST(StyledWidgets, LabelInsideDisabledFrameDrawsGrey)
 {
-    registerKitFonts();
+    ASSERT_TRUE(kitFontsRegistered());
     for (const bool enabled : {true, false}) {
         SCOPED_TRACE(enabled);
         QWidget frame;

@@ -17,7 +17,8 @@ constexpr qreal kRight = 39.0; // 70 - 35 + 4
 class ToggleTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { registerKitFonts(); }
+    // Every test draws with the console's fonts; those that measure text require them.
+    void SetUp() override { kitFontsRegistered(); }
 
     PyToggle toggle{70, 35, QColor("#F0EFFF"), QColor("#FFF"), QColor("#1A69B3")};
     QPropertyAnimation* knob = onlyAnimation<QPropertyAnimation>(toggle);
@@ -120,6 +121,7 @@ TEST_F(ToggleTest, PaintsTrackAndKnobForEachState)
 
 TEST_F(ToggleTest, TextsSetAfterConstructionShowAtNextRepaint)
 {
+    ASSERT_TRUE(kitFontsRegistered());
     toggle.setProperty("text_inactive", QStringLiteral("1.5MHz"));
     toggle.setProperty("text_active", QStringLiteral("3MHz"));
     EXPECT_EQ(toggle.textInactive(), QStringLiteral("1.5MHz"));

@@ -14,9 +14,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("widget-gallery"));
 
-    // Same fonts as the console, from the working directory; a missing file is not reported.
-    for (const char* file : {"fonts/Barlow-SemiBold.ttf", "fonts/BarlowSemiCondensed-SemiBold.ttf",
-                             "fonts/Barlow-Regular.ttf"})
+    // The console's two fonts, from the working directory; a missing file is not reported.
+    for (const char* file : {"fonts/Barlow-SemiBold.ttf", "fonts/BarlowSemiCondensed-SemiBold.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 
     QCommandLineParser parser;
