@@ -470,7 +470,7 @@ private:
     void start_flash_timer(const QStringList& chip_flash_timer_list);
 
     // The workers' bodies, on pool threads: they touch no widget and no register-model operation.
-    void Read_Data(std::uint64_t generation);
+    void Read_Data(std::uint64_t generation, const std::atomic<bool>& stop);
     void Cont_Read(std::uint64_t generation);
     // What the polling workers see; written on the GUI thread only.
     void publish_worker_view();

@@ -6,9 +6,17 @@ std::uint64_t PollingWorkers::begin_generation()
     {
         std::lock_guard<std::mutex> guard(mutex_);
         next = ++generation_;
+        reader_stop_->store(true);
+        reader_stop_ = std::make_shared<std::atomic<bool>>(false);
     }
     changed_.notify_all();
     return next;
+}
+
+std::shared_ptr<const std::atomic<bool>> PollingWorkers::reader_stop() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return reader_stop_;
 }
 
 bool PollingWorkers::is_current(std::uint64_t generation) const

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class PollingWorkers
@@ -19,6 +20,9 @@ class PollingWorkers
 public:
     // Retires the running workers and returns the generation for the next pair.
     std::uint64_t begin_generation();
+    // The stop request of the reading worker of the current generation, raised when the next
+    // generation begins; the worker's wait on the record queue ends on it.
+    std::shared_ptr<const std::atomic<bool>> reader_stop() const;
     bool is_current(std::uint64_t generation) const;
 
     // Sleeps up to `duration`, less when the generation is retired or `done_early` turns true
@@ -51,5 +55,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::uint64_t generation_ = 0;
+    std::shared_ptr<std::atomic<bool>> reader_stop_ = std::make_shared<std::atomic<bool>>(false);
     int running_ = 0;
 };

@@ -70,7 +70,7 @@ void MainWindow::run_data_read()
     pool->setMaxThreadCount(qt_share + 2);
     stop_workers();
     const std::uint64_t generation = workers->begin_generation();
-    pool->start(new Worker([this, generation] { Read_Data(generation); }));
+    pool->start(new Worker([this, generation, stop = workers->reader_stop()] { Read_Data(generation, *stop); }));
     pool->start(new Worker([this, generation] { Cont_Read(generation); }));
 }
 
@@ -79,13 +79,13 @@ int MainWindow::polling_workers_running() const { return workers->running(); }
 void MainWindow::stop_workers()
 {
     workers->begin_generation();
-    // A reading worker waiting for a record looks at its generation again at once.
-    System_Mod::SYS_MOD_Queues().wake_waiters();
+    // A reading worker waiting for a record sees its stop request at once.
+    Sys_mod->SYS_MOD_Wake_Readers();
     if (!workers->wait_until_idle(kRetireDeadline))
         std::puts("Polling workers did not stop in time");
 }
 
-void MainWindow::Read_Data(std::uint64_t generation)
+void MainWindow::Read_Data(std::uint64_t generation, const std::atomic<bool>& stop)
 {
     PollingWorkers::Running running(*workers);
     try {
@@ -97,7 +97,7 @@ void MainWindow::Read_Data(std::uint64_t generation)
                 continue;
             }
             // A fault decoded while this worker waited holds back what came after it.
-            if (Sys_mod->SYS_MOD_Wait_For_Data(kRecordWait) && !workers->fault_latched &&
+            if (Sys_mod->SYS_MOD_Wait_For_Data(kRecordWait, stop) && !workers->fault_latched &&
                 Sys_mod->SYS_MOD_Is_Data_Available()) {
                 const Record_Result taken = Sys_mod->SYS_MOD_Data_Read();
                 if (std::holds_alternative<FP_Record>(taken))

@@ -341,6 +341,26 @@ TEST(CtlE2E, DumpApplyDumpRoundTripPerChip)
     }
 }
 
+TEST(CtlE2E, RunningSimulatedBoardsAreFoundWithoutAPort)
+{
+    auto sim = chip("720");
+    const Ctl_Result listed = ctl({QStringLiteral("ports")});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(sim->port())) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QLatin1String("FLZ7XX simulated board (pid "))) << listed.out.toStdString();
+
+    // The only board found is the default port.
+    const Ctl_Result only = ctl({QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
+    ASSERT_EQ(only.exit_code, 0) << only.err.toStdString();
+    EXPECT_TRUE(only.out.contains(QLatin1String("FLZ720 (0x18)"))) << only.out.toStdString();
+
+    // Two boards: the tool names both and asks for --port.
+    auto second = chip("710");
+    const Ctl_Result several = ctl({QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
+    EXPECT_EQ(several.exit_code, 2);
+    EXPECT_TRUE(several.err.contains(sim->port()) && several.err.contains(second->port())) << several.err.toStdString();
+}
+
 TEST(CtlE2E, ApplyReportsABitTheBoardDoesNotKeep)
 {
     QTemporaryDir dir;

@@ -111,21 +111,6 @@ TEST(CtlNames, FaultRegistersAreTheDecodersFaultAnswers)
     }
 }
 
-TEST(CtlPorts, SupportedBoardsAreTheTwoUsbIdsArduinoFirst)
-{
-    const std::vector<HardwarePort> listed = {
-        {QStringLiteral("/dev/ttyACM1"), QStringLiteral("USB VID:PID=0D28:0204 SER=9")},
-        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB VID:PID=0403:6001")},
-        {QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB VID:PID=2341:0043 SER=1")},
-        {QStringLiteral("/dev/ttyS0"), QStringLiteral("n/a")},
-    };
-    const std::vector<HardwarePort> boards = Board_Ports::supported(listed);
-    ASSERT_EQ(boards.size(), 2u);
-    EXPECT_EQ(boards[0].name, QLatin1String("/dev/ttyACM0"));
-    EXPECT_EQ(boards[1].name, QLatin1String("/dev/ttyACM1"));
-    EXPECT_EQ(boards[1].hwid, QLatin1String("USB VID:PID=0D28:0204 SER=9"));
-}
-
 TEST(CtlPorts, DefaultPortIsTheOnlyBoardFound)
 {
     const HardwarePort a{QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB VID:PID=2341:0043")};

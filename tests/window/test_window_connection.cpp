@@ -53,9 +53,10 @@ TEST_F(WindowConnection, EachChipIsIdentifiedNamedAndItsPagesEnabled)
         const char* chip;
         const char* label;
         const char* devid_line;
-    } chips[] = {{"710", "FLZ710 Connected", "CURRENT DEVID:  0x22"},
-                 {"715", "FLZ715 Connected", "CURRENT DEVID:  0x21"},
-                 {"720", "FLZ720 Connected", "CURRENT DEVID:  0x18"}};
+        PortEntry entry;
+    } chips[] = {{"710", "FLZ710 Connected", "CURRENT DEVID:  0x22", PortEntry::FromList},
+                 {"715", "FLZ715 Connected", "CURRENT DEVID:  0x21", PortEntry::Typed},
+                 {"720", "FLZ720 Connected", "CURRENT DEVID:  0x18", PortEntry::FromList}};
     for (const auto& c : chips) {
         SCOPED_TRACE(c.chip);
         SimProcess sim({"--chip", c.chip});
@@ -63,7 +64,9 @@ TEST_F(WindowConnection, EachChipIsIdentifiedNamedAndItsPagesEnabled)
         StdoutCapture console;
         QElapsedTimer opening;
         opening.start();
-        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), c.label));
+        // The simulated board is offered in the dialog's list; a path can also be typed.
+        ASSERT_TRUE(connectThrough(w(), sim.port(), c.entry));
+        ASSERT_TRUE(waitFor([&] { return w().Device_Label->text() == c.label && w().SlidingFrame->isEnabled(); }));
         // The open waits for boards that reset when their port opens.
         EXPECT_GE(opening.elapsed(), 2000);
         EXPECT_TRUE(w().ConnectButton->isChecked());

@@ -5,19 +5,7 @@
 
 #include <QStringList>
 
-std::vector<HardwarePort> Board_Ports::supported() { return supported(Serial_Class::platform_ports()); }
-
-std::vector<HardwarePort> Board_Ports::supported(const std::vector<HardwarePort>& listed)
-{
-    std::vector<HardwarePort> boards;
-    for (const char* prefix : {System_Mod::ARDUINO_HWID, System_Mod::MAKER_BOARD_HWID}) {
-        for (const HardwarePort& port : listed) {
-            if (port.hwid.startsWith(QLatin1String(prefix)))
-                boards.push_back(port);
-        }
-    }
-    return boards;
-}
+std::vector<HardwarePort> Board_Ports::supported() { return Serial_Class::supported_boards(); }
 
 QString Board_Ports::choose(const std::optional<QString>& explicit_port, const std::vector<HardwarePort>& found)
 {

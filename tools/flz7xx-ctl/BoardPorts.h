@@ -9,11 +9,9 @@
 #include <vector>
 
 namespace Board_Ports {
-// Every supported board the platform lists, with its hardware-id text, Arduino boards first.
-// The one place that asks the link layer which boards exist.
+// Every supported board found now, with its hardware-id text: Arduino boards, the maker's
+// boards, then the simulated boards that are running. The one place that asks the link layer.
 std::vector<HardwarePort> supported();
-// The same from a given port list, for the choice and for tests.
-std::vector<HardwarePort> supported(const std::vector<HardwarePort>& listed);
 // The explicit port when there is one, else the only board found; none or several throw a
 // Ctl_Error that names what was found.
 QString choose(const std::optional<QString>& explicit_port, const std::vector<HardwarePort>& found);
