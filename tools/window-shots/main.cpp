@@ -104,8 +104,9 @@ QImage pageSheet(MainWindow& w)
     for (int page = 0; page < 6; ++page) {
         showPage(w, page);
         settle();
+        // From the window itself, so the white container shows behind the frames.
         const QRect area = w.SlidingFrame->geometry().united(w.LEDEnFrame->geometry());
-        pages.append(w.MainFrame->grab(area).toImage());
+        pages.append(w.grab(QRect(w.MainFrame->mapTo(&w, area.topLeft()), area.size())).toImage());
     }
     const QSize cell = pages.front().size();
     QImage sheet(cell.width() * 2 + 10, cell.height() * 3 + 20, QImage::Format_ARGB32);
