@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <QByteArray>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -88,8 +90,8 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     setMinimumHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setStyleSheet(QStringLiteral("border: none; font: 12px 'Barlow';"));
-    // A console left polling overnight logs half a million lines a day: keep the newest ones.
-    document()->setMaximumBlockCount(kMaxLines);
+    // A view has nothing to undo; the history would only grow with every line.
+    setUndoRedoEnabled(false);
 
     handler = std::make_shared<QtHandler>(this, &LogBoxBase::update_status);
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local,
@@ -120,6 +122,15 @@ void LogBoxBase::update_status(const QString& line, int level)
     const QString color = COLORS().value(level, QStringLiteral("black"));
     // Inserted unescaped: the callers' messages are plain register texts.
     append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
+    // A console left polling overnight logs half a million lines a day: keep the newest ones.
+    // Dropping lines relays out the whole view, so they go a thousand at a time, not one by one.
+    const int lines = document()->blockCount();
+    if (lines > kMaxLines + kTrimLines) {
+        QTextCursor oldest(document());
+        oldest.movePosition(QTextCursor::Start);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, lines - kMaxLines);
+        oldest.removeSelectedText();
+    }
 }
 
 void LogBoxBase::clear_display()

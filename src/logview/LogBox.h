@@ -46,8 +46,10 @@ class LogBoxBase : public QTextEdit
 public:
     // The logger every view attaches to; records are formatted by the view's handler.
     static constexpr const char* kLoggerName = "LogBox";
-    // Lines the view keeps; the oldest go first (about a quarter of an hour of FLZ710 polling).
+    // Lines the view keeps at least once that many came (about a quarter of an hour of FLZ710
+    // polling); the oldest are dropped kTrimLines at a time, so it never holds more than the sum.
     static constexpr int kMaxLines = 5000;
+    static constexpr int kTrimLines = 1000;
 
     explicit LogBoxBase(QWidget* parent = nullptr);
     ~LogBoxBase() override;

@@ -157,10 +157,17 @@ TEST(LogBox, SecondViewAfterFirstIsDestroyedShowsEachLineOnce)
 TEST(LogBox, KeepsTheNewestLinesWhenFull)
 {
     LogBoxBase box;
-    for (int i = 0; i < LogBoxBase::kMaxLines + 25; ++i)
+    EXPECT_FALSE(box.isUndoRedoEnabled());
+    const int total = LogBoxBase::kMaxLines + LogBoxBase::kTrimLines + 1;
+    for (int i = 0; i < total; ++i) {
         box.log("DEBUG", QStringLiteral("line %1").arg(i));
+        ASSERT_LE(box.document()->blockCount(), LogBoxBase::kMaxLines + LogBoxBase::kTrimLines) << i;
+    }
+    // The oldest lines went, at once; the newest is still last.
     EXPECT_EQ(box.document()->blockCount(), LogBoxBase::kMaxLines);
     const QStringList shown = lines(box);
-    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("line 25")));
-    EXPECT_TRUE(shown.last().endsWith(QStringLiteral("line %1").arg(LogBoxBase::kMaxLines + 24)));
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("line %1").arg(total - LogBoxBase::kMaxLines)));
+    EXPECT_TRUE(shown.last().endsWith(QStringLiteral("line %1").arg(total - 1)));
+    box.log("INFO", "one more");
+    EXPECT_EQ(box.document()->blockCount(), LogBoxBase::kMaxLines + 1);
 }
