@@ -11,6 +11,7 @@
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "RegisterClass.h"
+#include "RunUntil.h"
 #include "ShellWidgets.h"
 #include "StartUp.h"
 
@@ -68,16 +69,7 @@ double rss_mb()
     return 0;
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeout_ms)
-{
-    QDeadlineTimer deadline(timeout_ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& condition, int timeout_ms) { return runUntil(condition, timeout_ms); }
 
 // Runs the event loop as the console does (QTest::qWait would wake it every 10 ms itself).
 void runFor(int ms)

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for the kit's tests: condition waits with deadlines and pixel sampling.
 
+#include "RunUntil.h"
+
 #include <QAbstractAnimation>
 #include <QColor>
 #include <QCoreApplication>
@@ -44,13 +46,7 @@ inline ::testing::AssertionResult kitFontsRegistered()
 // Runs the event loop until the condition holds; deadlines are generous for loaded machines.
 inline bool waitFor(const std::function<bool()>& condition, int timeout_ms = 10000)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return runUntil(condition, timeout_ms);
 }
 
 // Delivers queued calls without waiting for anything else.

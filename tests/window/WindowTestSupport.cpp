@@ -5,6 +5,7 @@
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
+#include "RunUntil.h"
 #include "ShellWidgets.h"
 #include "SimProcess.h"
 
@@ -44,13 +45,7 @@ void registerConsoleFonts()
 
 bool waitFor(const std::function<bool()>& condition, int timeout_ms)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return runUntil(condition, timeout_ms);
 }
 
 void click(QWidget* widget)

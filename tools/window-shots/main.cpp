@@ -8,6 +8,7 @@
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
+#include "RunUntil.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
 
@@ -28,13 +29,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& condition, int timeout_ms = 20000)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return runUntil(condition, timeout_ms);
 }
 
 // Lets toggles and lamps finish their animations before a picture is taken.
