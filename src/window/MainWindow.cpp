@@ -62,6 +62,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     strobe_timer = new QTimer(this);
     strobe_timer->setSingleShot(true);
+    // A coarse timer may end a strobe pulse or a flash up to 5 % early.
+    strobe_timer->setTimerType(Qt::PreciseTimer);
     connect(strobe_timer, &QTimer::timeout, this, &MainWindow::toggle_strobe_btn);
 
     UartDialog = new PortDialog(this);

@@ -53,6 +53,7 @@ TEST_F(WindowShell, StartsIdleWithTheBodyDisabledAndTheFirstPageShown)
     EXPECT_TRUE(w().OutConfButton->isChecked());
     EXPECT_FALSE(w().isDeviceConnected);
     EXPECT_TRUE(w().strobe_timer->isSingleShot());
+    EXPECT_EQ(w().strobe_timer->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(w().LEDEnFrame->maximumWidth(), 300);
     EXPECT_EQ(w().FaultFrame->maximumWidth(), 260);
     EXPECT_EQ(w().ConnectButton->size(), QSize(120, 50));
