@@ -19,7 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 jobs=2
 
-stage() { printf '\n===== %s =====\n' "$*"; }
+stage() { printf '\n===== %s (%s) =====\n' "$*" "$(date +%T)"; }
 
 stage "plain build and every test"
 scripts/build.sh build
