@@ -67,11 +67,21 @@ TEST(QueuesClass, WaitForDataWakesOnStoreAndOnWake)
     EXPECT_TRUE(q.wait_for_data(std::chrono::seconds(30)));
     producer.join();
 
+    // A wake that comes before the wait starts is not kept, so the waker keeps waking until the
+    // wait has ended; with no data the answer is false.
     Queues_Class<QByteArray> empty;
-    std::thread waker([&] { empty.wake_waiters(); });
-    // Either the wake or the deadline ends the wait; with no data the answer is false.
-    EXPECT_FALSE(empty.wait_for_data(std::chrono::seconds(30)));
+    std::atomic<bool> returned{false};
+    bool woken = false;
+    std::thread waker([&] {
+        woken = eventually([&] {
+            empty.wake_waiters();
+            return returned.load();
+        });
+    });
+    EXPECT_FALSE(empty.wait_for_data(std::chrono::seconds(60)));
+    returned.store(true);
     waker.join();
+    EXPECT_TRUE(woken) << "the wait ran to its deadline: wake_waiters did not end it";
 }
 
 TEST(QueuesClass, AStopRequestIsNeverMissedByAWaitingConsumer)
