@@ -2,10 +2,13 @@
 // bench_link does; progress goes to standard error.
 //
 //   bench_window first-paint               start as the console does; print FIRST_PAINT <ns>
-//   bench_window connected SIM SECONDS     CPU of the whole console connected to a simulated FLZ710
+//   bench_window connected SIM SECONDS [LINES]
+//                                          CPU of the whole console connected to a simulated FLZ710,
+//                                          the log view holding LINES lines first
 //   bench_window soak SIM MINUTES          connected for MINUTES: answers, memory, CPU, exit time
 
 #include "FLZ7XXSystem.h"
+#include "LogBox.h"
 #include "MainWindow.h"
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
@@ -161,12 +164,14 @@ bool connectWindow(MainWindow& w, const QString& port)
            waitFor([&] { return w.VBATValue->text() != QLatin1String("------------"); }, 20000);
 }
 
-int connected(const QString& simulator, int seconds)
+int connected(const QString& simulator, int seconds, int prefilled_lines)
 {
     registerFonts();
     Session session;
     MainWindow w;
     w.show();
+    for (int i = 0; i < prefilled_lines; ++i)
+        w.Main_Logs->log(QStringLiteral("DEBUG"), QStringLiteral("Reading Fault Information Register"));
     if (!session.start(simulator) || !connectWindow(w, session.port)) {
         row("console idle CPU, connected (FLZ710 polled once a second)", "could not connect", "< 0.5 % of one core");
         return 1;
@@ -203,6 +208,10 @@ int soak(const QString& simulator, int minutes)
     runFor(60 * 1000);  // warm-up: caches, fonts, the first minute's allocations
     const double rss_start = rss_mb();
     double rss_max = rss_start;
+    // The log view grows until it first drops its oldest lines (about a quarter of an hour of
+    // polling); from then on the memory must stay flat.
+    double rss_full = -1;
+    int lines_before = w.Main_Logs->document()->blockCount();
     const double c0 = cpu_seconds();
     QElapsedTimer wall;
     wall.start();
@@ -210,8 +219,12 @@ int soak(const QString& simulator, int minutes)
         runFor(60 * 1000);
         const double rss = rss_mb();
         rss_max = std::max(rss_max, rss);
-        std::fprintf(stderr, "soak: minute %d of %d, resident %.1f MB, answers %d, decoded %ld\n", minute, minutes,
-                     rss, session.answers(), decoded);
+        const int lines = w.Main_Logs->document()->blockCount();
+        if (rss_full < 0 && lines < lines_before)
+            rss_full = rss;
+        lines_before = lines;
+        std::fprintf(stderr, "soak: minute %d of %d, resident %.1f MB, log lines %d, answers %d, decoded %ld\n",
+                     minute, minutes, rss, lines, session.answers(), decoded);
     }
     const double cpu = 100.0 * (cpu_seconds() - c0) / (double(wall.elapsed()) / 1000.0);
     const double rss_end = rss_mb();
@@ -223,9 +236,12 @@ int soak(const QString& simulator, int minutes)
     row("soak: answers sent by the board", std::to_string(answers), "-");
     row("soak: answers decoded by the window", std::to_string(decoded), "-");
     row("soak: lost or doubled answers", std::to_string(std::labs(answers - decoded)), "< 1");
-    row("soak: resident memory after warm-up, at the end, peak",
-        fmt("%.1f MB", rss_start) + ", " + fmt("%.1f MB", rss_end) + ", " + fmt("%.1f MB", rss_max), "-");
-    row("soak: resident memory growth", fmt("%.1f MB", rss_end - rss_start), "< 2 MB");
+    row("soak: resident memory after warm-up, once the log view was full, at the end, peak",
+        fmt("%.1f MB", rss_start) + ", " + (rss_full < 0 ? std::string("never full") : fmt("%.1f MB", rss_full)) +
+            ", " + fmt("%.1f MB", rss_end) + ", " + fmt("%.1f MB", rss_max),
+        "-");
+    row("soak: resident memory growth once the log view was full",
+        rss_full < 0 ? std::string("log view never full: soak longer") : fmt("%.1f MB", rss_end - rss_full), "< 2 MB");
     row("soak: console CPU, connected", fmt("%.3f %% of one core", cpu), "< 0.5 % of one core");
 
     // Exit as the user does: close, answer Yes, and the window is gone with its workers.
@@ -253,7 +269,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("first-paint"))
         return firstPaint();
     if (mode == QLatin1String("connected") && argc > 3)
-        return connected(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return connected(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 0);
     if (mode == QLatin1String("soak") && argc > 3)
         return soak(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     std::fprintf(stderr, "usage: bench_window first-paint | connected SIM SECONDS | soak SIM MINUTES\n");

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <QByteArray>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -92,6 +93,10 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     setStyleSheet(QStringLiteral("border: none; font: 12px 'Barlow';"));
     // A view has nothing to undo; the history would only grow with every line.
     setUndoRedoEnabled(false);
+    // A zero timer, not a posted call: it needs no wake-up of the loop that is running it.
+    showing.setSingleShot(true);
+    showing.setInterval(0);
+    connect(&showing, &QTimer::timeout, this, &LogBoxBase::show_pending_lines);
 
     handler = std::make_shared<QtHandler>(this, &LogBoxBase::update_status);
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local,
@@ -121,7 +126,25 @@ void LogBoxBase::update_status(const QString& line, int level)
 {
     const QString color = COLORS().value(level, QStringLiteral("black"));
     // Inserted unescaped: the callers' messages are plain register texts.
-    append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
+    pending.append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
+    // Lines come in bursts (a poll's requests, then their answers); they are shown together at
+    // the end of the event-loop pass, so the view lays out and repaints once per burst.
+    if (!showing.isActive())
+        showing.start();
+}
+
+void LogBoxBase::show_pending_lines()
+{
+    if (pending.isEmpty())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool at_bottom = bar->value() >= bar->maximum();
+    // One edit around the appends: the document is laid out when the outermost edit ends.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (const QString& html : std::as_const(pending))
+        append(html);
+    pending.clear();
     // A console left polling overnight logs half a million lines a day: keep the newest ones.
     // Dropping lines relays out the whole view, so they go a thousand at a time, not one by one.
     const int lines = document()->blockCount();
@@ -131,9 +154,14 @@ void LogBoxBase::update_status(const QString& line, int level)
         oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, lines - kMaxLines);
         oldest.removeSelectedText();
     }
+    edit.endEditBlock();
+    if (at_bottom)
+        bar->setValue(bar->maximum());
 }
 
 void LogBoxBase::clear_display()
 {
+    // Lines logged before the click go too, even those not shown yet.
+    pending.clear();
     clear();
 }

@@ -5,7 +5,9 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 #include <mutex>
@@ -61,8 +63,12 @@ public slots:
     void log(const QString& level, const QString& message);
     void update_status(const QString& line, int level);
     void clear_display();
+    // Appends the lines that arrived since the last call; runs once per event-loop pass.
+    void show_pending_lines();
 
 private:
+    QStringList pending;
+    QTimer showing;
     std::shared_ptr<spdlog::logger> logger;
     std::shared_ptr<QtHandler> handler;
 };

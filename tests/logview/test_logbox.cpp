@@ -15,13 +15,16 @@
 
 namespace {
 
-QStringList lines(const LogBoxBase& box)
+// The lines logged so far, once the view has shown them.
+QStringList lines(LogBoxBase& box)
 {
+    box.show_pending_lines();
     return box.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QColor lastLineColour(const LogBoxBase& box)
+QColor lastLineColour(LogBoxBase& box)
 {
+    box.show_pending_lines();
     const QTextBlock block = box.document()->lastBlock();
     return block.begin().fragment().charFormat().foreground().color();
 }
@@ -121,6 +124,7 @@ TEST(LogBox, ClearingBringsThePlaceholderBack)
     EXPECT_EQ(box.placeholderText(), QStringLiteral("Logs empty"));
 
     box.log("INFO", "after clearing");
+    box.show_pending_lines();
     EXPECT_EQ(box.document()->blockCount(), 1);
     EXPECT_TRUE(lines(box).first().endsWith("after clearing"));
 }
@@ -161,6 +165,7 @@ TEST(LogBox, KeepsTheNewestLinesWhenFull)
     const int total = LogBoxBase::kMaxLines + LogBoxBase::kTrimLines + 1;
     for (int i = 0; i < total; ++i) {
         box.log("DEBUG", QStringLiteral("line %1").arg(i));
+        box.show_pending_lines();
         ASSERT_LE(box.document()->blockCount(), LogBoxBase::kMaxLines + LogBoxBase::kTrimLines) << i;
     }
     // The oldest lines went, at once; the newest is still last.
@@ -169,5 +174,36 @@ TEST(LogBox, KeepsTheNewestLinesWhenFull)
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("line %1").arg(total - LogBoxBase::kMaxLines)));
     EXPECT_TRUE(shown.last().endsWith(QStringLiteral("line %1").arg(total - 1)));
     box.log("INFO", "one more");
+    box.show_pending_lines();
     EXPECT_EQ(box.document()->blockCount(), LogBoxBase::kMaxLines + 1);
+}
+
+TEST(LogBox, ABurstOfLinesIsShownInOneEditAtTheEndOfThePass)
+{
+    // A poll logs its requests and then its answers within one pass of the event loop; the view
+    // lays them out once, not once per line.
+    LogBoxBase box;
+    QSignalSpy changed(box.document(), &QTextDocument::contentsChanged);
+    for (int i = 0; i < 6; ++i)
+        box.log("DEBUG", QStringLiteral("burst %1").arg(i));
+    EXPECT_TRUE(box.document()->isEmpty());
+    ASSERT_TRUE(changed.wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    const QStringList shown = lines(box);
+    ASSERT_EQ(shown.size(), 6);
+    EXPECT_TRUE(shown.first().endsWith("burst 0"));
+    EXPECT_TRUE(shown.last().endsWith("burst 5"));
+}
+
+TEST(LogBox, ClearingDropsLinesNotShownYet)
+{
+    LogBoxBase box;
+    box.log("INFO", "shown");
+    box.show_pending_lines();
+    box.log("INFO", "logged before the click");
+    box.clear_display();
+    QCoreApplication::processEvents();
+    box.show_pending_lines();
+    EXPECT_TRUE(box.document()->isEmpty());
 }
