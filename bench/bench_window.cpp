@@ -272,6 +272,6 @@ int main(int argc, char** argv)
         return connected(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 0);
     if (mode == QLatin1String("soak") && argc > 3)
         return soak(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: bench_window first-paint | connected SIM SECONDS | soak SIM MINUTES\n");
+    std::fprintf(stderr, "usage: bench_window first-paint | connected SIM SECONDS [LINES] | soak SIM MINUTES\n");
     return 2;
 }
