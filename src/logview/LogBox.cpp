@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <QByteArray>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -93,6 +95,10 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     setStyleSheet(QStringLiteral("border: none; font: 12px 'Barlow';"));
     // A view has nothing to undo; the history would only grow with every line.
     setUndoRedoEnabled(false);
+    // The view paints its own background, so Qt treats it as opaque: new lines scroll the text
+    // by copying pixels and repaint only the strip they uncover, instead of repainting every
+    // frame of the window behind the whole view once or twice a second while a chip is polled.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // A zero timer, not a posted call: it needs no wake-up of the loop that is running it.
     showing.setSingleShot(true);
     showing.setInterval(0);
@@ -157,6 +163,17 @@ void LogBoxBase::show_pending_lines()
     edit.endEditBlock();
     if (at_bottom)
         bar->setValue(bar->maximum());
+}
+
+void LogBoxBase::paintEvent(QPaintEvent* event)
+{
+    {
+        // The line colours are fixed, for a white page: the view lies on the window's white
+        // container and paints the same white.
+        QPainter background(viewport());
+        background.fillRect(event->rect(), Qt::white);
+    }
+    QTextEdit::paintEvent(event);
 }
 
 void LogBoxBase::clear_display()

@@ -66,6 +66,9 @@ public slots:
     // Appends the lines that arrived since the last call; runs once per event-loop pass.
     void show_pending_lines();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QStringList pending;
     QTimer showing;

@@ -4,11 +4,20 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+
+#include <QTest>
 
 #include <ctime>
 #include <thread>
@@ -206,4 +215,56 @@ TEST(LogBox, ClearingDropsLinesNotShownYet)
     QCoreApplication::processEvents();
     box.show_pending_lines();
     EXPECT_TRUE(box.document()->isEmpty());
+}
+
+namespace {
+
+// Collects what a widget is asked to repaint.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(LogBox, NewLinesRepaintTheViewAloneOnItsOwnWhitePage)
+{
+    // While a chip is polled, lines come once or twice a second: the frames behind the view are
+    // not repainted under the text for each of them.
+    QFrame frame;
+    frame.setStyleSheet(QStringLiteral("QFrame {border: 1px solid rgba(211, 211, 211, 100); border-radius: 20px;}"));
+    auto* layout = new QVBoxLayout(&frame);
+    auto* box = new LogBoxBase;
+    layout->addWidget(box);
+    frame.resize(600, 200);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (int i = 0; i < 40; ++i)
+        box->log("DEBUG", QStringLiteral("filling %1").arg(i));
+    box->show_pending_lines();
+    ASSERT_GT(box->verticalScrollBar()->maximum(), 0);
+    QCoreApplication::processEvents();
+
+    PaintedRegion behind;
+    PaintedRegion view;
+    frame.installEventFilter(&behind);
+    box->viewport()->installEventFilter(&view);
+    for (int i = 0; i < 6; ++i)
+        box->log("INFO", QStringLiteral("polled %1").arg(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.region.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+    const QRect text_area(box->viewport()->mapTo(&frame, QPoint(0, 0)), box->viewport()->size());
+    EXPECT_FALSE(behind.region.intersects(text_area)) << "the frame was repainted under the text";
+
+    // The page stays white where there is no text.
+    const QImage shown = box->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
 }
