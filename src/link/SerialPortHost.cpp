@@ -182,9 +182,9 @@ void SerialPortHost::threadMain()
     const int wake_fd = wake_fd_;  // stays open until this thread has been joined
     QSocketNotifier notifier(wake_fd, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this, wake_fd] {
+        // One read takes the whole count and resets it: every task posted so far is drained below.
         std::uint64_t count = 0;
-        while (::read(wake_fd, &count, sizeof count) > 0) {
-        }
+        [[maybe_unused]] const auto taken = ::read(wake_fd, &count, sizeof count);
         drainTasks();
     });
     QObject::connect(&port, &QSerialPort::readyRead, &port, [this] {
@@ -369,10 +369,24 @@ qint64 SerialPortHost::write(const QByteArray& data)
     return call([&] {
         if (!port_->isOpen())
             throw SerialPortError("port not open");
-        const qint64 accepted = port_->write(data);
+        // A frame nearly always fits the driver's buffer whole, so it is handed over directly.
+        // Through QSerialPort's own buffer, every frame would switch its write notifier on and
+        // off: two more turns of this thread's loop per frame, paid several times a second by a
+        // console that only polls. Whatever did not go, after a short or failed write, takes the
+        // buffered way below, which also reports a lost port through errorOccurred.
+        qint64 direct = 0;
+        if (port_->bytesToWrite() == 0 && !data.isEmpty()) {
+            direct = ::write(port_->handle(), data.constData(), static_cast<size_t>(data.size()));
+            if (direct < 0)
+                direct = 0;
+            if (direct == data.size())
+                return direct;
+        }
+        const QByteArray rest = data.mid(direct);
+        const qint64 accepted = port_->write(rest);
         // QSerialPort only buffers; the bytes count as written once flush() handed all of them to
         // the driver. A failure there also reports the lost port through errorOccurred.
-        const bool handed_over = accepted == data.size() && port_->flush() && port_->isOpen() &&
+        const bool handed_over = accepted == rest.size() && port_->flush() && port_->isOpen() &&
                                  port_->bytesToWrite() == 0;
         if (!handed_over) {
             const QString why = port_->errorString();
@@ -381,7 +395,7 @@ qint64 SerialPortHost::write(const QByteArray& data)
                 port_->clear(QSerialPort::Output);
             throw SerialPortError("write failed: " + why.toStdString());
         }
-        return accepted;
+        return direct + accepted;
     });
 }
 

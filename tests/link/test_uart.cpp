@@ -243,6 +243,25 @@ TEST_F(UartTest, AWriteAfterTheFarEndHungUpFailsAndReportsTheLoss)
     }
 }
 
+TEST_F(UartTest, AWriteTheDriverCannotTakeWholeFailsAndLeavesNothingBehind)
+{
+    // Far more than the pseudo-terminal holds while the board reads nothing: part goes out, the
+    // rest waits in the port's buffer and is dropped when the write gives up.
+    ASSERT_TRUE(uart.UART_Open());
+    const int huge = 1 << 20;
+    EXPECT_FALSE(uart.UART_Writeline(QByteArray(huge, 'x'), huge));
+    const QByteArray went_out = pty.receive(huge, 2s);
+    EXPECT_LT(went_out.size(), huge);
+    EXPECT_EQ(went_out.count('x'), went_out.size());
+
+    // Not a lost port: the next frame goes, and nothing of the failed write follows it.
+    const QByteArray frame = QByteArray::fromHex("AFFF05020100FFAF8200");
+    EXPECT_TRUE(uart.UART_Writeline(frame, 10));
+    EXPECT_EQ(pty.receive(10), frame);
+    EXPECT_TRUE(pty.receive(1, 200ms).isEmpty());
+    EXPECT_FALSE(uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool());
+}
+
 TEST_F(UartTest, APortLostWhileSettlingStillOpensAndReportsTheLoss)
 {
     // The open succeeded; the loss reaches the window through the flag, as any later loss does.
