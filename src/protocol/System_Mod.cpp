@@ -5,9 +5,10 @@
 #include <string>
 
 namespace {
-// How long the receive thread sleeps at most before it looks at its stop request again;
-// a new chunk or a stop request wakes it at once.
-constexpr std::chrono::milliseconds RECEIVE_WAIT{500};
+// How long the receive thread sleeps at most before it looks at its flags again; a new chunk,
+// a stop request or a lost port wakes it at once, so this only bounds a wake-up that never came.
+// Every wake-up of an idle console costs, so it is not short.
+constexpr std::chrono::milliseconds RECEIVE_WAIT{2000};
 
 void console_line(const char* text)
 {
@@ -128,7 +129,11 @@ void System_Mod::receive_loop()
         IF_Physical& link = uart_obj();
         while (SYS_MOD_Read_loop_flg.load() && !stop_requested_.load()) {
             if (!link.IF_Is_Data_Available()) {
-                link.IF_Wait_For_Data(RECEIVE_WAIT, stop_requested_);
+                if (!link.IF_Wait_For_Data(RECEIVE_WAIT, stop_requested_) && SYS_MOD_Disconnected_flg()) {
+                    // The link wakes this thread when the port is lost; whoever waits for records
+                    // hears of it at once too, rather than at the end of its own wait.
+                    SYS_MOD_Wake_Readers();
+                }
                 continue;
             }
             Chunk_Take taken = link.IF_Read_Chunk();

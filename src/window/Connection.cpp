@@ -108,6 +108,8 @@ void MainWindow::check_devID()
         FLZ7XX_System->connected_flag = false;
         FLZ7XXSystem::read_loop = false;
         isDeviceConnected = false;
+        // The reading worker waits for records; it ends now, not at the end of its wait.
+        Sys_mod->SYS_MOD_Wake_Readers();
     }
     publish_worker_view();
     Device_Label->setText(chip ? QString::fromLatin1(chip->label) : QStringLiteral("No FLZ7XX device connected"));
@@ -138,6 +140,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     isDeviceConnected = false;
     FLZ7XXSystem::read_loop = false;
     workers->notify();
+    Sys_mod->SYS_MOD_Wake_Readers();
     Sys_mod->SYS_MOD_Close();
     event->accept();
 }

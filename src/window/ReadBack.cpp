@@ -20,7 +20,9 @@
 namespace {
 
 // How long the reading worker waits for a record before it looks at the port and its flags.
-constexpr std::chrono::milliseconds kRecordWait{500};
+// A record, a stop request, a lost port and the exit wake it at once; this only bounds a
+// wake-up that never came, and it is not short, since every wake-up of an idle console costs.
+constexpr std::chrono::milliseconds kRecordWait{2000};
 constexpr std::chrono::seconds kPollPeriod{1};
 constexpr std::chrono::seconds kFaultPause{1};
 constexpr std::chrono::seconds kRetireDeadline{3};

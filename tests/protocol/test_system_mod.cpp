@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -204,6 +205,24 @@ TEST_F(SystemModTest, ChunksFromBeforeACloseAreDeliveredAfterTheNextOpen)
     EXPECT_TRUE(sys().SYS_MOD_Read_Thread_Running());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(next_record().fields, (Record_Fields{30, 2, 0, i}));
+}
+
+TEST_F(SystemModTest, ALostPortWakesWhoeverWaitsForRecords)
+{
+    // The window's reading worker waits for records and must hear of the loss as it happens,
+    // not at the end of a wait that may be long.
+    ASSERT_TRUE(open());
+    std::atomic<bool> woken{false};
+    std::thread reader([&] {
+        sys().SYS_MOD_Wait_For_Data(std::chrono::minutes(10));
+        woken = true;
+    });
+    pty.hangUp();
+    EXPECT_TRUE(eventually([&] { return woken.load(); }));
+    EXPECT_TRUE(sys().SYS_MOD_Disconnected_flg());
+    if (!woken)
+        sys().SYS_MOD_Wake_Readers();
+    reader.join();
 }
 
 TEST_F(SystemModTest, ComPortsListsArduinoBoardsFirstAndNeverTwice)
