@@ -215,16 +215,23 @@ int soak(const QString& simulator, int minutes)
     const double c0 = cpu_seconds();
     QElapsedTimer wall;
     wall.start();
+    double minute_cpu = c0;
+    QElapsedTimer minute_wall;
+    minute_wall.start();
     for (int minute = 1; minute <= minutes; ++minute) {
         runFor(60 * 1000);
+        const double cpu_now = cpu_seconds();
+        const double minute_share = 100.0 * (cpu_now - minute_cpu) / (double(minute_wall.restart()) / 1000.0);
+        minute_cpu = cpu_now;
         const double rss = rss_mb();
         rss_max = std::max(rss_max, rss);
         const int lines = w.Main_Logs->document()->blockCount();
         if (rss_full < 0 && lines < lines_before)
             rss_full = rss;
         lines_before = lines;
-        std::fprintf(stderr, "soak: minute %d of %d, resident %.1f MB, log lines %d, answers %d, decoded %ld\n",
-                     minute, minutes, rss, lines, session.answers(), decoded);
+        std::fprintf(stderr,
+                     "soak: minute %d of %d, CPU %.3f %%, resident %.1f MB, log lines %d, answers %d, decoded %ld\n",
+                     minute, minutes, minute_share, rss, lines, session.answers(), decoded);
     }
     const double cpu = 100.0 * (cpu_seconds() - c0) / (double(wall.elapsed()) / 1000.0);
     const double rss_end = rss_mb();
