@@ -32,7 +32,11 @@ void PyLedIndicator::setCircleColor(const QColor& color)
 
 void PyLedIndicator::_toggle_led(int value)
 {
-    setAccessibleDescription(value ? QStringLiteral("on") : QStringLiteral("off"));
+    // Announced only when it changes: the lamps are switched after every fault read, and a
+    // screen reader would otherwise hear eight "description changed" events every second.
+    const QString state = value ? QStringLiteral("on") : QStringLiteral("off");
+    if (accessibleDescription() != state)
+        setAccessibleDescription(state);
     const QColor target = value ? _color : _no_color;
     // The lamps are switched after every fault read: a fade to the colour already shown would
     // change nothing visible and only cost repaints.
