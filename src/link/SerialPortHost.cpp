@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <set>
 
@@ -204,6 +205,7 @@ void SerialPortHost::threadMain()
     // Every task, also one posted before this point, runs from inside the loop: its eventfd
     // write stays pending until the notifier sees it. A quit run before exec() would be lost.
     loop.exec();
+    setWriteDescriptor(-1);
     if (port.isOpen())
         port.close();
     open_.store(false, std::memory_order_release);
@@ -313,6 +315,7 @@ void SerialPortHost::open()
             port_->close();
             throw;
         }
+        setWriteDescriptor(static_cast<int>(port_->handle()));
         open_.store(true, std::memory_order_release);
     });
 }
@@ -321,10 +324,18 @@ void SerialPortHost::close()
 {
     call([&] {
         open_.store(false, std::memory_order_release);
+        // Before the close: a write on another thread either finished or finds no descriptor.
+        setWriteDescriptor(-1);
         if (port_->isOpen())
             port_->close();
         port_->clearError();
     });
+}
+
+void SerialPortHost::setWriteDescriptor(int fd)
+{
+    std::lock_guard<std::mutex> guard(write_fd_mutex_);
+    write_fd_ = fd;
 }
 
 qint64 SerialPortHost::bytesAvailable()
@@ -366,27 +377,35 @@ QByteArray SerialPortHost::readLine(qint64 maxSize)
 
 qint64 SerialPortHost::write(const QByteArray& data)
 {
+    // A frame nearly always fits the driver's buffer whole, so the calling thread hands it over
+    // itself. Marshalled to the port thread, every frame of a poll would wake that thread and
+    // then wake the caller again; through QSerialPort's own buffer, it would also switch the
+    // port's write notifier on and off. Nothing is ever left in QSerialPort's buffer between
+    // writes, so frames cannot overtake each other.
+    if (!data.isEmpty()) {
+        std::lock_guard<std::mutex> guard(write_fd_mutex_);
+        if (write_fd_ >= 0) {
+            qint64 written = 0;
+            do {
+                written = ::write(write_fd_, data.constData(), static_cast<size_t>(data.size()));
+            } while (written < 0 && errno == EINTR);
+            if (written == data.size())
+                return written;
+            // A driver that takes no more now (a board that stopped reading) is not a lost port:
+            // the write fails and the port stays open. Nothing of the frame is kept for later.
+            if (written >= 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+                throw SerialPortError("write failed: the port takes no more bytes now");
+        }
+    }
+    // Closed, or the driver refused the frame: the port thread's buffered way finds out which,
+    // and reports a lost port through errorOccurred.
     return call([&] {
         if (!port_->isOpen())
             throw SerialPortError("port not open");
-        // A frame nearly always fits the driver's buffer whole, so it is handed over directly.
-        // Through QSerialPort's own buffer, every frame would switch its write notifier on and
-        // off: two more turns of this thread's loop per frame, paid several times a second by a
-        // console that only polls. Whatever did not go, after a short or failed write, takes the
-        // buffered way below, which also reports a lost port through errorOccurred.
-        qint64 direct = 0;
-        if (port_->bytesToWrite() == 0 && !data.isEmpty()) {
-            direct = ::write(port_->handle(), data.constData(), static_cast<size_t>(data.size()));
-            if (direct < 0)
-                direct = 0;
-            if (direct == data.size())
-                return direct;
-        }
-        const QByteArray rest = data.mid(direct);
-        const qint64 accepted = port_->write(rest);
+        const qint64 accepted = port_->write(data);
         // QSerialPort only buffers; the bytes count as written once flush() handed all of them to
         // the driver. A failure there also reports the lost port through errorOccurred.
-        const bool handed_over = accepted == rest.size() && port_->flush() && port_->isOpen() &&
+        const bool handed_over = accepted == data.size() && port_->flush() && port_->isOpen() &&
                                  port_->bytesToWrite() == 0;
         if (!handed_over) {
             const QString why = port_->errorString();
@@ -395,7 +414,7 @@ qint64 SerialPortHost::write(const QByteArray& data)
                 port_->clear(QSerialPort::Output);
             throw SerialPortError("write failed: " + why.toStdString());
         }
-        return direct + accepted;
+        return accepted;
     });
 }
 

@@ -5,6 +5,12 @@
 // through call(), which runs a function on the port thread and waits for it. Cross-thread
 // hand-over uses a std::mutex-guarded queue and an eventfd wake-up, so that the happens-before
 // relations are visible to ThreadSanitizer and no Qt event crosses threads.
+//
+// One exception keeps a polling console cheap: write() hands a frame to the open port's
+// descriptor on the calling thread, under a lock that the port thread holds while it opens and
+// closes the port, so the descriptor can never be closed or reused under the write. QSerialPort
+// itself is still touched by its own thread only: when the driver refuses a frame with an error,
+// the write is retried there, where a lost port is reported through errorOccurred.
 
 #include <QByteArray>
 #include <QSerialPort>
@@ -121,6 +127,12 @@ private:
     std::function<void(QSerialPort::SerialPortError, const QString&)> error_handler_;
 
     std::atomic<bool> open_{false};
+
+    // The open port's descriptor for writes from any thread; -1 while closed. The port thread
+    // sets it after an open and clears it before a close, both under the mutex.
+    std::mutex write_fd_mutex_;
+    int write_fd_ = -1;
+    void setWriteDescriptor(int fd);
 };
 
 template <typename F>

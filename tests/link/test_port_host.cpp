@@ -1,9 +1,12 @@
 #include "Eventually.h"
+#include "PtyPair.h"
 #include "SerialPortHost.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,4 +59,48 @@ TEST(SerialPortHost, CallsAfterShutdownAreRefused)
     EXPECT_FALSE(host.isRunning());
     EXPECT_THROW(host.call([] {}), SerialPortError);
     EXPECT_THROW(host.open(), SerialPortError);
+}
+
+TEST(SerialPortHost, ACloseWhileAnotherThreadWritesNeverWritesToAReusedDescriptor)
+{
+    // Frames are handed to the port's descriptor by the writing thread itself; the port thread
+    // closes it meanwhile, and the next file opened takes its number.
+    int stray_writes = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        PtyPair board;
+        ASSERT_TRUE(board.ok());
+        SerialPortHost host;
+        host.updateSettings([&](PortSettings& s) {
+            s.port = board.slavePath();
+            s.baudrate = 115200;
+        });
+        host.open();
+        std::atomic<int> writes{0};
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            const QByteArray frame(10, 'f');
+            while (!stop) {
+                try {
+                    host.write(frame);
+                } catch (const SerialPortError&) {
+                    // closed, or the board's side is full: refused, never written elsewhere
+                }
+                writes.fetch_add(1);
+            }
+        });
+        ASSERT_TRUE(eventually([&] { return writes.load() >= 3; }));
+        host.close();
+        const int reused = ::memfd_create("reused", MFD_CLOEXEC);
+        ASSERT_GE(reused, 0);
+        const int after_close = writes.load();
+        ASSERT_TRUE(eventually([&] { return writes.load() >= after_close + 3; }));
+        stop = true;
+        writer.join();
+        struct stat written {};
+        ASSERT_EQ(::fstat(reused, &written), 0);
+        if (written.st_size > 0)
+            ++stray_writes;
+        ::close(reused);
+    }
+    EXPECT_EQ(stray_writes, 0);
 }

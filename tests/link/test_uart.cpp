@@ -245,8 +245,8 @@ TEST_F(UartTest, AWriteAfterTheFarEndHungUpFailsAndReportsTheLoss)
 
 TEST_F(UartTest, AWriteTheDriverCannotTakeWholeFailsAndLeavesNothingBehind)
 {
-    // Far more than the pseudo-terminal holds while the board reads nothing: part goes out, the
-    // rest waits in the port's buffer and is dropped when the write gives up.
+    // Far more than the pseudo-terminal holds while the board reads nothing: part goes out and
+    // the write fails; a full port is not a lost one.
     ASSERT_TRUE(uart.UART_Open());
     const int huge = 1 << 20;
     EXPECT_FALSE(uart.UART_Writeline(QByteArray(huge, 'x'), huge));
