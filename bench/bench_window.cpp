@@ -6,6 +6,7 @@
 //                                          CPU of the whole console connected to a simulated FLZ710,
 //                                          the log view holding LINES lines first
 //   bench_window soak SIM MINUTES          connected for MINUTES: answers, memory, CPU, exit time
+//   bench_window log-view                  the log view's work per poll once full, and per trim
 
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
@@ -29,14 +30,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,13 @@ double cpu_seconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double thread_cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double rss_mb()
@@ -186,6 +197,62 @@ int connected(const QString& simulator, int seconds, int prefilled_lines)
     return 0;
 }
 
+// The log view as a polled FLZ710 feeds it: six lines a shown burst, each burst laid out and
+// painted, the view at the size it has in the window.
+int logView()
+{
+    registerFonts();
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* box = new LogBoxBase;
+    layout->addWidget(box);
+    holder.resize(1416, 170);
+    holder.show();
+    if (!QTest::qWaitForWindowExposed(&holder))
+        return 1;
+    const auto burst = [&] {
+        for (int i = 0; i < 3; ++i)
+            box->log(QStringLiteral("DEBUG"), QStringLiteral("Reading Fault Information Register"));
+        for (int i = 0; i < 3; ++i)
+            box->log(QStringLiteral("INFO"), QStringLiteral("RESPONSE: Success"));
+        const double start = thread_cpu_ms();
+        box->show_pending_lines();
+        QCoreApplication::processEvents();  // the repaint
+        return thread_cpu_ms() - start;
+    };
+    const auto lines = [&] { return box->document()->blockCount(); };
+    std::vector<double> early;
+    while (lines() < 600)
+        early.push_back(burst());
+    early.erase(early.begin(), early.begin() + early.size() / 2);  // past the first layouts
+    while (lines() < LogBoxBase::kMaxLines)
+        burst();
+    std::vector<double> steady;
+    std::vector<double> trims;
+    while (trims.size() < 5) {
+        const int before = lines();
+        const double cost = burst();
+        (lines() < before ? trims : steady).push_back(cost);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double steady_sum = 0;
+    for (const double cost : steady)
+        steady_sum += cost;
+    double trim_sum = 0;
+    for (const double cost : trims)
+        trim_sum += cost;
+    row("log view: one poll's six lines, 300 to 600 lines shown (layout and repaint), median",
+        fmt("%.2f ms", median(early)), "-");
+    row("log view: one poll's six lines once full (layout and repaint), median", fmt("%.2f ms", median(steady)), "-");
+    row("log view: the burst that drops the oldest lines, median of 5", fmt("%.1f ms", median(trims)), "-");
+    row("log view: share of the full view's work spent dropping lines",
+        fmt("%.0f %%", 100.0 * trim_sum / (trim_sum + steady_sum)), "-");
+    return 0;
+}
+
 int soak(const QString& simulator, int minutes)
 {
     registerFonts();
@@ -275,10 +342,12 @@ int main(int argc, char** argv)
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == QLatin1String("first-paint"))
         return firstPaint();
+    if (mode == QLatin1String("log-view"))
+        return logView();
     if (mode == QLatin1String("connected") && argc > 3)
         return connected(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 0);
     if (mode == QLatin1String("soak") && argc > 3)
         return soak(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: bench_window first-paint | connected SIM SECONDS [LINES] | soak SIM MINUTES\n");
+    std::fprintf(stderr, "usage: bench_window first-paint | connected SIM SECONDS [LINES] | soak SIM MINUTES | log-view\n");
     return 2;
 }

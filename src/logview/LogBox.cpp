@@ -152,7 +152,7 @@ void LogBoxBase::show_pending_lines()
         append(html);
     pending.clear();
     // A console left polling overnight logs half a million lines a day: keep the newest ones.
-    // Dropping lines relays out the whole view, so they go a thousand at a time, not one by one.
+    // Dropping lines relays out the whole view, so they go kTrimLines at a time, not one by one.
     const int lines = document()->blockCount();
     if (lines > kMaxLines + kTrimLines) {
         QTextCursor oldest(document());
