@@ -50,8 +50,8 @@ public:
     static constexpr const char* kLoggerName = "LogBox";
     // Lines the view keeps at least once that many came (about a quarter of an hour of FLZ710
     // polling); the oldest are dropped kTrimLines at a time, so it never holds more than the sum.
-    // Dropping lines lays out every line kept again (some 35 ms for 5000), so it happens rarely:
-    // once per 5000 new lines it costs less than a tenth of showing them.
+    // Dropping lines lays out every line kept again (some 40 ms for 5000), so it happens rarely:
+    // once per 5000 new lines it costs about a seventh of showing them.
     static constexpr int kMaxLines = 5000;
     static constexpr int kTrimLines = 5000;
 

@@ -9,15 +9,14 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QScrollBar>
-#include <QVBoxLayout>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
-
-#include <QTest>
+#include <QVBoxLayout>
 
 #include <ctime>
 #include <thread>
