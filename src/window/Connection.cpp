@@ -108,8 +108,10 @@ void MainWindow::check_devID()
         FLZ7XX_System->connected_flag = false;
         FLZ7XXSystem::read_loop = false;
         isDeviceConnected = false;
-        // The reading worker waits for records; it ends now, not at the end of its wait.
+        // Both workers end now, not at the end of their waits: the reading worker waits for
+        // records, the poller for its next second.
         Sys_mod->SYS_MOD_Wake_Readers();
+        workers->notify();
     }
     publish_worker_view();
     Device_Label->setText(chip ? QString::fromLatin1(chip->label) : QStringLiteral("No FLZ7XX device connected"));

@@ -138,9 +138,14 @@ void MainWindow::Cont_Read(std::uint64_t generation)
 
 void MainWindow::publish_worker_view()
 {
-    workers->devid = Registers->DEVID;
-    workers->fault_latched = Registers->FLZ710_FLT_INF != 0 || Registers->FLZ720_FLT_INF != 0;
-    workers->notify();
+    const int devid = Registers->DEVID;
+    const bool latched = Registers->FLZ710_FLT_INF != 0 || Registers->FLZ720_FLT_INF != 0;
+    const bool devid_changed = workers->devid.exchange(devid) != devid;
+    const bool latch_changed = workers->fault_latched.exchange(latched) != latched;
+    // Sleepers are woken only for a change: each of a poll's three answers would otherwise wake
+    // the poller, which has nothing to do until its second is up.
+    if (devid_changed || latch_changed)
+        workers->notify();
 }
 
 void MainWindow::process_data(const FP_Record& data)
