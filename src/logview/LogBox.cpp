@@ -99,9 +99,9 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     // by copying pixels and repaint only the strip they uncover, instead of repainting every
     // frame of the window behind the whole view once or twice a second while a chip is polled.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    // A zero timer, not a posted call: it needs no wake-up of the loop that is running it.
+    // A timer, not a posted call: it needs no wake-up of the loop that is running it.
     showing.setSingleShot(true);
-    showing.setInterval(0);
+    showing.setInterval(kShowDelay);
     connect(&showing, &QTimer::timeout, this, &LogBoxBase::show_pending_lines);
 
     handler = std::make_shared<QtHandler>(this, &LogBoxBase::update_status);
@@ -133,8 +133,9 @@ void LogBoxBase::update_status(const QString& line, int level)
     const QString color = COLORS().value(level, QStringLiteral("black"));
     // Inserted unescaped: the callers' messages are plain register texts.
     pending.append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
-    // Lines come in bursts (a poll's requests, then their answers); they are shown together at
-    // the end of the event-loop pass, so the view lays out and repaints once per burst.
+    // Lines come in bursts: a poll's requests, 10 ms apart, then their answers. The burst is
+    // shown together a moment after its first line, so the view lays out and repaints once per
+    // poll however the event loop happens to order the requests and the answers.
     if (!showing.isActive())
         showing.start();
 }

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -54,6 +55,9 @@ public:
     // once per 5000 new lines it costs about a seventh of showing them.
     static constexpr int kMaxLines = 5000;
     static constexpr int kTrimLines = 5000;
+    // How long after the first of a burst of lines they are shown: a poll's requests and
+    // answers all come within some 35 ms, and a delay this short is not seen.
+    static constexpr std::chrono::milliseconds kShowDelay{50};
 
     explicit LogBoxBase(QWidget* parent = nullptr);
     ~LogBoxBase() override;
@@ -65,7 +69,7 @@ public slots:
     void log(const QString& level, const QString& message);
     void update_status(const QString& line, int level);
     void clear_display();
-    // Appends the lines that arrived since the last call; runs once per event-loop pass.
+    // Appends the lines that arrived since the last call; runs kShowDelay after the first.
     void show_pending_lines();
 
 protected:

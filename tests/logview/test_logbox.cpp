@@ -186,9 +186,9 @@ TEST(LogBox, KeepsTheNewestLinesWhenFull)
     EXPECT_EQ(box.document()->blockCount(), LogBoxBase::kMaxLines + 1);
 }
 
-TEST(LogBox, ABurstOfLinesIsShownInOneEditAtTheEndOfThePass)
+TEST(LogBox, ABurstOfLinesIsShownInOneEdit)
 {
-    // A poll logs its requests and then its answers within one pass of the event loop; the view
+    // A poll logs its requests and then its answers within a few tens of milliseconds; the view
     // lays them out once, not once per line.
     LogBoxBase box;
     QSignalSpy changed(box.document(), &QTextDocument::contentsChanged);
