@@ -3,6 +3,7 @@
 // Usage: bench_link [chunk-latency|idle-cpu|round-trip|slip|all]
 
 #include "FLZ7XXSystem.h"
+#include "PlainEventLoop.h"
 #include "PtyPair.h"
 #include "UART_Class.h"
 
@@ -238,6 +239,7 @@ void slip_latency(System_Mod& sys)
 
 int main(int argc, char** argv)
 {
+    prefer_plain_event_loop();
     QCoreApplication app(argc, argv);
     const std::string what = argc > 1 ? argv[1] : "all";
     UART_Class::Set_Open_Settle_Time_For_Tests(0ms);

@@ -11,6 +11,7 @@
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
 #include "MainWindow.h"
+#include "PlainEventLoop.h"
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
@@ -338,6 +339,7 @@ int soak(const QString& simulator, int minutes)
 
 int main(int argc, char** argv)
 {
+    prefer_plain_event_loop();
     QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == QLatin1String("first-paint"))

@@ -2,6 +2,7 @@
 // directory and takes no options of its own; its arguments go to Qt.
 
 #include "MainWindow.h"
+#include "PlainEventLoop.h"
 #include "StartUp.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    prefer_plain_event_loop();
     QApplication app(argc, argv);
     // A missing font file leaves its family to Qt's fallback; nothing is reported.
     QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));

@@ -1,5 +1,7 @@
 // One main for every test executable: the Qt application object must exist before any port
 // thread or widget, and widget tests need a QApplication even when nothing is shown.
+#include "PlainEventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests run the event loop the programs run.
+    prefer_plain_event_loop();
     const std::string runtime = private_runtime_folder(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int status = 0;

@@ -5,6 +5,7 @@
 //   window-shots OUTPUT_DIR SIMULATOR_PATH
 
 #include "MainWindow.h"
+#include "PlainEventLoop.h"
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
@@ -116,6 +117,7 @@ QImage pageSheet(MainWindow& w)
 
 int main(int argc, char** argv)
 {
+    prefer_plain_event_loop();
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: window-shots OUTPUT_DIR SIMULATOR_PATH\n");
