@@ -99,7 +99,7 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     // by copying pixels and repaint only the strip they uncover, instead of repainting every
     // frame of the window behind the whole view once or twice a second while a chip is polled.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    // A timer, not a posted call: it needs no wake-up of the loop that is running it.
+    // One single-shot timer, started by the first line of a burst (see update_status).
     showing.setSingleShot(true);
     showing.setInterval(kShowDelay);
     connect(&showing, &QTimer::timeout, this, &LogBoxBase::show_pending_lines);
