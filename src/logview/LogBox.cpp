@@ -99,6 +99,11 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     // by copying pixels and repaint only the strip they uncover, instead of repainting every
     // frame of the window behind the whole view once or twice a second while a chip is polled.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The scroll bar changes with every burst too: it gets the same white page under it.
+    verticalScrollBar()->installEventFilter(this);
+    // The lines are register texts in a fixed-pitch font: they need no text shaping, which was a
+    // fifth of the view's work (Qt still shapes any script that requires it).
+    use_plain_text_layout();
     // One single-shot timer, started by the first line of a burst (see update_status).
     showing.setSingleShot(true);
     showing.setInterval(kShowDelay);
@@ -145,12 +150,18 @@ void LogBoxBase::show_pending_lines()
     if (pending.isEmpty())
         return;
     QScrollBar* bar = verticalScrollBar();
+    // With its white page under it (see eventFilter) the bar is opaque, so its repaint does not
+    // reach the frames behind the view. A style sheet's polish clears the mark, so it is set
+    // again here, before each change that repaints the bar.
+    if (!bar->testAttribute(Qt::WA_OpaquePaintEvent))
+        bar->setAttribute(Qt::WA_OpaquePaintEvent);
     const bool at_bottom = bar->value() >= bar->maximum();
-    // One edit around the appends: the document is laid out when the outermost edit ends.
+    // One edit around the burst and the trim: the document is laid out when the outermost edit
+    // ends. The burst goes in as one rich-text insert, each line still its own preformatted
+    // paragraph: parsing and inserting it line by line cost a third more.
     QTextCursor edit(document());
     edit.beginEditBlock();
-    for (const QString& html : std::as_const(pending))
-        append(html);
+    append(pending.join(QString()));
     pending.clear();
     // A console left polling overnight logs half a million lines a day: keep the newest ones.
     // Dropping lines relays out the whole view, so they go kTrimLines at a time, not one by one.
@@ -175,6 +186,34 @@ void LogBoxBase::paintEvent(QPaintEvent* event)
         background.fillRect(event->rect(), Qt::white);
     }
     QTextEdit::paintEvent(event);
+}
+
+void LogBoxBase::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    // QTextEdit hands a new widget font (a style sheet's included) to the document as it is.
+    if (event->type() == QEvent::FontChange)
+        use_plain_text_layout();
+}
+
+void LogBoxBase::use_plain_text_layout()
+{
+    QFont plain = document()->defaultFont();
+    if (plain.styleStrategy() & QFont::PreferNoShaping)
+        return;
+    plain.setStyleStrategy(QFont::StyleStrategy(plain.styleStrategy() | QFont::PreferNoShaping));
+    document()->setDefaultFont(plain);
+}
+
+bool LogBoxBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::Paint) {
+        // Whatever the style leaves unpainted shows the view's page, as it did before the bar
+        // was marked opaque.
+        QPainter background(verticalScrollBar());
+        background.fillRect(static_cast<QPaintEvent*>(event)->rect(), Qt::white);
+    }
+    return QTextEdit::eventFilter(watched, event);
 }
 
 void LogBoxBase::clear_display()

@@ -74,8 +74,12 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void use_plain_text_layout();
+
     QStringList pending;
     QTimer showing;
     std::shared_ptr<spdlog::logger> logger;

@@ -236,9 +236,13 @@ public:
 TEST(LogBox, NewLinesRepaintTheViewAloneOnItsOwnWhitePage)
 {
     // While a chip is polled, lines come once or twice a second: the frames behind the view are
-    // not repainted under the text for each of them.
+    // not repainted, neither under the text nor under the scroll bar, for each of them. A style
+    // sheet that styles the bar, as the window's does, is what clears the bar's opaque mark.
     QFrame frame;
-    frame.setStyleSheet(QStringLiteral("QFrame {border: 1px solid rgba(211, 211, 211, 100); border-radius: 20px;}"));
+    frame.setStyleSheet(QStringLiteral("QFrame {border: 1px solid rgba(211, 211, 211, 100); border-radius: 20px;}"
+                                       "QScrollBar:vertical {background: rgb(230, 230, 230); width: 15px; border: 0px;}"
+                                       "QScrollBar::handle:vertical {min-height: 10px; border-radius: 4px;"
+                                       " background-color: rgb(170, 170, 170);}"));
     auto* layout = new QVBoxLayout(&frame);
     auto* box = new LogBoxBase;
     layout->addWidget(box);
@@ -262,6 +266,7 @@ TEST(LogBox, NewLinesRepaintTheViewAloneOnItsOwnWhitePage)
     EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
     const QRect text_area(box->viewport()->mapTo(&frame, QPoint(0, 0)), box->viewport()->size());
     EXPECT_FALSE(behind.region.intersects(text_area)) << "the frame was repainted under the text";
+    EXPECT_TRUE(behind.region.isEmpty()) << "the frame was repainted behind the view";
 
     // The page stays white where there is no text.
     const QImage shown = box->viewport()->grab().toImage();
