@@ -152,9 +152,8 @@ void LogBoxBase::show_pending_lines()
     QScrollBar* bar = verticalScrollBar();
     // With its white page under it (see eventFilter) the bar is opaque, so its repaint does not
     // reach the frames behind the view. A style sheet's polish clears the mark, so it is set
-    // again here, before each change that repaints the bar.
-    if (!bar->testAttribute(Qt::WA_OpaquePaintEvent))
-        bar->setAttribute(Qt::WA_OpaquePaintEvent);
+    // again here (a no-op while it holds), before each change that repaints the bar.
+    bar->setAttribute(Qt::WA_OpaquePaintEvent);
     const bool at_bottom = bar->value() >= bar->maximum();
     // One edit around the burst and the trim: the document is laid out when the outermost edit
     // ends. The burst goes in as one rich-text insert, each line still its own preformatted
