@@ -3,6 +3,7 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/spdlog.h>
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QPaintEvent>
 #include <QPainter>
@@ -104,7 +105,12 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     // The lines are register texts in a fixed-pitch font: they need no text shaping, which was a
     // fifth of the view's work (Qt still shapes any script that requires it).
     use_plain_text_layout();
-    // One single-shot timer, started by the first line of a burst (see update_status).
+    // A burst is shown once the GUI thread has handled everything that was waiting, just before
+    // its event loop sleeps: all of a poll's lines are there by then, and showing them costs no
+    // wake-up of its own. The single-shot timer, started by a burst's first line, covers loops
+    // that never sleep; it is stopped whenever the lines are shown first.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread()))
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &LogBoxBase::show_pending_lines);
     showing.setSingleShot(true);
     showing.setInterval(kShowDelay);
     connect(&showing, &QTimer::timeout, this, &LogBoxBase::show_pending_lines);
@@ -139,8 +145,8 @@ void LogBoxBase::update_status(const QString& line, int level)
     // Inserted unescaped: the callers' messages are plain register texts.
     pending.append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
     // Lines come in bursts: a poll's requests, 10 ms apart, then their answers. The burst is
-    // shown together a moment after its first line, so the view lays out and repaints once per
-    // poll however the event loop happens to order the requests and the answers.
+    // shown together when the event loop goes idle (see the constructor), so the view lays out
+    // and repaints once per poll, not once per line.
     if (!showing.isActive())
         showing.start();
 }
@@ -149,6 +155,8 @@ void LogBoxBase::show_pending_lines()
 {
     if (pending.isEmpty())
         return;
+    // Shown now: the timer must not wake the thread later for nothing.
+    showing.stop();
     QScrollBar* bar = verticalScrollBar();
     // With its white page under it (see eventFilter) the bar is opaque, so its repaint does not
     // reach the frames behind the view. A style sheet's polish clears the mark, so it is set
@@ -219,5 +227,6 @@ void LogBoxBase::clear_display()
 {
     // Lines logged before the click go too, even those not shown yet.
     pending.clear();
+    showing.stop();
     clear();
 }

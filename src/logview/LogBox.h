@@ -55,8 +55,9 @@ public:
     // once per 5000 new lines it costs about a seventh of showing them.
     static constexpr int kMaxLines = 5000;
     static constexpr int kTrimLines = 5000;
-    // How long after the first of a burst of lines they are shown: a poll's requests and
-    // answers all come within some 35 ms, and a delay this short is not seen.
+    // A burst of lines is shown when the GUI thread's event loop has nothing left to do and is
+    // about to sleep. Loops that never sleep (a busy thread, or processEvents called by hand)
+    // still show it this long after its first line.
     static constexpr std::chrono::milliseconds kShowDelay{50};
 
     explicit LogBoxBase(QWidget* parent = nullptr);
@@ -69,7 +70,8 @@ public slots:
     void log(const QString& level, const QString& message);
     void update_status(const QString& line, int level);
     void clear_display();
-    // Appends the lines that arrived since the last call; runs kShowDelay after the first.
+    // Appends the lines that arrived since the last call; runs when the event loop is about to
+    // sleep, or kShowDelay after the first of them.
     void show_pending_lines();
 
 protected:

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QImage>
 #include <QPaintEvent>
@@ -16,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <ctime>
@@ -202,6 +205,26 @@ TEST(LogBox, ABurstOfLinesIsShownInOneEdit)
     ASSERT_EQ(shown.size(), 6);
     EXPECT_TRUE(shown.first().endsWith("burst 0"));
     EXPECT_TRUE(shown.last().endsWith("burst 5"));
+}
+
+TEST(LogBox, ABurstIsShownBeforeTheEventLoopSleeps)
+{
+    // Lines logged while the GUI thread works are on screen before its event loop waits for
+    // anything again: an idle console is not woken a moment later only to show them.
+    LogBoxBase box;
+    for (int i = 0; i < 6; ++i)
+        box.log("DEBUG", QStringLiteral("burst %1").arg(i));
+    QEventLoop loop;
+    int shown_when_idle = -1;
+    // Connected after the view's own connection, so this runs after the view has had its turn.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        if (shown_when_idle < 0)
+            shown_when_idle = box.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(shown_when_idle, 6);
 }
 
 TEST(LogBox, ClearingDropsLinesNotShownYet)
