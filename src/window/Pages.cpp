@@ -443,7 +443,7 @@ void MainWindow::build_led_enable_frame()
     Single_Dual_Toggle = toggle("Single_Dual_Toggle", 90, 35, QStringLiteral("Dual"), QStringLiteral("Single"));
     LED1_Label = caption("LED1_Label", QStringLiteral("LED 1 Enable:"));
     LED1_Toggle = toggle("LED1_Toggle", 70, 35);
-    LED2_Label = caption("LED2_Label", QStringLiteral("LED 2 Enable::"));
+    LED2_Label = caption("LED2_Label", QStringLiteral("LED 2 Enable:"));
     LED2_Toggle = toggle("LED2_Toggle", 70, 35);
     layout->addWidget(Single_Dual_Toggle, 0, 0, 1, 2, Qt::AlignCenter);
     layout->addWidget(LED1_Label, 1, 0, kCaptionAlign);

@@ -105,7 +105,7 @@ TEST_F(WindowShell, ControlsStandAsBuiltUntilAChipIsIdentified)
     EXPECT_EQ(w().SwitchingFrequency_Toggle->textInactive(), "3MHz");
     EXPECT_EQ(w().StrobeModeToggle->textInactive(), "SW");
     EXPECT_EQ(w().Single_Dual_Toggle->textActive(), "Dual");
-    EXPECT_EQ(w().LED2_Label->text(), "LED 2 Enable::");
+    EXPECT_EQ(w().LED2_Label->text(), "LED 2 Enable:");
     EXPECT_EQ(w().OV_LED->toolTip(), "OVERVOLTAGE");
     EXPECT_EQ(w().ReadFaults->toolTip(),
               "Enable up to 500 mA into 2 LED's.\n LED amount Detection has to be disabled before clicking this button.");
