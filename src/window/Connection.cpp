@@ -49,7 +49,8 @@ void MainWindow::configure_uart()
         return;
     }
     isDeviceConnected = false;
-    workers->notify();
+    // This connection's workers end here: none of them may report on a later connection.
+    retire_workers();
     try {
         Device_Label->setText(QStringLiteral("No FLZ7XX device connected"));
         Sys_mod->SYS_MOD_Close();
@@ -72,6 +73,11 @@ void MainWindow::dialog_accepted()
             FLZ7XXSystem::uart_open_flag = Sys_mod->SYS_MOD_Open();
             if (FLZ7XXSystem::uart_open_flag) {
                 console_line(QStringLiteral("UART Opened"));
+                // A fault latched on an earlier connection would hold this one's answers back,
+                // and an answer left from it must not be taken for this board's.
+                forget_faults();
+                while (Sys_mod->SYS_MOD_Is_Data_Available())
+                    Sys_mod->SYS_MOD_Data_Read();
                 Registers->read_DEVID();
                 isDeviceConnected = true;
                 FLZ7XXSystem::read_loop = true;
@@ -126,6 +132,13 @@ void MainWindow::reset_ui_status()
 
 void MainWindow::display_connection_error()
 {
+    // A loss reported for a connection the user has already ended says nothing new.
+    if (!isDeviceConnected)
+        return;
+    // Not connected from here on, before anything else runs: the port dialog's own late
+    // check_connected must not set the button back to "Disconnect" while the box is open.
+    isDeviceConnected = false;
+    retire_workers();
     ConnectButton->setChecked(false);
     QMessageBox::critical(this, QStringLiteral("Oops..."), QStringLiteral("Connection interrupted."), QMessageBox::Ok);
 }

@@ -14,6 +14,9 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
 
 const QString kAccent = QStringLiteral("#1A69B3");
@@ -92,7 +95,15 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 MainWindow::~MainWindow()
 {
     strobe_timer->stop();
-    stop_workers();
+    isDeviceConnected = false;
+    FLZ7XXSystem::read_loop = false;
+    retire_workers();
+    // The workers use this window until their tasks are gone, a task still queued on the pool
+    // included: they end at their next look, so this wait is short, and it must not give up.
+    while (!workers->wait_until_idle(std::chrono::seconds(3)))
+        std::puts("Polling workers did not stop in time; still waiting");
+    // A window destroyed without the exit question still ends its connection.
+    Sys_mod->SYS_MOD_Close();
 }
 
 void MainWindow::build_value_lists()

@@ -474,7 +474,12 @@ private:
     void Cont_Read(std::uint64_t generation);
     // What the polling workers see; written on the GUI thread only.
     void publish_worker_view();
+    // Retires the running workers: they end at their next look and report nothing more.
+    void retire_workers();
+    // Retires them and waits until they have ended.
     void stop_workers();
+    // A new connection starts with no latched fault and every lamp off.
+    void forget_faults();
 
     std::unique_ptr<PollingWorkers> workers;
 };

@@ -25,6 +25,15 @@ bool PollingWorkers::is_current(std::uint64_t generation) const
     return generation == generation_;
 }
 
+bool PollingWorkers::emit_if_current(std::uint64_t generation, const std::function<void()>& emit)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (generation != generation_)
+        return false;
+    emit();
+    return true;
+}
+
 bool PollingWorkers::sleep(std::uint64_t generation, std::chrono::milliseconds duration,
                            const std::function<bool()>& done_early)
 {
@@ -48,10 +57,10 @@ PollingWorkers::Running::Running(PollingWorkers& owner) : owner_(owner)
 
 PollingWorkers::Running::~Running()
 {
-    {
-        std::lock_guard<std::mutex> guard(owner_.mutex_);
-        --owner_.running_;
-    }
+    // Notified under the lock: a window waiting to destroy its workers' coordination cannot
+    // wake and free it before this guard has finished with it.
+    std::lock_guard<std::mutex> guard(owner_.mutex_);
+    --owner_.running_;
     owner_.changed_.notify_all();
 }
 

@@ -31,7 +31,9 @@ public:
     // Wakes every sleeper so it looks at the flags again.
     void notify();
 
-    // Workers count themselves in while they run.
+    // A worker is counted from the moment it is handed to the pool until its task is destroyed,
+    // not only while it runs: a task queued behind busy pool threads still reaches its window
+    // later, so the window must wait for it too.
     class Running
     {
     public:
@@ -43,7 +45,11 @@ public:
     private:
         PollingWorkers& owner_;
     };
-    // True when no worker runs any more; false when the deadline passed first.
+    // Runs `emit` (which posts a signal to the GUI thread) only while `generation` is current,
+    // under the lock that retiring a generation takes: once a generation is retired, none of
+    // its workers posts anything more.
+    bool emit_if_current(std::uint64_t generation, const std::function<void()>& emit);
+    // True when no worker is counted any more; false when the deadline passes first.
     bool wait_until_idle(std::chrono::milliseconds deadline);
     int running() const;
 

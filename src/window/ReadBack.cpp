@@ -72,24 +72,32 @@ void MainWindow::run_data_read()
     pool->setMaxThreadCount(qt_share + 2);
     stop_workers();
     const std::uint64_t generation = workers->begin_generation();
-    pool->start(new Worker([this, generation, stop = workers->reader_stop()] { Read_Data(generation, *stop); }));
-    pool->start(new Worker([this, generation] { Cont_Read(generation); }));
+    // Counted before the pool holds them (see PollingWorkers::Running); each task releases its
+    // count when the pool destroys it, after its last use of the window.
+    auto reader = std::make_shared<PollingWorkers::Running>(*workers);
+    auto poller = std::make_shared<PollingWorkers::Running>(*workers);
+    pool->start(new Worker([this, generation, stop = workers->reader_stop(), reader] { Read_Data(generation, *stop); }));
+    pool->start(new Worker([this, generation, poller] { Cont_Read(generation); }));
 }
 
 int MainWindow::polling_workers_running() const { return workers->running(); }
 
-void MainWindow::stop_workers()
+void MainWindow::retire_workers()
 {
     workers->begin_generation();
     // A reading worker waiting for a record sees its stop request at once.
     Sys_mod->SYS_MOD_Wake_Readers();
+}
+
+void MainWindow::stop_workers()
+{
+    retire_workers();
     if (!workers->wait_until_idle(kRetireDeadline))
         std::puts("Polling workers did not stop in time");
 }
 
 void MainWindow::Read_Data(std::uint64_t generation, const std::atomic<bool>& stop)
 {
-    PollingWorkers::Running running(*workers);
     try {
         while (FLZ7XXSystem::read_loop && workers->is_current(generation)) {
             // A latched fault holds the answers back until the user clears it.
@@ -103,11 +111,15 @@ void MainWindow::Read_Data(std::uint64_t generation, const std::atomic<bool>& st
                 Sys_mod->SYS_MOD_Is_Data_Available()) {
                 const Record_Result taken = Sys_mod->SYS_MOD_Data_Read();
                 if (std::holds_alternative<FP_Record>(taken))
-                    emit dataReceived(std::get<FP_Record>(taken));
+                    workers->emit_if_current(generation, [&] { emit dataReceived(std::get<FP_Record>(taken)); });
             }
             if (Sys_mod->SYS_MOD_Disconnected_flg()) {
-                FLZ7XX_System->connected_flag = false;
-                emit connectionInterrupted();
+                // A retired worker's connection has already been ended by the window: only the
+                // current one reports the loss.
+                workers->emit_if_current(generation, [&] {
+                    FLZ7XX_System->connected_flag = false;
+                    emit connectionInterrupted();
+                });
                 return;
             }
         }
@@ -118,7 +130,6 @@ void MainWindow::Read_Data(std::uint64_t generation, const std::atomic<bool>& st
 
 void MainWindow::Cont_Read(std::uint64_t generation)
 {
-    PollingWorkers::Running running(*workers);
     try {
         while (isDeviceConnected && workers->is_current(generation)) {
             if (!workers->sleep(generation, kPollPeriod, [this] { return !isDeviceConnected; }) || !isDeviceConnected)
@@ -220,6 +231,13 @@ void MainWindow::clear_flz_faults()
     Registers->FLZ710_FLT_INF = 0;
     Registers->FLZ720_FLT_INF = 0;
     publish_worker_view();
+}
+
+void MainWindow::forget_faults()
+{
+    clear_flz_faults();
+    for (const LampRow& row : kLampRows)
+        (this->*row.lamp)->_toggle_led(0);
 }
 
 void MainWindow::flz710_read_faults() { Registers->read_FLZ710_FLT_INF(); }

@@ -11,6 +11,7 @@
 #include "RegisterClass.h"
 #include "ShellWidgets.h"
 #include "SimProcess.h"
+#include "System_Mod.h"
 #include "UART_Class.h"
 #include "WindowTestSupport.h"
 
@@ -19,6 +20,11 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
+#include <thread>
 
 #include <chrono>
 
@@ -169,6 +175,34 @@ TEST_F(WindowConnection, Flz720FaultPausesBothWorkersUntilClearFaults)
     EXPECT_TRUE(waitFor([&] { return count(received(sim), 57, 1) >= polls + 2; }));
 }
 
+TEST_F(WindowConnection, ALatchedFaultBelongsToItsConnection)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess faulty({"--chip", "720", "--fault", "0x80", "--fault-sticky"});
+    ASSERT_TRUE(connectAndIdentify(w(), faulty.port(), "FLZ720 Connected"));
+    ASSERT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "on"; }));
+    click(w().ConnectButton);  // Disconnect with the fault latched
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+
+    // The same board again: its device-ID answer is processed, every lamp starts off, and the
+    // fault it still reports latches anew.
+    const int devid_reads = count(received(faulty), 5, 1);
+    ASSERT_TRUE(connectThrough(w(), faulty.port()));
+    ASSERT_TRUE(waitFor([&] { return count(received(faulty), 5, 1) == devid_reads + 1; }));
+    EXPECT_EQ(w().OV_LED->accessibleDescription(), "off");
+    ASSERT_TRUE(waitFor([&] { return w().Device_Label->text() == "FLZ720 Connected" && w().SlidingFrame->isEnabled(); }));
+    EXPECT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "on"; }));
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+
+    // A healthy board after it is identified and polled once a second as usual.
+    SimProcess healthy({"--chip", "720"});
+    ASSERT_TRUE(connectAndIdentify(w(), healthy.port(), "FLZ720 Connected"));
+    EXPECT_EQ(w().OV_LED->accessibleDescription(), "off");
+    EXPECT_TRUE(waitFor([&] { return count(received(healthy), 57, 1) >= 2; }));
+    EXPECT_EQ(w().OV_LED->accessibleDescription(), "off");
+}
+
 TEST_F(WindowConnection, UnknownDeviceIdStopsBothWorkers)
 {
     SimProcess sim({"--chip", "710", "--devid", "0x55"});
@@ -216,6 +250,33 @@ TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
     EXPECT_EQ(ok.seen().front().title, "Oops...");
     EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
     EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
+}
+
+// A board lost during the open's settle, in a fresh window and after an earlier Disconnect in
+// the same window: one box, then idle, and nothing of an earlier connection reports again.
+TEST_F(WindowConnection, ABoardLostDuringTheSettleGivesOneBoxAndAnIdleWindow)
+{
+    for (const bool after_a_disconnect : {false, true}) {
+        SCOPED_TRACE(after_a_disconnect ? "after a disconnect" : "fresh window");
+        if (after_a_disconnect) {
+            SimProcess earlier({"--chip", "710"});
+            ASSERT_TRUE(connectAndIdentify(w(), earlier.port(), "FLZ710 Connected"));
+            click(w().ConnectButton);
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+        }
+        SimProcess leaving({"--chip", "710", "--unplug-after", "1"});
+        MessageBoxAnswerer ok(QMessageBox::Ok);
+        ASSERT_TRUE(connectThrough(w(), leaving.port()));
+        ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+        EXPECT_TRUE(waitFor([&] { return idle(); }));
+        EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+        // Long enough for a second report or a reopened dialog to show up.
+        QTest::qWait(2500);
+        ASSERT_EQ(ok.seen().size(), 1u);
+        EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    }
 }
 
 TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
@@ -288,6 +349,70 @@ TEST_F(WindowConnection, ExitAskedNoChangesNothingYesClosesThePort)
     EXPECT_FALSE(w().isVisible());
     EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
     EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+}
+
+// The workers of a connection never outlive their window: a window closed or destroyed at any
+// moment of a connection waits for both (a worker queued on the pool but not yet running
+// included), so no worker touches a window that is gone.
+TEST(WindowLifetime, ConnectedWindowsClosedAndDestroyedLeaveNoWorkerBehind)
+{
+    registerConsoleFonts();
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "710"});
+    ASSERT_TRUE(sim.started());
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(connectThrough(*window, sim.port()));
+        // Some rounds end right after the workers were started, others once the chip is named.
+        if (round % 3 != 0) {
+            ASSERT_TRUE(waitFor([&] { return window->Device_Label->text() == "FLZ710 Connected"; }));
+        }
+        if (round % 2 == 0) {
+            MessageBoxAnswerer yes(QMessageBox::Yes);
+            EXPECT_TRUE(window->close());
+        }
+        window.reset();
+        // Nothing of the window runs on the pool any more.
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+        while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
+            System_Mod::SYS_MOD_Queues()._get_queues_data();
+    }
+
+    // Every pool thread busy elsewhere: the window's two workers are still queued, not running,
+    // when it is destroyed. The pool threads are let go only once the destruction has begun, so
+    // the workers run after it, against a window that must still be there. The window stays
+    // hidden and is connected by a direct Confirm: painting waits on the same pool.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(held.tryAcquire(threads, 10000));
+    auto window = std::make_unique<MainWindow>();
+    window->UartDialog->SerialPortCBox->setEditText(sim.port());
+    window->dialog_accepted();
+    EXPECT_EQ(window->polling_workers_running(), 2);
+    std::atomic<bool> destroying{false};
+    std::thread letting_go([&] {
+        while (!destroying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release.release(threads);
+    });
+    destroying = true;
+    window.reset();
+    letting_go.join();
+    EXPECT_TRUE(pool->waitForDone(10000));
+    while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
+        System_Mod::SYS_MOD_Queues()._get_queues_data();
+    UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
 }
 
 }  // namespace
