@@ -120,7 +120,12 @@ void MainWindow::check_devID()
         workers->notify();
     }
     publish_worker_view();
-    Device_Label->setText(chip ? QString::fromLatin1(chip->label) : QStringLiteral("No FLZ7XX device connected"));
+    // The label names a chip only while one is connected: Reset while idle re-runs the last
+    // chip's configuration but connects nothing.
+    if (!chip)
+        Device_Label->setText(QStringLiteral("No FLZ7XX device connected"));
+    else if (isDeviceConnected)
+        Device_Label->setText(QString::fromLatin1(chip->label));
 }
 
 void MainWindow::reset_ui_status()

@@ -293,9 +293,13 @@ TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
     // Reset writes nothing: the one write is the slider move above.
     EXPECT_EQ(static_cast<int>(userFrames(sim).size()), before);
 
-    // While idle, Reset applies the last chip's configuration again and names it.
+    // While idle, Reset applies the last chip's configuration again, but names no chip: none
+    // is connected.
+    w().FlashSlider->setValue(80);
     click(w().ResetButton);
-    EXPECT_TRUE(waitFor([&] { return w().Device_Label->text() == "FLZ710 Connected"; }));
+    // The label would be set in the same call that moved the slider.
+    EXPECT_TRUE(waitFor([&] { return w().FlashSlider->value() == 55; }));
+    EXPECT_EQ(w().Device_Label->text(), "No FLZ7XX device connected");
     EXPECT_FALSE(w().ConnectButton->isChecked());
     EXPECT_FALSE(w().SlidingFrame->isEnabled());
 }
@@ -303,9 +307,9 @@ TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
 TEST_F(WindowConnection, ResetBeforeAnyAnswerSelectsTheFlz715)
 {
     click(w().ResetButton);
-    EXPECT_TRUE(waitFor([&] { return w().Device_Label->text() == "FLZ715 Connected"; }));
+    EXPECT_TRUE(waitFor([&] { return !w().OutputModeCbox->isHidden(); }));
+    EXPECT_EQ(w().Device_Label->text(), "No FLZ7XX device Connected");
     EXPECT_FALSE(w().ConnectButton->isChecked());
-    EXPECT_FALSE(w().OutputModeCbox->isHidden());
 }
 
 TEST_F(WindowConnection, QuickReconnectsLeaveOneReadingWorkerAndOnePoller)
