@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "FLZ7XXSystem.h"
+#include "LogBox.h"
 #include "PollingWorkers.h"
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
@@ -49,6 +50,7 @@ void MainWindow::configure_uart()
         return;
     }
     isDeviceConnected = false;
+    devid_timer->stop();
     // This connection's workers end here: none of them may report on a later connection.
     retire_workers();
     try {
@@ -79,6 +81,8 @@ void MainWindow::dialog_accepted()
                 while (Sys_mod->SYS_MOD_Is_Data_Available())
                     Sys_mod->SYS_MOD_Data_Read();
                 Registers->read_DEVID();
+                connected_port = port;
+                devid_timer->start();
                 isDeviceConnected = true;
                 FLZ7XXSystem::read_loop = true;
                 Sys_mod->Start_SYS_MOD_Read_Thread_Function();
@@ -126,6 +130,32 @@ void MainWindow::check_devID()
         Device_Label->setText(QStringLiteral("No FLZ7XX device connected"));
     else if (isDeviceConnected)
         Device_Label->setText(QString::fromLatin1(chip->label));
+}
+
+void MainWindow::log_line(const QString& level, const QString& text)
+{
+    Main_Logs->log(level, text);
+}
+
+void MainWindow::report_silent_board()
+{
+    if (isDeviceConnected)
+        log_line(QStringLiteral("ERROR"),
+                 QStringLiteral("No answer to the device-ID read from %1 within a second: is the evaluation "
+                                "board attached and powered?")
+                     .arg(connected_port));
+}
+
+void MainWindow::report_unknown_device_id(int devid)
+{
+    QStringList expected;
+    for (const KnownChip& known : kKnownChips)
+        expected.append(QStringLiteral("%1 (%2)").arg(RegisterClass::hex(known.devid),
+                                                     QString::fromLatin1(known.label).section(QLatin1Char(' '), 0, 0)));
+    log_line(QStringLiteral("ERROR"),
+             QStringLiteral("The board on %1 reports device ID %2, which is not an FLZ7XX chip: expected %3 or %4")
+                 .arg(connected_port, RegisterClass::hex(devid), expected.mid(0, expected.size() - 1).join(QStringLiteral(", ")),
+                      expected.last()));
 }
 
 void MainWindow::reset_ui_status()

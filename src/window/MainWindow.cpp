@@ -68,6 +68,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     // A coarse timer may end a strobe pulse or a flash up to 5 % early.
     strobe_timer->setTimerType(Qt::PreciseTimer);
     connect(strobe_timer, &QTimer::timeout, this, &MainWindow::toggle_strobe_btn);
+    devid_timer = new QTimer(this);
+    devid_timer->setSingleShot(true);
+    devid_timer->setInterval(1000);
+    connect(devid_timer, &QTimer::timeout, this, &MainWindow::report_silent_board);
 
     UartDialog = new PortDialog(this);
     connect(UartDialog->DialogButton, &QDialogButtonBox::accepted, this, &MainWindow::dialog_accepted,

@@ -67,6 +67,11 @@ public:
     std::atomic<bool> isDeviceConnected{false};
     QTimer* strobe_timer = nullptr;
     PortDialog* UartDialog = nullptr;
+    // Started when the device-ID read goes out; a board that has not answered when it fires is
+    // named in the log.
+    QTimer* devid_timer = nullptr;
+    // The port of the connection being made or held, for the log's explanations.
+    QString connected_port;
 
     void set_ui_status(bool en);
     // How many polling workers run now: two while connected to a known chip, else none.
@@ -480,6 +485,10 @@ private:
     void stop_workers();
     // A new connection starts with no latched fault and every lamp off.
     void forget_faults();
+    // Why a connection did not come about, in the log view.
+    void log_line(const QString& level, const QString& text);
+    void report_silent_board();
+    void report_unknown_device_id(int devid);
 
     std::unique_ptr<PollingWorkers> workers;
 };

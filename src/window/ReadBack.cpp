@@ -169,7 +169,10 @@ void MainWindow::process_data(const FP_Record& data)
     }
     publish_worker_view();
     if (kind == QLatin1String("DEVID updated")) {
+        devid_timer->stop();
         check_devID();
+        if (!FLZ7XX_System->connected_flag)
+            report_unknown_device_id(Registers->DEVID);
         set_ui_status(true);
     } else if (kind == QLatin1String("FAULTS")) {
         check_faults();

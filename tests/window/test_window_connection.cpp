@@ -2,6 +2,7 @@
 // 2 s settle of the open), identification, the polling workers, the fault display, Reset,
 // Disconnect, a lost board and the exit confirmation.
 #include "FLZ7XXSystem.h"
+#include "LogBox.h"
 #include "MainWindow.h"
 #include "PortDialog.h"
 #include "PyLedIndicator.h"
@@ -44,6 +45,15 @@ protected:
     {
         return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled() && !w().UartDialog->isVisible() &&
                w().Device_Label->text() == "No FLZ7XX device connected";
+    }
+    // The log view's line at `level` that holds `words`; empty when there is none.
+    QString logLine(const QString& level, const QString& words)
+    {
+        for (const QString& line : w().Main_Logs->toPlainText().split(QLatin1Char('\n'))) {
+            if (line.contains(words) && line.section(QLatin1Char(' '), 2, 2) == level)
+                return line;
+        }
+        return {};
     }
     // Reads of one register in the board's log, in order.
     static int count(const std::vector<WireFrame>& frames, int cmd, int d0)
@@ -213,9 +223,26 @@ TEST_F(WindowConnection, UnknownDeviceIdStopsBothWorkers)
     EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
     EXPECT_FALSE(FLZ7XXSystem::read_loop);
     EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+    // The log says what was read and what was expected.
+    EXPECT_TRUE(waitFor([&] {
+        return logLine("ERROR", "reports device ID 0x55").contains("expected 0x22 (FLZ710), 0x21 (FLZ715) or 0x18 (FLZ720)");
+    })) << w().Main_Logs->toPlainText().toStdString();
     // Nothing is polled from a chip the console does not know.
     QTest::qWait(1500);
     EXPECT_EQ(received(sim).size(), 1u) << describe(received(sim));
+}
+
+TEST_F(WindowConnection, ABoardThatDoesNotAnswerIsNamedInTheLog)
+{
+    SimProcess sim({"--chip", "710", "--silent"});
+    ASSERT_TRUE(connectThrough(w(), sim.port()));
+    EXPECT_TRUE(waitFor([&] {
+        return logLine("ERROR", "No answer to the device-ID read from " + sim.port())
+            .contains("is the evaluation board attached and powered?");
+    })) << w().Main_Logs->toPlainText().toStdString();
+    // The window stays open and waits, as before.
+    EXPECT_TRUE(w().ConnectButton->isChecked());
+    EXPECT_FALSE(w().SlidingFrame->isEnabled());
 }
 
 TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
