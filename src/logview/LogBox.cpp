@@ -102,6 +102,8 @@ LogBoxBase::LogBoxBase(QWidget* parent) : QTextEdit(parent), logger(namedLogger(
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // The scroll bar changes with every burst too: it gets the same white page under it.
     verticalScrollBar()->installEventFilter(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogBoxBase::follow_if_at_bottom);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogBoxBase::keep_following);
     // The lines are register texts in a fixed-pitch font: they need no text shaping, which was a
     // fifth of the view's work (Qt still shapes any script that requires it).
     use_plain_text_layout();
@@ -162,7 +164,6 @@ void LogBoxBase::show_pending_lines()
     // reach the frames behind the view. A style sheet's polish clears the mark, so it is set
     // again here (a no-op while it holds), before each change that repaints the bar.
     bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    const bool at_bottom = bar->value() >= bar->maximum();
     // One edit around the burst and the trim: the document is laid out when the outermost edit
     // ends. The burst goes in as one rich-text insert, each line still its own preformatted
     // paragraph: parsing and inserting it line by line cost a third more.
@@ -180,8 +181,29 @@ void LogBoxBase::show_pending_lines()
         oldest.removeSelectedText();
     }
     edit.endEditBlock();
-    if (at_bottom)
-        bar->setValue(bar->maximum());
+    // The range has usually followed already; a layout finished later follows through
+    // keep_following.
+    if (following)
+        keep_following(bar->minimum(), bar->maximum());
+}
+
+void LogBoxBase::follow_if_at_bottom(int value)
+{
+    if (!scrolling_to_bottom)
+        following = value >= verticalScrollBar()->maximum();
+}
+
+void LogBoxBase::keep_following(int, int maximum)
+{
+    QScrollBar* bar = verticalScrollBar();
+    // A view left at the bottom by the change (an emptied or shortened view) follows from now.
+    if (bar->value() >= maximum)
+        following = true;
+    if (!following || bar->value() == maximum)
+        return;
+    scrolling_to_bottom = true;
+    bar->setValue(maximum);
+    scrolling_to_bottom = false;
 }
 
 void LogBoxBase::paintEvent(QPaintEvent* event)

@@ -81,7 +81,14 @@ protected:
 
 private:
     void use_plain_text_layout();
+    // The view follows new lines while the user leaves its scroll bar at the bottom, as a
+    // terminal does; the range alone changes with every line, resize and relayout, so the
+    // choice is kept here and renewed only by where the bar is moved to.
+    void follow_if_at_bottom(int value);
+    void keep_following(int minimum, int maximum);
 
+    bool following = true;
+    bool scrolling_to_bottom = false;
     QStringList pending;
     QTimer showing;
     std::shared_ptr<spdlog::logger> logger;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <ctime>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -294,4 +295,81 @@ TEST(LogBox, NewLinesRepaintTheViewAloneOnItsOwnWhitePage)
     // The page stays white where there is no text.
     const QImage shown = box->viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
+}
+
+// As a terminal does: the view follows new lines while its scroll bar is at the bottom, whatever
+// happened to the view in between, and stays where the user put it while they read further up.
+TEST(LogBox, FollowsNewLinesWhileAtTheBottomAndStaysWhereTheUserScrolled)
+{
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    auto* box = new LogBoxBase;
+    layout->addWidget(box);
+    frame.resize(420, 220);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QScrollBar* bar = box->verticalScrollBar();
+    int logged = 0;
+    // A poll's six lines, long enough to need a horizontal scroll bar in a narrow view.
+    const auto poll = [&] {
+        for (int i = 0; i < 6; ++i, ++logged)
+            box->log(i % 2 ? "INFO" : "DEBUG",
+                     QStringLiteral("Flash Current Register: 0x%1 written, line %2 of a long session")
+                         .arg(i, 2, 16, QLatin1Char('0'))
+                         .arg(logged));
+        // Shown, laid out and scrolled as the event loop would do it.
+        box->show_pending_lines();
+        for (int k = 0; k < 5; ++k)
+            QTest::qWait(20);
+    };
+    const auto at_bottom = [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); };
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } between[] = {
+        {"nothing", [] {}},
+        {"the view grows narrower", [&] { frame.resize(220, 220); }},
+        {"the view grows wider again", [&] { frame.resize(420, 220); }},
+        {"the view grows lower", [&] { frame.resize(420, 150); }},
+        {"the view is hidden and shown", [&] {
+             box->hide();
+             QTest::qWait(20);
+             box->show();
+         }},
+        {"Clear Logs", [&] { box->clear(); }},
+        {"the oldest lines are dropped", [&] {
+             // Fills the view up to the drop in large bursts; the polls that follow drop lines.
+             while (box->document()->blockCount() < LogBoxBase::kMaxLines + LogBoxBase::kTrimLines - 3) {
+                 for (int i = 0; i < 500; ++i)
+                     box->log("DEBUG", QStringLiteral("filling %1").arg(i));
+                 box->show_pending_lines();
+             }
+         }},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& step : between) {
+            SCOPED_TRACE(step.what);
+            poll();
+            step.act();
+            poll();
+            poll();
+            EXPECT_TRUE(at_bottom()) << bar->value() << " of " << bar->maximum();
+        }
+    }
+
+    // Scrolled up to read: new lines come below, the view stays put.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = bar->value();
+    ASSERT_LT(reading, bar->maximum());
+    poll();
+    frame.resize(300, 220);
+    poll();
+    EXPECT_EQ(bar->value(), reading);
+    // Back at the bottom, it follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    poll();
+    poll();
+    EXPECT_TRUE(at_bottom()) << bar->value() << " of " << bar->maximum();
 }
