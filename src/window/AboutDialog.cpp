@@ -7,11 +7,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -22,6 +23,7 @@ QLabel* paragraph(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
+    label->setFixedWidth(500);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font(kKitFontFamily);
@@ -80,19 +82,26 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     connect(ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(AboutQtButton, &QPushButton::clicked, this, [this] { QApplication::aboutQt(); });
 
-    auto* layout = new QGridLayout(this);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(4);
+    names->addWidget(TitleLabel);
+    names->addWidget(VersionLabel);
+    names->addWidget(QtVersionLabel);
+    names->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(18);
+    top->addWidget(IconLabel, 0, Qt::AlignTop);
+    top->addLayout(names, 1);
+
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 18);
-    layout->setHorizontalSpacing(18);
-    layout->setVerticalSpacing(8);
-    layout->addWidget(IconLabel, 0, 0, 3, 1, Qt::AlignTop);
-    layout->addWidget(TitleLabel, 0, 1);
-    layout->addWidget(VersionLabel, 1, 1);
-    layout->addWidget(QtVersionLabel, 2, 1);
-    layout->addWidget(LicenceLabel, 3, 0, 1, 2);
-    layout->addWidget(FontLicenceLabel, 4, 0, 1, 2);
-    layout->addWidget(ButtonBox, 5, 0, 1, 2);
-    layout->setRowMinimumHeight(3, 60);
-    setMinimumWidth(520);
+    layout->setSpacing(14);
+    layout->addLayout(top);
+    layout->addWidget(LicenceLabel);
+    layout->addWidget(FontLicenceLabel);
+    layout->addWidget(ButtonBox);
+    // As tall as the wrapped paragraphs need at this width, no taller.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 ClickToOpen::ClickToOpen(QWidget* target, std::function<void()> action)
