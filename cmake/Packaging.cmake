@@ -48,11 +48,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${FLZ_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Evaluation console for the FLZ7XX LED flash driver chips")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop console for the FLZ710, FLZ715 and FLZ720 LED flash driver chips on their evaluation "
-    "board behind a USB serial controller board: it identifies the chip, writes its registers from "
-    "switches, lists and sliders, watches its faults and logs every frame. With flz7xx-ctl, the "
-    "board from the command line, and flz7xx-board-sim, a simulated board.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "A desktop console for the FLZ710, FLZ715 and FLZ720 LED flash driver chips on their evaluation "
+  "board behind a USB serial controller board: it identifies the chip, writes its registers from "
+  "switches, lists and sliders, watches its faults and logs every frame. With flz7xx-ctl, the "
+  "board from the command line, and flz7xx-board-sim, a simulated board.")
 set(CPACK_PACKAGE_CONTACT "${FLZ_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -46,8 +46,10 @@ depends=$(field Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins libc6 libstdc++6; do
   [[ ",$depends," == *", $lib"* || ",$depends," == *",$lib"* ]] && pass "Depends on $lib" || fail "Depends lacks $lib: $depends"
 done
-[ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] && pass "Maintainer and Description set" ||
-  fail "Maintainer or Description missing"
+[ -n "$(field Maintainer)" ] && pass "Maintainer: $(field Maintainer)" || fail "no Maintainer"
+# The long description is prose under the summary, not a CMake list.
+long=$(sed -n '/^ Description:/,/^ [A-Z][A-Za-z-]*:/p' "$work/info" | sed -n '2p')
+[ -n "$long" ] && [[ "$long" != *";"* ]] && pass "Description with a long text" || fail "Description's long text: '$long'"
 
 # The binaries are stripped: the package carries no debug information.
 mkdir "$work/x" && dpkg-deb -x "$deb" "$work/x"
