@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the console, its simulator and its tests need on Debian 12:
-# the build tools and libraries from Debian, the two Barlow fonts from npm.
+# the build tools and libraries from Debian, the two Barlow fonts (and their licence) from npm,
+# at pinned versions and checked against fonts/SHA256SUMS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libgtest-dev libcli11-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth imagemagick
+  desktop-file-utils udev
 )
 # npm fetches the fonts; take Debian's only when the machine has none of its own.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
@@ -28,18 +30,27 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Fonts: the OFL Barlow families, fetched from the npm registry and copied under the names the console loads.
-if [ ! -s fonts/Barlow-SemiBold.ttf ] || [ ! -s fonts/BarlowSemiCondensed-SemiBold.ttf ]; then
-  echo "Fetching Barlow fonts from npm"
+# Fonts: the OFL Barlow families from the npm registry, copied under the names the console loads.
+# Exact versions, and the copied files must match the sums kept in the repository: a changed
+# upstream package cannot change what is installed without a commit that says so.
+FONT_PACKAGES=(@expo-google-fonts/barlow@0.4.1 @expo-google-fonts/barlow-semi-condensed@0.4.1)
+fonts_ok() { (cd fonts && sha256sum --check --quiet --strict SHA256SUMS) >/dev/null 2>&1; }
+if ! fonts_ok; then
+  echo "Fetching Barlow fonts from npm: ${FONT_PACKAGES[*]}"
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
-  (cd "$tmp" && npm init -y >/dev/null && \
-     npm install --no-audit --no-fund --silent @expo-google-fonts/barlow @expo-google-fonts/barlow-semi-condensed >/dev/null)
-  mkdir -p fonts
-  semibold=$(find "$tmp/node_modules/@expo-google-fonts/barlow" -name 'Barlow_600SemiBold.ttf' | head -n 1)
-  condensed=$(find "$tmp/node_modules/@expo-google-fonts/barlow-semi-condensed" -name 'BarlowSemiCondensed_600SemiBold.ttf' | head -n 1)
-  [ -n "$semibold" ] && [ -n "$condensed" ] || { echo "Barlow fonts not found in the npm packages" >&2; exit 1; }
-  cp "$semibold" fonts/Barlow-SemiBold.ttf
-  cp "$condensed" fonts/BarlowSemiCondensed-SemiBold.ttf
+  (cd "$tmp" && npm pack --silent "${FONT_PACKAGES[@]}" >/dev/null)
+  mkdir -p "$tmp/barlow" "$tmp/condensed"
+  tar -xzf "$tmp"/expo-google-fonts-barlow-0.4.1.tgz -C "$tmp/barlow"
+  tar -xzf "$tmp"/expo-google-fonts-barlow-semi-condensed-0.4.1.tgz -C "$tmp/condensed"
+  cp "$tmp/barlow/package/600SemiBold/Barlow_600SemiBold.ttf" fonts/Barlow-SemiBold.ttf
+  cp "$tmp/condensed/package/600SemiBold/BarlowSemiCondensed_600SemiBold.ttf" fonts/BarlowSemiCondensed-SemiBold.ttf
+  # Both packages carry the same OFL text with the Barlow copyright line.
+  cp "$tmp/barlow/package/LICENSE_FONT" fonts/OFL.txt
+  if ! (cd fonts && sha256sum --check --strict SHA256SUMS); then
+    echo "The fonts from npm do not match fonts/SHA256SUMS; nothing is installed from them." >&2
+    rm -f fonts/Barlow-SemiBold.ttf fonts/BarlowSemiCondensed-SemiBold.ttf fonts/OFL.txt
+    exit 1
+  fi
 fi
 echo "Install step done."

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test:
-#   1. the plain build, every test;
+#   1. the plain build, every test, among them (label "install") a DESTDIR install started from
+#      another directory, the Debian package built from this build and inspected, the udev rule;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, every test;
 #   3. ThreadSanitizer build, the tests of the link, the protocol, the register model, the
 #      end-to-end tests, those of flz7xx-ctl and those of the window;

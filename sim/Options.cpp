@@ -77,6 +77,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.help = true;
             continue;
         }
+        if (flag("--version")) {
+            options.version = true;
+            continue;
+        }
         if (flag("--fault-sticky")) {
             options.board.fault_sticky = true;
             continue;
@@ -174,6 +178,7 @@ std::string usage(const char* program)
         << "  --no-announce           keep the board private: do not list it in the console's port\n"
         << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"
-        << "  --help                  show this help and exit\n";
+        << "  --help                  show this help and exit\n"
+        << "  --version               show the version and exit\n";
     return out.str();
 }

@@ -15,6 +15,7 @@ struct Options {
     std::optional<double> unplug_after;  // seconds until the board is unplugged
     bool announce = true;  // announce the port to discovery (--no-announce: a private board)
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv; on failure returns nothing and sets `error`.

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "PtyEndpoint.h"
 #include "Simulated_Boards.h"
+#include "Version.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -125,6 +126,10 @@ int main(int argc, char** argv)
     }
     if (options->help) {
         std::cout << usage(argv[0]);
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "flz7xx-board-sim " << FLZ_VERSION_TEXT << '\n';
         return 0;
     }
 

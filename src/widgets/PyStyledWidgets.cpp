@@ -1,5 +1,7 @@
 #include "PyStyledWidgets.h"
 
+#include "DataFiles.h"
+
 #include <QFont>
 
 #include <algorithm>
@@ -34,11 +36,11 @@ QComboBox:drop-down:button {
     width: %3px;
 }
 QComboBox:down-arrow {
-    image: url(GUI_Images/ComboBox_DownArrow_Blue.png);
+    image: url("%4");
     width: %3px;
 }
 QComboBox:down-arrow:disabled {
-    image: url(GUI_Images/ComboBox_DownArrow_Gray.png);
+    image: url("%5");
     width: %3px;
 }
 QComboBox:disabled {
@@ -137,7 +139,10 @@ PyCombobox::PyCombobox(int width, int height, const QString& bg_color, const QSt
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The arrow scales with the list height; the text size does not.
     const QString arrow_width = QString::number(0.6 * height, 'f', 1);
-    setStyleSheet(QString::fromLatin1(kComboboxStyle).arg(font_color, bg_color, arrow_width));
+    setStyleSheet(QString::fromLatin1(kComboboxStyle)
+                      .arg(font_color, bg_color, arrow_width,
+                           data_file(QStringLiteral("GUI_Images/ComboBox_DownArrow_Blue.png")),
+                           data_file(QStringLiteral("GUI_Images/ComboBox_DownArrow_Gray.png"))));
 }
 
 PySlider::PySlider(QWidget* parent, int margin, int groove_size, int groove_radius,

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DataFiles.h"
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
 #include "PollingWorkers.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     OuterLayout = new QVBoxLayout;
 
     setWindowTitle(QStringLiteral("FLZ7XX"));
-    setWindowIcon(QIcon(QStringLiteral("GUI_Images/Window_Logo.png")));
+    setWindowIcon(QIcon(data_file(QStringLiteral("GUI_Images/Window_Logo.png"))));
     setWindowFlags(Qt::Window);
 
     isDeviceConnected = false;
@@ -87,6 +88,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     build_logs_frame();
     build_switch_bar();
     wire_signals();
+    build_about();
 
     // What every build step restores first: the pages exactly as built above.
     track_page_controls();

@@ -8,6 +8,7 @@
 //   Flz710Config.cpp      FLZ710 build step and handlers
 //   Flz720Config.cpp      FLZ720 build step and handlers
 //   OutputControl.cpp     strobe pulse, torch/TxMask lines and PWM
+//   About.cpp             the About box, its shortcut, the version as the first log line
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <mutex>
 
+class AboutDialog;
 class DividerFrame;
 class FLZ7XXSystem;
 class Image_Label;
@@ -41,6 +43,7 @@ class PySlider;
 class PyTextPushButton;
 class PyTextPushGroupButton;
 class PyToggle;
+class QShortcut;
 class RegisterClass;
 class SlidingStackedWidget;
 class System_Mod;
@@ -330,6 +333,12 @@ public:
     PyToggle* LED1_Toggle = nullptr;
     PyLabel* LED2_Label = nullptr;
     PyToggle* LED2_Toggle = nullptr;
+
+    // ---- About box (About.cpp): F1 or a click on the product logo shows it ----
+    AboutDialog* About_Dialog = nullptr;
+    QShortcut* AboutShortcut = nullptr;
+    void build_about();
+    void show_about();
 
     // Shared by every slider handler of the FLZ710 and FLZ720: the shown text and the field
     // change only when the list entry under the new position differs from what the label shows.

@@ -1,5 +1,7 @@
 #include "ShellWidgets.h"
 
+#include "DataFiles.h"
+
 #include <QPixmap>
 
 Image_Label::Image_Label(const QString& image_path, int height, QWidget* parent) : QLabel(parent)
@@ -10,7 +12,7 @@ Image_Label::Image_Label(const QString& image_path, int height, QWidget* parent)
 
 void Image_Label::showScaledImage(QLabel* label, const QString& path, int box_width, int box_height)
 {
-    const QPixmap image(path);
+    const QPixmap image(data_file(path));
     if (image.isNull())
         return;
     label->setPixmap(image.scaled(box_width, box_height, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -14,7 +14,7 @@ public:
     Image_Label(const QString& image_path, int height, QWidget* parent = nullptr);
 
     // Loads `path` scaled like an Image_Label into `label`, whose height is already fixed.
-    // A missing file leaves the label empty.
+    // `path` is looked up like every data file (DataFiles.h); a missing file leaves the label empty.
     static void showScaledImage(QLabel* label, const QString& path, int box_width, int box_height);
 };
 

@@ -2,6 +2,7 @@
 // or a user can fail it, and what goes over the wire (the simulator's frame log).
 
 #include "SimProcess.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,13 @@ TEST(CtlE2E, HelpListsTheSubcommandsAndExitCodes)
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
     EXPECT_EQ(ctl({}).exit_code, 2) << "a subcommand is required";
     EXPECT_EQ(ctl({QStringLiteral("identify"), QStringLiteral("--bogus")}).exit_code, 2);
+}
+
+TEST(CtlE2E, VersionNamesTheToolAndTheBuild)
+{
+    const Ctl_Result version = ctl({QStringLiteral("--version")});
+    ASSERT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("flz7xx-ctl " FLZ_VERSION_TEXT));
 }
 
 TEST(CtlE2E, IdentifiesEachChip)

@@ -5,6 +5,7 @@
 #include "Frame_Stream_Aligner.h"
 #include "Frame_Protocol_Parser.h"
 #include "SimProcess.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -449,8 +450,15 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
                                "--stray-byte-after", "--drop-byte-after", "--silent", "--stuck-bit", "--unplug-after",
-                               "--link", "--no-announce", "--log", "--help"})
+                               "--link", "--no-announce", "--log", "--help", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;
+}
+
+TEST(BoardSimProcess, VersionNamesTheBoardAndTheBuild)
+{
+    QByteArray out;
+    ASSERT_EQ(runSim({QStringLiteral("--version")}, &out), 0);
+    EXPECT_EQ(out, QByteArray("flz7xx-board-sim " FLZ_VERSION_TEXT "\n"));
 }
 
 TEST(BoardSimProcess, BadOptionsExitWithTwo)

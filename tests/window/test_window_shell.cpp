@@ -1,5 +1,7 @@
 // The window before any chip: its shell, pages, value lists, the slider rule and the build-step
 // mechanism. No board is needed.
+#include "AboutDialog.h"
+#include "LogBox.h"
 #include "MainWindow.h"
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
@@ -7,12 +9,14 @@
 #include "PyToggle.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
+#include "Version.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -329,6 +333,43 @@ TEST_F(WindowShell, TheBodyKeepsItsSizeFromPageToPage)
         click(w().SwitchButtonGroup->button(page));
         ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == page; }));
         EXPECT_EQ(w().MainFrame->sizeHint(), body) << page;
+    }
+}
+
+TEST_F(WindowShell, TheVersionIsTheFirstLogLineAndTheAboutBoxShowsItWithTheLicences)
+{
+    ASSERT_TRUE(waitFor([&] { return !w().Main_Logs->toPlainText().isEmpty(); }));
+    const QString first = w().Main_Logs->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d INFO     ") +
+                                  QRegularExpression::escape(QStringLiteral("FLZ7XX evaluation console " FLZ_VERSION_TEXT
+                                                                            ", Qt ") +
+                                                             QLatin1String(qVersion())) +
+                                  QStringLiteral("$"));
+    EXPECT_TRUE(line.match(first).hasMatch()) << first.toStdString();
+
+    // F1 and a click on the product logo both open it.
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    struct Opener {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {{"F1", [&] { QTest::keyClick(&w(), Qt::Key_F1); }},
+                              {"logo", [&] { click(w().FLZ_Logo); }}};
+    for (const Opener& opener : openers) {
+        SCOPED_TRACE(opener.how);
+        opener.open();
+        ASSERT_TRUE(waitFor([&] { return w().About_Dialog->isVisible(); }));
+        AboutDialog& about = *w().About_Dialog;
+        EXPECT_EQ(about.VersionLabel->text(), QStringLiteral("Version " FLZ_VERSION_TEXT));
+        EXPECT_TRUE(about.QtVersionLabel->text().startsWith(QStringLiteral("Qt ") + QLatin1String(qVersion())));
+        EXPECT_TRUE(about.LicenceLabel->text().contains(QStringLiteral("GPL-3.0-or-later")));
+        EXPECT_TRUE(about.FontLicenceLabel->text().contains(QStringLiteral("SIL Open Font License")));
+        EXPECT_TRUE(about.FontLicenceLabel->text().contains(QStringLiteral("Barlow")));
+        about.reject();
+        ASSERT_TRUE(waitFor([&] { return !w().About_Dialog->isVisible(); }));
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     }
 }
 

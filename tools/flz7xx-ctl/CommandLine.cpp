@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "CtlError.h"
 #include "StopSignal.h"
+#include "Version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -40,7 +41,7 @@ int run_command_line(int argc, char** argv)
                  "takes and applies register snapshots, watches the fault register, traces every frame.",
                  "flz7xx-ctl"};
     app.footer(EXIT_CODES);
-    app.set_version_flag("--version", FLZ_VERSION);
+    app.set_version_flag("--version", "flz7xx-ctl " FLZ_VERSION_TEXT);
     app.require_subcommand(1, 1);
     app.fallthrough();  // global options may also follow the subcommand
 

@@ -1,7 +1,11 @@
 // gui-images: paints the console's own artwork into GUI_Images/ (or the folder given):
 // the window icon, the two header wordmarks, the divider lines and the list arrows.
 // Run at set-up by scripts/build.sh; the pictures are not kept in the repository.
+//   gui-images [DIR]          the console's images
+//   gui-images --icons DIR    the desktop icon at each size, as DIR/<N>x<N>/apps/flz7xx-gui.png
+//                             (DIR being an icon theme such as share/icons/hicolor)
 
+#include <QByteArray>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -72,6 +76,34 @@ QLinearGradient fadingLine(const QPointF& end)
     return fade;
 }
 
+// The window icon, drawn on a 256 px grid and scaled to `size`.
+void paintIcon(QPainter& p, int size)
+{
+    p.scale(size / 256.0, size / 256.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(8, 8, 240, 240), 56, 56);
+    p.setBrush(Qt::white);
+    p.drawPath(bolt(QRectF(64, 36, 128, 184)));
+}
+
+// The sizes desktops ask an icon theme for.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+int paintIconTheme(const QString& theme)
+{
+    bool ok = true;
+    for (int size : kIconSizes) {
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(theme).arg(size);
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "gui-images: cannot create %s\n", qPrintable(folder));
+            return 1;
+        }
+        ok &= save(QDir(folder), "flz7xx-gui.png", size, size, [size](QPainter& p) { paintIcon(p, size); });
+    }
+    return ok ? 0 : 1;
+}
+
 void chevron(QPainter& p, const QColor& color, int size)
 {
     QPen pen(color, size * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -85,6 +117,13 @@ void chevron(QPainter& p, const QColor& color, int size)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--icons") {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: gui-images --icons DIR\n");
+            return 2;
+        }
+        return paintIconTheme(QString::fromLocal8Bit(argv[2]));
+    }
     const QString target = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("GUI_Images");
     QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));
     QDir folder;
@@ -95,13 +134,7 @@ int main(int argc, char** argv)
     folder.setPath(target);
 
     bool ok = true;
-    ok &= save(folder, "Window_Logo.png", 256, 256, [](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(kAccent);
-        p.drawRoundedRect(QRectF(8, 8, 240, 240), 56, 56);
-        p.setBrush(Qt::white);
-        p.drawPath(bolt(QRectF(64, 36, 128, 184)));
-    });
+    ok &= save(folder, "Window_Logo.png", 256, 256, [](QPainter& p) { paintIcon(p, 256); });
     ok &= save(folder, "FLZ7XX_logo.png", 520, 100, [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kAccent);

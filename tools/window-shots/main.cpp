@@ -1,9 +1,10 @@
 // window-shots: renders the console's window for the documentation, as a new user sees it:
-// after start-up, each section page, connected to a simulated FLZ710, and the six configured
+// after start-up, its About box, each section page, connected to a simulated FLZ710, and the six configured
 // pages of each chip. Run under a display (tools/window-shots/screenshots.sh uses Xvfb).
 //
 //   window-shots OUTPUT_DIR SIMULATOR_PATH
 
+#include "AboutDialog.h"
 #include "MainWindow.h"
 #include "PlainEventLoop.h"
 #include "PortDialog.h"
@@ -134,6 +135,11 @@ int main(int argc, char** argv)
         return 1;
     settle();
     bool ok = save(w.grab().toImage(), folder, QStringLiteral("window-start.png"));
+    w.show_about();
+    ok &= waitFor([&] { return w.About_Dialog->isVisible(); });
+    settle();
+    ok &= save(w.About_Dialog->grab().toImage(), folder, QStringLiteral("about.png"));
+    w.About_Dialog->reject();
     for (int page = 1; page < 6; ++page) {
         ok &= showPage(w, page);
         settle();

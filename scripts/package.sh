@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the plain build:
+#   scripts/package.sh [build-dir]     -> build/flz7xx-console_<version>_<arch>.deb
+# Install it with: sudo apt install ./build/flz7xx-console_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${1:-build}"
+scripts/install.sh
+scripts/build.sh "$dir"
+(cd "$dir" && cpack -G DEB)
+ls -1 "$dir"/flz7xx-console_*.deb
