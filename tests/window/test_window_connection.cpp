@@ -111,8 +111,12 @@ TEST_F(WindowConnection, Flz710PollReadsFaultsAdcAndLowBatteryOnceASecond)
     ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
     QElapsedTimer watching;
     watching.start();
-    ASSERT_TRUE(waitFor([&] { return count(received(sim), 33, 1) >= 3; }));
-    const qint64 elapsed = watching.elapsed();
+    // When each of six rounds reached the board.
+    std::vector<qint64> rounds;
+    for (int round = 1; round <= 6; ++round) {
+        ASSERT_TRUE(waitFor([&] { return count(received(sim), 33, 1) >= round; }));
+        rounds.push_back(watching.elapsed());
+    }
     std::vector<WireFrame> polls;
     for (const WireFrame& f : received(sim)) {
         if (f.d0 == 1 && f.cmd != 5)
@@ -124,8 +128,11 @@ TEST_F(WindowConnection, Flz710PollReadsFaultsAdcAndLowBatteryOnceASecond)
         EXPECT_EQ(polls[i + 1].cmd, 31) << describe(polls);
         EXPECT_EQ(polls[i + 2].cmd, 33) << describe(polls);
     }
-    // Three rounds cannot come sooner than two poll periods after the first.
-    EXPECT_GE(elapsed, 1900);
+    // Five poll periods between the first and the sixth round: not sooner, and not much later
+    // either (a poll every two seconds would take ten). The slack is for a busy machine.
+    const qint64 five_periods = rounds.back() - rounds.front();
+    EXPECT_GE(five_periods, 4500);
+    EXPECT_LE(five_periods, 8000);
     // The labels follow the answers: the board's ADC reads 9, its low-battery current code is 10.
     EXPECT_TRUE(waitFor([&] { return w().ADCValueReadValueLabel->text() == "0b1001"; }));
     EXPECT_TRUE(waitFor([&] { return w().VBATValue->text() == "800mA"; }));

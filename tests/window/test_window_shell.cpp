@@ -2,11 +2,13 @@
 // mechanism. No board is needed.
 #include "AboutDialog.h"
 #include "LogBox.h"
+#include "Frame_Protocol_Parser.h"
 #include "MainWindow.h"
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
+#include "RegisterClass.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
 #include "Version.h"
@@ -388,6 +390,55 @@ TEST(WindowWithoutImages, OpensWithEmptyLogos)
         EXPECT_TRUE(window.windowIcon().availableSizes().isEmpty());
     }
     QDir::setCurrent(root);
+}
+
+}  // namespace
+
+namespace {
+
+// A decoded answer as the reading worker hands it over: fields and the CRC of its frame.
+FP_Record answer(int response, int value)
+{
+    const Record_Fields fields{response, 2, 0, value};
+    return {fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields))};
+}
+
+class WindowLamps : public WindowTest {};
+
+// Which fault bit lights which lamp, per chip, written down from the chips' fault registers:
+// each single bit lights exactly its own lamp and no other, so two swapped rows of the
+// window's own table show. The FLZ715 has no bit for three of the lamps.
+TEST_F(WindowLamps, EachFaultBitLightsExactlyItsOwnLamp)
+{
+    const std::vector<std::pair<const char*, PyLedIndicator* MainWindow::*>> lamps{
+        {"OV", &MainWindow::OV_LED},   {"SC", &MainWindow::SC_LED},   {"OT", &MainWindow::OT_LED},
+        {"TO", &MainWindow::TO_LED},   {"TX1", &MainWindow::TX1_LED}, {"TX2", &MainWindow::TX2_LED},
+        {"IPC", &MainWindow::IPC_LED}, {"PDC", &MainWindow::PDC_LED}};
+    const struct {
+        const char* chip;
+        int devid;
+        int fault_response;
+        const char* lamp_of_bit[8];  // bit 0 .. bit 7; nullptr: no lamp
+    } chips[] = {
+        {"FLZ710", 0x22, 26, {"PDC", "IPC", "TX2", "TX1", "TO", "OT", "SC", "OV"}},
+        {"FLZ715", 0x21, 16, {nullptr, "IPC", nullptr, nullptr, "TO", "OT", "SC", "OV"}},
+        {"FLZ720", 0x18, 58, {"PDC", "IPC", "TX2", "TX1", "TO", "OT", "SC", "OV"}},
+    };
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.chip);
+        w().process_data(answer(6, chip.devid));
+        ASSERT_EQ(w().Registers->DEVID, chip.devid);
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE(bit);
+            w().process_data(answer(chip.fault_response, 1 << bit));
+            for (const auto& [name, lamp] : lamps) {
+                const bool own = chip.lamp_of_bit[bit] && std::string(chip.lamp_of_bit[bit]) == name;
+                EXPECT_EQ((w().*lamp)->accessibleDescription(), own ? "on" : "off") << name;
+            }
+            w().process_data(answer(chip.fault_response, 0));
+            w().clear_flz_faults();
+        }
+    }
 }
 
 }  // namespace
