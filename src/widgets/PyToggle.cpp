@@ -1,14 +1,19 @@
 #include "PyToggle.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPropertyAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& circle_color,
                    const QColor& active_color, const QString& text_active,
                    const QString& text_inactive, const QEasingCurve& animation_curve,
                    QWidget* parent)
     : QCheckBox(parent),
+      _base_width(width),
       _bg_color(bg_color),
       _active_color(active_color),
       _circle_color(circle_color),
@@ -18,12 +23,47 @@ PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& 
       animation(new QPropertyAnimation(this, "circle_position", this))
 {
     setFixedSize(width, height);
+    fit_texts();
     setCursor(Qt::PointingHandCursor);
     animation->setEasingCurve(animation_curve);
     animation->setDuration(500);
     // Queued so that a state set in code before the first show still slides once the loop runs.
     connect(this, &QCheckBox::stateChanged, this, &PyToggle::start_transition,
             Qt::QueuedConnection);
+}
+
+void PyToggle::setTextActive(const QString& text)
+{
+    _text_active = text;
+    fit_texts();
+}
+
+void PyToggle::setTextInactive(const QString& text)
+{
+    _text_normal = text;
+    fit_texts();
+}
+
+QFont PyToggle::text_font() { return QFont(QStringLiteral("Barlow"), 8); }
+
+void PyToggle::fit_texts()
+{
+    const QFontMetricsF metrics(text_font());
+    const qreal h = height();
+    // Checked: the text starts at 0.4 h and must end 2 px before the knob, whose left edge rests
+    // at width - h + 4. Unchecked: it starts at 1.1 h, right of the knob, and must end a tenth of
+    // the height plus a pixel before the pill's rounded end.
+    const qreal checked = 0.4 * h + metrics.horizontalAdvance(_text_active) + 2 + h - 4;
+    const qreal unchecked = 1.1 * h + metrics.horizontalAdvance(_text_normal) + 0.1 * h + 1;
+    const int needed = static_cast<int>(std::ceil(std::max(checked, unchecked)));
+    const int width = std::max(_base_width, needed);
+    if (width == this->width())
+        return;
+    setFixedSize(width, height());
+    // A knob at rest on the right follows the end it rests at.
+    if (isChecked() && animation->state() != QAbstractAnimation::Running)
+        _circle_position = width - height() + 4;
+    update();
 }
 
 void PyToggle::setCirclePosition(qreal position)
@@ -100,7 +140,7 @@ void PyToggle::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRect(0, 0, width(), h), h / 2.0, h / 2.0);
 
     painter.setPen(text_color);
-    painter.setFont(QFont(QStringLiteral("Barlow"), 8));
+    painter.setFont(text_font());
     painter.drawText(text_pos, text);
 
     painter.setPen(Qt::NoPen);

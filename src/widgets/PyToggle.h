@@ -28,9 +28,9 @@ public:
                       QWidget* parent = nullptr);
 
     QString textActive() const { return _text_active; }
-    void setTextActive(const QString& text) { _text_active = text; }
+    void setTextActive(const QString& text);
     QString textInactive() const { return _text_normal; }
-    void setTextInactive(const QString& text) { _text_normal = text; }
+    void setTextInactive(const QString& text);
     qreal circlePosition() const { return _circle_position; }
     void setCirclePosition(qreal position);
     QColor bgColor() const { return _bg_color; }
@@ -50,6 +50,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The pill grows beyond its construction width when a state text would not show whole
+    // beside the knob at its place, and goes back when the texts get shorter.
+    void fit_texts();
+    static QFont text_font();
+
+    int _base_width;
     QColor _bg_color;
     QColor _active_color;
     QColor _circle_color;

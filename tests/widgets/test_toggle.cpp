@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 #include "PyToggle.h"
+#include "ToggleText.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,39 @@ TEST_F(ToggleTest, TextsSetAfterConstructionShowAtNextRepaint)
     EXPECT_NEAR(ink.left, 38 + expected.left(), 2);
     EXPECT_NEAR(ink.width(), expected.width(), 3);
     EXPECT_TRUE(near(ink.strongest, QColor("#1A69B3"), 60)) << ink.strongest.name().toStdString();
+}
+
+// Every size and pair of texts the console's pages use: each text shows whole beside its knob,
+// in both states. A pill too short for its texts grows; one long enough keeps its size.
+TEST(ToggleTexts, EachStateTextShowsWholeBesideItsKnob)
+{
+    ASSERT_TRUE(kitFontsRegistered());
+    const struct {
+        int width;
+        int height;
+        const char* on;
+        const char* off;
+    } cases[] = {{70, 35, "ON", "OFF"},    {75, 35, "ON", "OFF"},       {75, 35, "HW", "SW"},
+                 {75, 35, "Level", "Edge"}, {75, 35, "High", "Low"},    {60, 30, "ON", "OFF"},
+                 {60, 30, "1.5MHz", "3MHz"}, {90, 35, "Dual", "Single"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.on) + "/" + c.off);
+        PyToggle toggle(c.width, c.height, QColor("#F0EFFF"), QColor("#FFF"), QColor("#1A69B3"), c.on, c.off);
+        for (const bool checked : {false, true})
+            EXPECT_EQ(toggle_text::problem(toggle, checked), "") << (checked ? "checked" : "unchecked");
+        EXPECT_GE(toggle.width(), c.width);
+        EXPECT_EQ(toggle.height(), c.height);
+    }
+    // Texts set after construction are fitted too.
+    PyToggle late(60, 30, QColor("#F0EFFF"), QColor("#FFF"), QColor("#1A69B3"));
+    EXPECT_EQ(late.width(), 60);
+    late.setTextActive(QStringLiteral("1.5MHz"));
+    late.setTextInactive(QStringLiteral("3MHz"));
+    for (const bool checked : {false, true})
+        EXPECT_EQ(toggle_text::problem(late, checked), "") << (checked ? "checked" : "unchecked");
+    late.setTextActive(QStringLiteral("ON"));
+    late.setTextInactive(QStringLiteral("OFF"));
+    EXPECT_EQ(late.width(), 60);
 }
 
 } // namespace

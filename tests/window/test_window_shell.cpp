@@ -8,6 +8,7 @@
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
+#include "ToggleText.h"
 #include "RegisterClass.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
@@ -438,6 +439,31 @@ TEST_F(WindowLamps, EachFaultBitLightsExactlyItsOwnLamp)
             w().process_data(answer(chip.fault_response, 0));
             w().clear_flz_faults();
         }
+    }
+}
+
+// Every toggle each chip shows: both of its texts show whole beside the knob.
+TEST_F(WindowLamps, EveryToggleOfEveryChipShowsItsTextsWhole)
+{
+    for (void (MainWindow::*build)() : {&MainWindow::build_710_ui, &MainWindow::build_715_ui, &MainWindow::build_720_ui}) {
+        (w().*build)();
+        w().set_ui_status(true);
+        int seen = 0;
+        for (PyToggle* toggle : w().findChildren<PyToggle*>()) {
+            // Shown on its page (pages not on top are hidden by the stack) and enabled: a
+            // disabled toggle shows no state text at all.
+            QWidget* page = toggle;
+            while (page->parentWidget() && page->parentWidget() != w().FnStackedWidget)
+                page = page->parentWidget();
+            if (!toggle->isVisibleTo(page) || !toggle->isEnabled())
+                continue;
+            ++seen;
+            SCOPED_TRACE(toggle->objectName().toStdString() + " " + toggle->textActive().toStdString() + "/" +
+                         toggle->textInactive().toStdString());
+            for (const bool checked : {false, true})
+                EXPECT_EQ(toggle_text::problem(*toggle, checked), "") << (checked ? "checked" : "unchecked");
+        }
+        EXPECT_GE(seen, 8);
     }
 }
 
