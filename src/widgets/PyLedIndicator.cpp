@@ -1,6 +1,7 @@
 #include "PyLedIndicator.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QPropertyAnimation>
 
 PyLedIndicator::PyLedIndicator(QWidget* parent, const QString& label, int width, int height,
@@ -52,8 +53,12 @@ void PyLedIndicator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    // The off colour all but vanishes on the white page (1.14 : 1): a ring at 4 : 1 shows where
+    // each lamp is, lit or not.
+    painter.setPen(QPen(outlineColor(), 1.5));
     painter.setBrush(isEnabled() ? _circle_color : QColor(128, 128, 128, 128));
     const qreal diameter = 0.8 * height();
     painter.drawEllipse(QRectF(_circle_position, _circle_position, diameter, diameter));
 }
+
+QColor PyLedIndicator::outlineColor() { return QColor(QStringLiteral("#7D7C99")); }

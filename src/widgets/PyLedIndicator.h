@@ -17,6 +17,9 @@ public:
                             int width = 30, int height = 30,
                             const QColor& color = QColor("#1A69B3"));
 
+    // The ring drawn around the disc, lit or not.
+    static QColor outlineColor();
+
     QColor circleColor() const { return _circle_color; }
     void setCircleColor(const QColor& color);
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QPropertyAnimation>
 
 #include <algorithm>
@@ -43,6 +44,8 @@ void PyToggle::setTextInactive(const QString& text)
     _text_normal = text;
     fit_texts();
 }
+
+QColor PyToggle::outlineColor() { return QColor(QStringLiteral("#7D7C99")); }
 
 QFont PyToggle::text_font() { return QFont(QStringLiteral("Barlow"), 8); }
 
@@ -138,6 +141,13 @@ void PyToggle::paintEvent(QPaintEvent*)
 
     painter.setBrush(track);
     painter.drawRoundedRect(QRect(0, 0, width(), h), h / 2.0, h / 2.0);
+    if (isEnabled() && !isChecked()) {
+        // The unchecked track is nearly the page's white (1.14 : 1): an outline at 4 : 1 shows the
+        // switch's shape.
+        painter.setPen(QPen(outlineColor(), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1.0, h - 1.0), (h - 1.0) / 2.0, (h - 1.0) / 2.0);
+    }
 
     painter.setPen(text_color);
     painter.setFont(text_font());

@@ -41,6 +41,8 @@ public:
     void setCircleColor(const QColor& color);
 
     void set_switch_duration(int milliseconds);
+    // The outline of an enabled, unchecked switch.
+    static QColor outlineColor();
 
 public slots:
     void start_transition(int state);

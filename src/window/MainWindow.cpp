@@ -197,7 +197,8 @@ void MainWindow::build_fault_frame()
 {
     FaultLabelLayout = new QGridLayout(FaultFrame);
     FaultLabelLayout->setContentsMargins(18, 18, 18, 18);
-    FaultLabelLayout->setVerticalSpacing(20);
+    // Each lamp row carries its captions: the rows stand closer than the 20 px they had alone.
+    FaultLabelLayout->setVerticalSpacing(12);
 
     FaultInfoLabel = new PyLabel(QStringLiteral("Fault Information"), 18, kAccent);
     FaultInfoLabel->setObjectName(QStringLiteral("FaultInfoLabel"));
@@ -241,14 +242,30 @@ void MainWindow::build_fault_frame()
 
     FaultLabelLayout->addWidget(FaultInfoLabel, 0, 0, 1, 4, Qt::AlignTop | Qt::AlignLeft);
     FaultLabelLayout->addWidget(ReadFaults, 0, 2, 1, 2, Qt::AlignTop | Qt::AlignRight);
-    FaultLabelLayout->addWidget(OV_LED, 1, 0, Qt::AlignCenter);
-    FaultLabelLayout->addWidget(SC_LED, 1, 1, Qt::AlignCenter);
-    FaultLabelLayout->addWidget(OT_LED, 1, 2, Qt::AlignHCenter);
-    FaultLabelLayout->addWidget(TO_LED, 1, 3, Qt::AlignHCenter);
-    FaultLabelLayout->addWidget(TX1_LED, 2, 0, Qt::AlignCenter);
-    FaultLabelLayout->addWidget(TX2_LED, 2, 1, Qt::AlignCenter);
-    FaultLabelLayout->addWidget(IPC_LED, 2, 2, Qt::AlignCenter);
-    FaultLabelLayout->addWidget(PDC_LED, 2, 3, Qt::AlignCenter);
+    // Each lamp with its fault name under it: the tool tip alone made the user hover over eight
+    // lamps to learn which is which. Two words or more go on two lines, to fit four columns.
+    const struct {
+        PyLedIndicator* lamp;
+        int row;
+        int column;
+        const char* caption;
+    } lamps[] = {{OV_LED, 1, 0, "OVERVOLTAGE"},         {SC_LED, 1, 1, "SHORT\nCIRCUIT"},
+                 {OT_LED, 1, 2, "OVER\nTEMPERATURE"},   {TO_LED, 1, 3, "TIMEOUT"},
+                 {TX1_LED, 2, 0, "TXMASK1"},             {TX2_LED, 2, 1, "TXMASK2"},
+                 {IPC_LED, 2, 2, "INDUCTOR\nPEAK LIMIT"}, {PDC_LED, 2, 3, "DC CURRENT\nLIMIT"}};
+    for (const auto& cell : lamps) {
+        auto* caption = new QLabel(QString::fromLatin1(cell.caption));
+        caption->setObjectName(cell.lamp->objectName() + QStringLiteral("_Caption"));
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        caption->setStyleSheet(QStringLiteral("color: #4D4D4D; font: 9px 'Barlow Semi Condensed SemiBold';"));
+        // The lamp already names itself to screen readers.
+        caption->setAccessibleName(QString());
+        auto* stack = new QVBoxLayout;
+        stack->setSpacing(2);
+        stack->addWidget(cell.lamp, 0, Qt::AlignHCenter);
+        stack->addWidget(caption, 0, Qt::AlignHCenter);
+        FaultLabelLayout->addLayout(stack, cell.row, cell.column, Qt::AlignHCenter | Qt::AlignTop);
+    }
     FaultLabelLayout->addWidget(HDivider3, 10, 0, 1, 4, Qt::AlignCenter);
     FaultLabelLayout->addWidget(FaultFrameFLZ720, 11, 0, 1, 4);
 }
@@ -301,7 +318,8 @@ void MainWindow::build_frames()
     LEDEnFrame->setMaximumWidth(300);
     LEDEnFrame->setToolTip(QStringLiteral("LED Enable"));
     FaultFrame = new DividerFrame(QStringLiteral("faultframe"));
-    FaultFrame->setMaximumWidth(260);
+    // Wide enough for four lamp captions side by side.
+    FaultFrame->setMaximumWidth(280);
     LogsFrame = new DividerFrame(QStringLiteral("logsframe"));
 
     MainFrameLayout = new QGridLayout(MainFrame);

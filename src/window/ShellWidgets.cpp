@@ -8,6 +8,13 @@ Image_Label::Image_Label(const QString& image_path, int height, QWidget* parent)
 {
     setFixedHeight(height);
     showScaledImage(this, image_path, width(), height);
+    // A horizontal divider is a line: it spans whatever width its frame has and asks for none of
+    // its own. Its 640 px picture once set the width of the pages and of the fault frame, which
+    // then squeezed its lamps below their size.
+    if (!pixmap().isNull() && pixmap().width() > pixmap().height()) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setScaledContents(true);
+    }
 }
 
 void Image_Label::showScaledImage(QLabel* label, const QString& path, int box_width, int box_height)

@@ -7,6 +7,7 @@
 
 // A label of fixed height showing an image scaled, aspect kept, into a box as wide as the
 // label was when it was made (a parentless widget starts 640 px wide) and as high as `height`.
+// A horizontal divider then stretches to the width its layout gives it.
 class Image_Label : public QLabel
 {
     Q_OBJECT

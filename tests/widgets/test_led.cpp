@@ -88,4 +88,18 @@ TEST_F(LedTest, SwitchingToTheShownStateStartsNoFade)
     EXPECT_EQ(led->accessibleDescription(), QStringLiteral("on"));
 }
 
+// An off lamp's fill is nearly the page's white; its ring must show against the page at 3 : 1 at
+// least (non-text contrast), so each of the eight lamps can be found without hovering.
+TEST(LedOutline, AnOffLampShowsItsRingAgainstTheWhitePage)
+{
+    PyLedIndicator lamp;
+    QImage page(lamp.size(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    lamp.render(&page);
+    // The disc's top edge, where the ring is and the off fill is not.
+    EXPECT_GE(strongestContrast(page, QRect(10, 1, 10, 4), Qt::white), 3.0);
+    // Inside, the fill keeps its colour.
+    EXPECT_TRUE(near(page.pixelColor(15, 15), QColor("#F0EFFF")));
+}
+
 } // namespace

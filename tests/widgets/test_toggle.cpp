@@ -170,4 +170,14 @@ TEST(ToggleTexts, EachStateTextShowsWholeBesideItsKnob)
     EXPECT_EQ(late.width(), 60);
 }
 
+// The unchecked track is nearly the page's white: the switch's outline must show against the
+// page at 3 : 1 at least. Its top edge, left of the text, carries it.
+TEST(ToggleOutline, AnUncheckedSwitchShowsItsShapeAgainstTheWhitePage)
+{
+    PyToggle toggle(70, 35, QColor("#F0EFFF"), QColor("#FFF"), QColor("#1A69B3"));
+    const QImage page = toggle_text::picture(toggle);
+    EXPECT_GE(strongestContrast(page, QRect(20, 0, 30, 2), Qt::white), 3.0);
+    EXPECT_TRUE(near(page.pixelColor(60, 17), QColor("#F0EFFF")));
+}
+
 } // namespace

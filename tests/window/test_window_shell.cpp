@@ -62,7 +62,7 @@ TEST_F(WindowShell, StartsIdleWithTheBodyDisabledAndTheFirstPageShown)
     EXPECT_TRUE(w().strobe_timer->isSingleShot());
     EXPECT_EQ(w().strobe_timer->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(w().LEDEnFrame->maximumWidth(), 300);
-    EXPECT_EQ(w().FaultFrame->maximumWidth(), 260);
+    EXPECT_EQ(w().FaultFrame->maximumWidth(), 280);
     EXPECT_EQ(w().ConnectButton->size(), QSize(120, 50));
     for (QAbstractButton* b : w().SwitchButtonGroup->buttons())
         EXPECT_EQ(b->size(), QSize(200, 40));
@@ -464,6 +464,24 @@ TEST_F(WindowLamps, EveryToggleOfEveryChipShowsItsTextsWhole)
                 EXPECT_EQ(toggle_text::problem(*toggle, checked), "") << (checked ? "checked" : "unchecked");
         }
         EXPECT_GE(seen, 8);
+    }
+}
+
+// Each lamp shows its fault name under it, the tool tip's name, so no hovering is needed.
+TEST_F(WindowLamps, EachLampCarriesItsFaultNameAsACaption)
+{
+    for (PyLedIndicator* lamp : w().FaultFrame->findChildren<PyLedIndicator*>()) {
+        SCOPED_TRACE(lamp->objectName().toStdString());
+        auto* caption = w().FaultFrame->findChild<QLabel*>(lamp->objectName() + "_Caption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_TRUE(caption->isVisibleTo(&w()));
+        EXPECT_EQ(caption->text().replace('\n', ' '), lamp->toolTip());
+        // Under its lamp, and within the frame.
+        const QRect lamp_at(lamp->mapTo(w().FaultFrame, QPoint()), lamp->size());
+        const QRect caption_at(caption->mapTo(w().FaultFrame, QPoint()), caption->size());
+        EXPECT_GE(caption_at.top(), lamp_at.bottom());
+        EXPECT_TRUE(w().FaultFrame->rect().contains(caption_at));
+        EXPECT_LE(caption->sizeHint().width(), caption->width());
     }
 }
 
