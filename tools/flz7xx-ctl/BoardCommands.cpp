@@ -105,6 +105,16 @@ void check_write_offline(const QString& reg_text, const std::vector<Assignment>&
                 reasons << error.message();
         }
     }
+    // "il_peak=4: 4 does not fit FLZ710 ...; 4 does not fit FLZ720 ...": the value typed once.
+    const QString typed = reasons.front().section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ");
+    bool same_start = true;
+    for (const QString& reason : reasons)
+        same_start = same_start && reason.startsWith(typed);
+    if (same_start && reasons.size() > 1) {
+        for (QString& reason : reasons)
+            reason = reason.mid(typed.size());
+        throw Ctl_Error(Exit_Code::USAGE, typed + reasons.join(QStringLiteral("; ")));
+    }
     throw Ctl_Error(Exit_Code::USAGE, reasons.join(QStringLiteral("; ")));
 }
 
