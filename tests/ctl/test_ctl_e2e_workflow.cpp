@@ -205,6 +205,20 @@ TEST(CtlWrite, TheTraceShowsReadModifyWriteAndReadBack)
     }
 }
 
+TEST(CtlWrite, AWriteOnlyBitIsWrittenWithoutReadingTheFaultsAway)
+{
+    // The FLZ715's fault register: a load writes its LED bit, a read reports (and clears) faults.
+    auto sim = chip("715", {QStringLiteral("--fault"), QStringLiteral("0x10")});
+    const Ctl_Result w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("flt_inf"), QStringLiteral("led=0")}));
+    ASSERT_EQ(w.exit_code, 0) << w.err.toStdString();
+    EXPECT_FALSE(sim->logLines().join(QLatin1Char('\n')).contains(QLatin1String("RX AF FF 0F 02 01 00")))
+        << "the fault register was read";
+    EXPECT_TRUE(sim->logLines().join(QLatin1Char('\n')).contains(QLatin1String("RX AF FF 0F 02 02 00")));
+    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("flt_inf")}));
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(byte_in(r.out), QLatin1String("0x10")) << "the fault is still there to be read";
+}
+
 // ---- Readings are not settings ----
 
 TEST(CtlReadings, TheBenchRunPassesOnABoardWhoseAdcDrifts)

@@ -200,6 +200,7 @@ int run_write(const Global_Options& options, const Write_Request& request)
     RegisterClass& model = board.session().model();
 
     // Read, modify, write, read back; the start is the chip's value unless told otherwise.
+    const bool reported = Register_Catalog::kept_setting_mask(*reg.layout) != 0;
     int before = 0;
     QString start;
     if (base) {
@@ -212,7 +213,9 @@ int run_write(const Global_Options& options, const Write_Request& request)
             throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("snapshot %1 has no %2").arg(*request.from, reg.title()));
         before = *byte;
         start = QStringLiteral(" from %1").arg(*request.from);
-    } else if (request.defaults) {
+    } else if (request.defaults || !reported) {
+        // A register whose read reports none of the bits a write sets (the FLZ715's fault register,
+        // whose read would also clear the faults) starts from the defaults.
         before = Register_Catalog::default_byte(*reg.layout);
         start = QStringLiteral(" from the defaults");
     } else {
@@ -240,8 +243,9 @@ int run_write(const Global_Options& options, const Write_Request& request)
                                      .arg(reg.title(), start, Register_Names::byte_text(before), Register_Names::byte_text(byte))
                                      .arg(changes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(changes.join(QStringLiteral(", ")))));
     board.session().write(reg, byte);
-    const int read_back = board.session().read(reg);
-    const std::vector<Stuck_Bit_Report> stuck = stuck_bits(reg, byte, read_back);
+    // Nothing to check where a read reports none of the written bits.
+    const int read_back = reported ? board.session().read(reg) : -1;
+    const std::vector<Stuck_Bit_Report> stuck = reported ? stuck_bits(reg, byte, read_back) : std::vector<Stuck_Bit_Report>{};
 
     if (options.json) {
         Ordered_Json object = register_json(reg, byte);
@@ -249,7 +253,7 @@ int run_write(const Global_Options& options, const Write_Request& request)
         for (const Stuck_Bit_Report& s : stuck)
             mismatches.append(stuck_bit_json(s));
         object.add(QStringLiteral("written"), true)
-            .add(QStringLiteral("read_back"), read_back)
+            .add(QStringLiteral("read_back"), reported ? QJsonValue(read_back) : QJsonValue())
             .add(QStringLiteral("mismatches"), mismatches);
         Output::json(object);
     } else {
