@@ -23,7 +23,8 @@ TEST(CtlE2E, HelpListsTheSubcommandsAndExitCodes)
     const Ctl_Result help = ctl({QStringLiteral("--help")});
     ASSERT_EQ(help.exit_code, 0);
     for (const char* word : {"ports", "identify", "read", "write", "dump", "apply", "diff", "watch", "--port",
-                             "--settle-ms", "--timeout-ms", "--trace", "--json", "Exit codes", "4  no answer"})
+                             "--settle-ms", "--timeout-ms", "--trace", "--json", "Exit codes", "4  no answer", "regs",
+                             "FLZ7XX_PORT", "FLZ7XX_SETTLE_MS"})
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
     EXPECT_EQ(ctl({}).exit_code, 2) << "a subcommand is required";
     EXPECT_EQ(ctl({QStringLiteral("identify"), QStringLiteral("--bogus")}).exit_code, 2);

@@ -64,13 +64,14 @@ TEST(CtlAnswers, ARepeatedAnswerIsNotTakenForTheNextRequest)
 
 TEST(CtlAnswers, ALateAnswerToAnAbandonedRequestIsDropped)
 {
-    constexpr int LATE_MS = 300;
+    // Late enough that a loaded machine still gives up first on a 100 ms timeout.
+    constexpr int LATE_MS = 600;
     auto sim = chip("710", {QStringLiteral("--answer-late"), QString::number(LATE_MS)});
     // The first run gives up on its device-ID read; the answer arrives after it has gone.
     const Ctl_Result gave_up = ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("100"), QStringLiteral("identify")}));
     ASSERT_EQ(gave_up.exit_code, 4) << gave_up.err.toStdString();
     // The next run settles for longer than the late answer takes to arrive, so it waits for it.
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--settle-ms"), QStringLiteral("1000"), QStringLiteral("--trace"),
+    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--settle-ms"), QStringLiteral("2000"), QStringLiteral("--trace"),
                                        QStringLiteral("-"), QStringLiteral("identify")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QLatin1String("FLZ710 (0x22)\n"));
