@@ -117,8 +117,7 @@ int run_command_line(int argc, char** argv)
     std::string interval = "1", count;
     auto* watch = app.add_subcommand("watch", "poll the fault register (FLZ710: also ADC and low battery), "
                                               "print each change; Ctrl-C ends");
-    auto* interval_option = watch->add_option("--interval", interval, "seconds between polls (default 1; 0.01 to 86400)")
-                                ->type_name("S");
+    watch->add_option("--interval", interval, "seconds between polls (default 1; 0.01 to 86400)")->type_name("S");
     auto* count_option = watch->add_option("--count", count, "stop after N polls (1 to 1000000)")->type_name("N");
     std::string regs_chip, regs_reg;
     auto* regs = app.add_subcommand("regs", "list the registers, or one register's fields with their bits, default, "
@@ -168,7 +167,6 @@ int run_command_line(int argc, char** argv)
             return run_regs(options, optional_text(regs_chip_option, regs_chip), optional_text(regs_reg_option, regs_reg));
         if (watch->parsed()) {
             const auto period = Number_Options::seconds(QStringLiteral("--interval"), QString::fromStdString(interval));
-            (void)interval_option;
             const std::optional<int> polls =
                 count_option->count()
                     ? std::optional<int>(Number_Options::count(QStringLiteral("--count"), QString::fromStdString(count)))
