@@ -46,8 +46,7 @@ void MainWindow::configure_uart()
     if (ConnectButton->isChecked()) {
         UartDialog->show();
         UartDialog->activateWindow();
-        UartDialog->SerialPortCBox->clear();
-        UartDialog->SerialPortCBox->addItems(Sys_mod->SYS_MOD_COM_Ports());
+        UartDialog->setPorts(Sys_mod->SYS_MOD_COM_Ports(), System_Mod::SYS_MOD_COM_Port_Descriptions());
         return;
     }
     isDeviceConnected = false;

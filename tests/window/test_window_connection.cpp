@@ -20,7 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -321,6 +325,37 @@ TEST_F(WindowConnection, APortThatMayNotBeOpenedNamesTheFix)
     const QString line = logLine("ERROR", "Cannot open port " + board.slavePath());
     for (const char* words : {"permission denied", "dialout", "sudo usermod -aG dialout $USER"})
         EXPECT_TRUE(line.contains(QLatin1String(words))) << words << " in " << line.toStdString();
+}
+
+// The port list says what each port is, beside the name the console opens.
+TEST_F(WindowConnection, ThePortListSaysWhatEachPortIs)
+{
+    SimProcess sim({"--chip", "720"});
+    ASSERT_TRUE(sim.started());
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return w().UartDialog->isVisible(); }));
+    QComboBox* list = w().UartDialog->SerialPortCBox;
+    ASSERT_TRUE(waitFor([&] { return list->findText(sim.port()) >= 0; }));
+    const int row = list->findText(sim.port());
+    const QString description = list->itemData(row, PortDialog::DescriptionRole).toString();
+    EXPECT_TRUE(description.startsWith("simulated FLZ720 board (pid ")) << description.toStdString();
+    // Chosen, the entry's text stays the port's name and its description shows under the list.
+    choose(list, row);
+    EXPECT_EQ(list->currentText(), sim.port());
+    EXPECT_EQ(w().UartDialog->PortDescriptionLabel->text(), description);
+    EXPECT_TRUE(w().UartDialog->PortDescriptionLabel->isVisible());
+    // The list opens wide enough to show it beside the name.
+    QStyleOptionViewItem option;
+    option.initFrom(list->view());
+    EXPECT_GE(list->view()->minimumWidth(),
+              list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).width());
+    EXPECT_GT(list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).width(),
+              QFontMetrics(option.font).horizontalAdvance(description));
+    // A port typed by hand has none.
+    list->lineEdit()->setText(QStringLiteral("/dev/ttyUSB9"));
+    EXPECT_TRUE(w().UartDialog->PortDescriptionLabel->text().isEmpty());
+    QTest::keyClick(w().UartDialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
 }
 
 TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
