@@ -17,6 +17,7 @@
 #include <QSpacerItem>
 #include <QIcon>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,15 @@ const char* const kContainerStyle =
     "background-color: rgb(170, 170, 170);}"
     "QScrollBar::add-line:vertical {height: 0px; subcontrol-position: bottom; subcontrol-origin: margin;}"
     "QScrollBar::sub-line:vertical {height: 0 px; subcontrol-position: top; subcontrol-origin: margin;}";
+
+const char* const kHorizontalScrollBarStyle =
+    "QScrollBar:horizontal {border: 0px solid #999999; background: rgb(230, 230, 230); height: 15px; "
+    "margin: 0px 0px 0px 0px;}"
+    "QScrollBar::sub-page:horizontal, QScrollBar::add-page:horizontal {background: none;}"
+    "QScrollBar::handle:horizontal {min-width: 10px; border: 1px solid rgb(170, 170, 170); border-radius: 4px; "
+    "background-color: rgb(170, 170, 170);}"
+    "QScrollBar::add-line:horizontal {width: 0px; subcontrol-position: right; subcontrol-origin: margin;}"
+    "QScrollBar::sub-line:horizontal {width: 0px; subcontrol-position: left; subcontrol-origin: margin;}";
 
 PyTextPushButton* smallAccentButton(const QString& text)
 {
@@ -362,6 +372,10 @@ void MainWindow::build_frames()
     OuterLayout->addLayout(MainLayout);
     container->setLayout(OuterLayout);
     BodyScroll = new BodyScrollArea;
+    // The body's own scroll bars look like every other one of the window; a horizontal one, on
+    // the narrowest screens, the same turned on its side.
+    BodyScroll->setStyleSheet(BodyScroll->styleSheet() + QString::fromLatin1(kContainerStyle) +
+                              QString::fromLatin1(kHorizontalScrollBarStyle));
     BodyScroll->setWidget(container);
     setCentralWidget(BodyScroll);
 }
@@ -449,7 +463,14 @@ void MainWindow::fit_to_body()
     if (const QScreen* where = screen()) {
         // The desktop's title bar and frame, allowed for before they are known.
         const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, kTitleBarAllowance);
-        wanted = wanted.boundedTo(where->availableGeometry().size() - frame);
+        const QSize room = where->availableGeometry().size() - frame;
+        // A body that will scroll one way needs that scroll bar's room the other way, or it
+        // would scroll both ways.
+        if (wanted.height() > room.height())
+            wanted.rwidth() += BodyScroll->verticalScrollBar()->sizeHint().width();
+        if (wanted.width() > room.width())
+            wanted.rheight() += BodyScroll->horizontalScrollBar()->sizeHint().height();
+        wanted = wanted.boundedTo(room);
     }
     if (wanted != size())
         resize(wanted);
