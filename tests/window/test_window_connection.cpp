@@ -376,45 +376,44 @@ TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
     EXPECT_EQ(w().polling_workers_running(), 0);
 }
 
+// A board lost while connected, or already during the open's settle (in a fresh window, and
+// after an earlier Disconnect in the same window): one box, then idle, and nothing of an
+// earlier connection reports again.
 TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
 {
-    SimProcess sim({"--chip", "710", "--unplug-after", "4"});
-    MessageBoxAnswerer ok(QMessageBox::Ok);
-    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
-    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
-    EXPECT_TRUE(waitFor([&] { return idle(); }));
-    EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
-    // Let any second report show up before counting.
-    QTest::qWait(1500);
-    ASSERT_EQ(ok.seen().size(), 1u);
-    EXPECT_EQ(ok.seen().front().title, "Oops...");
-    EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
-    EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
-}
-
-// A board lost during the open's settle, in a fresh window and after an earlier Disconnect in
-// the same window: one box, then idle, and nothing of an earlier connection reports again.
-TEST_F(WindowConnection, ABoardLostDuringTheSettleGivesOneBoxAndAnIdleWindow)
-{
-    for (const bool after_a_disconnect : {false, true}) {
-        SCOPED_TRACE(after_a_disconnect ? "after a disconnect" : "fresh window");
-        if (after_a_disconnect) {
+    const struct {
+        const char* what;
+        const char* unplug_after;
+        bool after_a_disconnect;
+        bool identified_first;
+    } cases[] = {{"while connected", "4", false, true},
+                 {"during the settle, fresh window", "1", false, false},
+                 {"during the settle, after a disconnect", "1", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.after_a_disconnect) {
             SimProcess earlier({"--chip", "710"});
             ASSERT_TRUE(connectAndIdentify(w(), earlier.port(), "FLZ710 Connected"));
             click(w().ConnectButton);
             ASSERT_TRUE(waitFor([&] { return idle(); }));
         }
-        SimProcess leaving({"--chip", "710", "--unplug-after", "1"});
+        SimProcess leaving({"--chip", "710", "--unplug-after", c.unplug_after});
         MessageBoxAnswerer ok(QMessageBox::Ok);
-        ASSERT_TRUE(connectThrough(w(), leaving.port()));
+        if (c.identified_first) {
+            ASSERT_TRUE(connectAndIdentify(w(), leaving.port(), "FLZ710 Connected"));
+        } else {
+            ASSERT_TRUE(connectThrough(w(), leaving.port()));
+        }
         ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
         EXPECT_TRUE(waitFor([&] { return idle(); }));
         EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
         // Long enough for a second report or a reopened dialog to show up.
         QTest::qWait(2500);
         ASSERT_EQ(ok.seen().size(), 1u);
+        EXPECT_EQ(ok.seen().front().title, "Oops...");
         EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
         EXPECT_TRUE(idle());
+        EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
         EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
     }
 }
