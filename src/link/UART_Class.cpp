@@ -14,9 +14,26 @@ namespace {
 
 std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
-// The channel whose receive side is active; read and written on the port thread only.
+// The port as a byte source; its receive side runs on the port's own thread.
+class Port_Source : public UART_Byte_Source {
+public:
+    bool is_open() override { return SerialPortHost::instance().isOpen(); }
+    qint64 bytes_available() override { return SerialPortHost::instance().bytesAvailable(); }
+    QByteArray read(qint64 max_size) override { return SerialPortHost::instance().read(max_size); }
+    void run_receive(const std::function<void()>& receive) override { SerialPortHost::instance().call(receive); }
+};
+
+UART_Byte_Source& port_source()
+{
+    static UART_Byte_Source& source = *new Port_Source;
+    return source;
+}
+
+// The channel whose receive side is active, and what it reads; written on the receive side
+// (the port thread, or the owner of another source), the source also read by the consumer.
 UART_Class* g_receiver = nullptr;
-// The next piece queued is the first of a new stream; port thread only.
+std::atomic<UART_Byte_Source*> g_source{nullptr};
+// The next piece queued is the first of a new stream; receive side only.
 bool g_stream_starts = false;
 // Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
 std::atomic<bool> g_odd_bytes{false};
@@ -185,13 +202,18 @@ UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) { Clas
 UART_Class::~UART_Class()
 {
     UART_Read_loop_flg.store(false);
+    const auto forget = [this] {
+        if (g_receiver == this)
+            g_receiver = nullptr;
+    };
     try {
         SerialPortHost& host = SerialPortHost::instance();
+        // Without a port thread the receive side can only have run from a byte source, on the
+        // caller's thread.
         if (host.isRunning())
-            host.call([this] {
-                if (g_receiver == this)
-                    g_receiver = nullptr;
-            });
+            host.call(forget);
+        else
+            forget();
     } catch (...) {
         // The port thread is already gone at process exit; nothing can call back into us.
     }
@@ -234,6 +256,7 @@ void UART_Class::install_port_handlers()
     SerialPortHost& host = SerialPortHost::instance();
     host.call([this, &host] {
         g_receiver = this;
+        g_source.store(&port_source());
         host.setReadyReadHandler([] {
             if (g_receiver)
                 g_receiver->UART_Receive_Chunks();
@@ -276,21 +299,36 @@ void UART_Class::Start_UART_Read_Thread_Function()
     // counted from here, the start of a new stream.
     try {
         SerialPortHost::instance().call([this] {
-            g_stream_starts = true;
-            g_odd_bytes.store(false);
-            UART_Read_loop_flg.store(true);
+            UART_Begin_Stream();
             UART_Receive_Chunks();
         });
     } catch (...) {
     }
 }
 
+void UART_Class::UART_Begin_Stream()
+{
+    g_stream_starts = true;
+    g_odd_bytes.store(false);
+    UART_Read_loop_flg.store(true);
+}
+
+void UART_Class::UART_Receive_From(UART_Byte_Source& source)
+{
+    g_receiver = this;
+    g_source.store(&source);
+    UART_Begin_Stream();
+    UART_Receive_Chunks();
+}
+
 void UART_Class::UART_Receive_Chunks()
 {
-    SerialPortHost& host = SerialPortHost::instance();
+    UART_Byte_Source* source = g_source.load();
+    if (!source)
+        return;
     try {
-        while (UART_Read_loop_flg.load() && host.isOpen()) {
-            const qint64 waiting = host.bytesAvailable();
+        while (UART_Read_loop_flg.load() && source->is_open()) {
+            const qint64 waiting = source->bytes_available();
             qint64 take = 0;
             if (waiting >= CHUNK_SIZE)
                 take = CHUNK_SIZE;
@@ -299,9 +337,10 @@ void UART_Class::UART_Receive_Chunks()
             if (take == 0)
                 return;
             // A piece that finds the queue full is lost: the board must not outrun the console.
-            if (UART_Queues_class()._set_queues_data(UART_Chunk(host.read(take), g_stream_starts)) ==
-                Queues_Class<UART_Chunk>::STORED)
-                g_stream_starts = false;
+            // The next one stored starts the stream anew, so that the consumer drops what it
+            // held back instead of joining bytes from both sides of the gap into a frame.
+            g_stream_starts = UART_Queues_class()._set_queues_data(UART_Chunk(source->read(take), g_stream_starts)) !=
+                              Queues_Class<UART_Chunk>::STORED;
         }
     } catch (...) {
         // The port went away under us; the error handler reports it.
@@ -313,9 +352,12 @@ void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
     g_odd_bytes.store(on);
     if (!on)
         return;
+    UART_Byte_Source* source = g_source.load();
+    if (!source)
+        return;
     // Bytes that are already waiting would otherwise stay until more arrive.
     try {
-        SerialPortHost::instance().call([] {
+        source->run_receive([] {
             if (g_receiver)
                 g_receiver->UART_Receive_Chunks();
         });
