@@ -8,10 +8,10 @@
 // Input: one control byte, then the stream. The control byte says
 //   bit 0     whether the stream's frames carry the CRCs a board would send (else the bytes as
 //             they are);
-//   bits 1-4  how the bytes arrive: in bursts of 1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 64, 256 or
-//             1024 bytes, or of 1 to 16, 1 to 64 or 1 to 1024 as each burst's first byte says;
+//   bits 1-4  how the bytes arrive: in bursts of 1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 64, 128 or
+//             256 bytes, or of 1 to 16, 1 to 64 or 1 to 256 as each burst's first byte says;
 //   bits 5-6  after how many bursts the system module's receive thread takes the waiting pieces
-//             (1, 3, 8 or 32): a thread that lags lets the link's chunk queue fill up;
+//             (1, 3, 16 or 128): a thread that lags lets the link's chunk queue fill up;
 //   bit 7     whether the window's reading worker takes the records after every piece or only
 //             after eleven: one that lags lets the record queue fill up.
 // Everything waiting is taken at the end of the stream and again after the two answers.
@@ -87,17 +87,32 @@ void set_crc(std::uint8_t* frame)
 
 using Frame_Bytes = std::array<std::uint8_t, Frame::SIZE>;
 
-Frame_Bytes devid_answer(std::uint8_t devid)
+Frame_Bytes fault_answer(std::uint8_t faults)
 {
-    Frame_Bytes f{0xAF, 0xFF, 6, 2, 0, devid, 0xFF, 0xAF, 0, 0};
+    Frame_Bytes f{0xAF, 0xFF, 26, 2, 0, faults, 0xFF, 0xAF, 0, 0};
     set_crc(f.data());
     return f;
 }
 
-// The two answers after every stream: the device IDs of an FLZ710 and of an FLZ720. The second
-// can only be found where it stands: none of its tails is a head of the first.
-const Frame_Bytes FIRST_ANSWER = devid_answer(0x22);
-const Frame_Bytes SECOND_ANSWER = devid_answer(0x18);
+// The two answers after every stream: FLZ710 fault reads, decoded without a log line of their own.
+const Frame_Bytes FIRST_ANSWER = fault_answer(0x00);
+const Frame_Bytes SECOND_ANSWER = fault_answer(0x81);
+
+// Held-back bytes (fewer than ten) and the first answer cannot together hold the second answer
+// anywhere but where it stands: then losing it is a fault whatever the stream was.
+bool second_answer_found_only_where_it_stands()
+{
+    for (std::size_t k = 1; k < Frame::SIZE; ++k) {
+        // Starting in held-back bytes, ending inside the first answer.
+        if (std::memcmp(SECOND_ANSWER.data() + k, FIRST_ANSWER.data(), Frame::SIZE - k) == 0)
+            return false;
+        // Starting inside the first answer, ending inside the second.
+        if (std::memcmp(FIRST_ANSWER.data() + k, SECOND_ANSWER.data(), Frame::SIZE - k) == 0 &&
+            std::memcmp(SECOND_ANSWER.data(), SECOND_ANSWER.data() + Frame::SIZE - k, k) == 0)
+            return false;
+    }
+    return true;
+}
 
 // The record as the ten bytes it was parsed from.
 Frame_Bytes frame_of(const FP_Record& record)
@@ -168,6 +183,8 @@ struct Receive_Path {
                 verdict = Verdict::Acted;
         });
         end_module_receive_thread();
+        if (!second_answer_found_only_where_it_stands())
+            fail("the two answers after a stream are not told apart by position");
     }
 
     // The system module starts its own receive thread, which would take pieces once the port
@@ -266,8 +283,8 @@ struct Run {
 
     std::size_t burst_size(std::size_t at) const
     {
-        static constexpr std::size_t FIXED[13] = {1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 64, 256, 1024};
-        static constexpr std::size_t VARIED[3] = {16, 64, 1024};
+        static constexpr std::size_t FIXED[13] = {1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 64, 128, 256};
+        static constexpr std::size_t VARIED[3] = {16, 64, 256};
         const unsigned pattern = (control >> 1) & 15;
         if (pattern < 13)
             return FIXED[pattern];
@@ -277,7 +294,7 @@ struct Run {
     // Bytes arrive until `end`, in bursts; after each the channel cuts what waits, as on ready-read.
     void arrive_until(std::size_t end)
     {
-        static constexpr unsigned TAKE_EVERY[4] = {1, 3, 8, 32};
+        static constexpr unsigned TAKE_EVERY[4] = {1, 3, 16, 128};
         const unsigned take_every = TAKE_EVERY[(control >> 5) & 3];
         unsigned bursts = 0;
         while (path.port.arrived() < end) {
@@ -336,7 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Frame_Bytes>& answers = run.kept;
     if (answers.size() != 2 || answers[1] != SECOND_ANSWER)
         fail("the second of two well-formed answers after a stream was not handed on, or more came");
-    if (run.last_kind != QLatin1String("DEVID updated") || path.registers.DEVID != 0x18)
+    if (run.last_kind != QLatin1String("FAULTS") || path.registers.FLZ710_FLT_INF != SECOND_ANSWER[5])
         fail("the second answer after a stream was not decoded");
     if (answers[0] != FIRST_ANSWER) {
         bool began_in_stream = false;

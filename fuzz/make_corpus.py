@@ -31,9 +31,9 @@ def frame(cmd: int, d0: int, d1: int, length: int = 2) -> bytes:
 
 
 # Control byte: bit 0 makes every frame's CRC right; bits 1-4 pick the burst size (1, 2, 3, 5, 9,
-# 10, 11, 19, 20, 21, 64, 256, 1024, or up to 16, 64, 1024 as each burst's first byte says); bits
-# 5-6 how many bursts pass before the receive thread takes the pieces (1, 3, 8, 32); bit 7 makes
-# the window take records only after every eleventh piece.
+# 10, 11, 19, 20, 21, 64, 128, 256, or up to 16, 64, 256 as each burst's first byte says); bits 5-6
+# how many bursts pass before the receive thread takes the pieces (1, 3, 16, 128); bit 7 makes the
+# window take records only after every eleventh piece.
 RAW = 0
 BOARD_CRCS = 1
 SLOW_RECEIVE_THREAD = 3 << 5
@@ -73,7 +73,7 @@ def main() -> None:
     seeds["stream_repeated_answer"] = bytes([RAW | bursts(10)]) + frame(58, 0, 0x10) * 12
     # Queues that fill up: records while the window lags, chunks while the receive thread does.
     seeds["stream_slow_window"] = bytes([RAW | bursts(10) | SLOW_WINDOW]) + stream
-    seeds["stream_slow_receive_thread"] = bytes([RAW | bursts(12) | SLOW_RECEIVE_THREAD]) + stream * 3
+    seeds["stream_slow_receive_thread"] = bytes([RAW | bursts(0) | SLOW_RECEIVE_THREAD]) + b"\x00" + b"".join(answers[:12])
     seeds["stream_byte_by_byte"] = bytes([RAW | bursts(0)]) + b"\xaf" + b"".join(answers[6:9])
 
     for name, data in seeds.items():
