@@ -227,7 +227,7 @@ struct Run {
     void check_from_stream(const Frame_Bytes& f)
     {
         for (std::size_t p = matched_to; p + Frame::SIZE <= stream.size(); ++p) {
-            if (std::memcmp(stream.data() + p, f.data(), Frame::SIZE) == 0) {
+            if (frame_at(stream, p) && std::memcmp(stream.data() + p, f.data(), Frame::SIZE) == 0) {
                 matched_to = p + Frame::SIZE;
                 return;
             }

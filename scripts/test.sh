@@ -4,7 +4,7 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, every test;
 #   3. ThreadSanitizer build, the tests of the link, the protocol, the register model, the
 #      end-to-end tests, those of flz7xx-ctl and those of the window;
-#   4. a short fuzzing run of the receive path.
+#   4. a short fuzzing run of the receive path over its committed corpus (fuzz/corpus/ is left as it is).
 # Any sanitizer report fails the run. `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,8 +52,8 @@ cmake --build build-tsan --parallel "$(nproc)" --target \
 )
 
 if [ -x fuzz/run ]; then
-  stage "fuzzing the receive path (smoke run)"
-  fuzz/run "${FLZ_FUZZ_SECONDS:-60}"
+  stage "fuzzing the receive path (short run over the committed corpus)"
+  fuzz/run --no-keep "${FLZ_FUZZ_SECONDS:-60}"
 fi
 
 stage "all test stages passed"
