@@ -2,8 +2,8 @@
 # Installs, builds and runs every test:
 #   1. the plain build, every test;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, every test;
-#   3. ThreadSanitizer build, the tests of the link, the protocol, the register model, the
-#      end-to-end tests, those of flz7xx-ctl and those of the window;
+#   3. ThreadSanitizer build, the tests of the link, the protocol, the register model and its
+#      snapshots, the end-to-end tests, those of flz7xx-ctl and those of the window;
 #   4. a short fuzzing run of the receive path over its committed corpus (fuzz/corpus/ is left as it is).
 # Any sanitizer report fails the run. `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
@@ -37,18 +37,18 @@ scripts/build.sh build-asan -DFLZ_SANITIZE=address,undefined -DFLZ_BUILD_BENCH=O
     ctest --output-on-failure --parallel "$jobs" --timeout 900
 )
 
-stage "ThreadSanitizer: link, protocol, register model, end to end, flz7xx-ctl, the window"
+stage "ThreadSanitizer: link, protocol, register model, snapshots, end to end, flz7xx-ctl, the window"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 [ -f build-tsan/CMakeCache.txt ] || cmake -S . -B build-tsan "${generator[@]}" -DFLZ_SANITIZE=thread -DFLZ_BUILD_BENCH=OFF
 cmake --build build-tsan --parallel "$(nproc)" --target \
-  test_link test_protocol test_registers test_board_sim test_system_e2e flz7xx-board-sim \
+  test_link test_protocol test_registers test_snapshot test_board_sim test_system_e2e flz7xx-board-sim \
   test_ctl test_ctl_e2e flz7xx-ctl \
   test_window_shell test_window_connection test_window_chips
 (
   cd build-tsan
   TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:print_suppressions=0" \
-    ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'link|protocol|registers|e2e|ctl|window'
+    ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'link|protocol|registers|snapshot|e2e|ctl|window'
 )
 
 if [ -x fuzz/run ]; then

@@ -2,6 +2,7 @@
 
 #include "Frame_Protocol_Parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -42,6 +43,8 @@ const std::map<int, BoardCommand> BOARD_COMMANDS = {
 
 // ADC result per source: disabled, LED forward voltage, die temperature, external voltage.
 constexpr std::array<int, 4> ADC_RESULT = {0, 9, 6, 12};
+// A drifting measurement, read after read: one step up, back, one step down, back.
+constexpr std::array<int, 4> ADC_DRIFT = {0, 1, 0, -1};
 
 Register stored(int command, int reset) { return {command, reset, Kind::Stored, true, 0}; }
 
@@ -159,7 +162,7 @@ BoardModel::Answer BoardModel::handle_register(const Register& reg, int d0, int 
     case Kind::Stored:
     case Kind::Constant: read = value; break;
     case Kind::Fault: read = take_fault(); break;
-    case Kind::Adc: read = (ADC_RESULT[static_cast<std::size_t>(value & 0x03)] << 2) | (value & 0x03); break;
+    case Kind::Adc: read = (adc_result(value & 0x03) << 2) | (value & 0x03); break;
     case Kind::Readback: read = values_[reg.source] & 0x3F; break;
     }
     for (const StuckBit& stuck : config_.stuck_bits) {
@@ -167,6 +170,15 @@ BoardModel::Answer BoardModel::handle_register(const Register& reg, int d0, int 
             read = (read & ~(1 << stuck.bit)) | (stuck.value << stuck.bit);
     }
     return {OK, read};
+}
+
+int BoardModel::adc_result(int source)
+{
+    int result = ADC_RESULT[static_cast<std::size_t>(source)];
+    // A disabled converter has nothing to drift.
+    if (config_.adc_drift && source != 0)
+        result += ADC_DRIFT[static_cast<std::size_t>(adc_reads_++ % static_cast<int>(ADC_DRIFT.size()))];
+    return std::clamp(result, 0, 15);
 }
 
 int BoardModel::take_fault()

@@ -27,6 +27,7 @@ struct BoardConfig {
     std::set<int> fail_cmds;        // commands answered with D0 = 1
     int bad_crc_every = 0;          // every Nth answer carries a corrupted CRC; 0 never
     bool silent = false;            // never answer
+    bool adc_drift = false;         // the ADC result moves at every read, as a real measurement does
     std::vector<StuckBit> stuck_bits;
 };
 
@@ -71,6 +72,7 @@ private:
     Answer handle(int command, int d0, int d1);
     Answer handle_register(const Register& reg, int d0, int d1);
     int take_fault();
+    int adc_result(int source);
     QByteArray build(int command, const Answer& answer);
 
     BoardConfig config_;
@@ -78,5 +80,6 @@ private:
     std::map<int, int> values_;  // current byte per register command
     std::optional<int> pending_fault_;
     int answers_ = 0;
+    int adc_reads_ = 0;
     FLZ7XX_Mod builder_{FLZ7XX_Mod::Quiet{}};
 };

@@ -49,6 +49,7 @@ std::optional<double> parse_seconds(const std::string& text, double high)
 
 constexpr long MAX_COUNT = 1000000;
 constexpr double MAX_UNPLUG_SECONDS = 86400;  // a day
+constexpr long MAX_LATE_MS = 600000;          // ten minutes
 
 // CMD:BIT:VALUE, as 23:3:0 or 0x17:3:0.
 std::optional<StuckBit> parse_stuck_bit(const std::string& text)
@@ -89,9 +90,18 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.announce = false;
             continue;
         }
+        if (flag("--answer-twice")) {
+            options.answer_twice = true;
+            continue;
+        }
+        if (flag("--adc-drift")) {
+            options.board.adc_drift = true;
+            continue;
+        }
         const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
                                  flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
-                                 flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit");
+                                 flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit") ||
+                                 flag("--answer-late");
         if (!takes_value) {
             error = "unknown option: " + name;
             return std::nullopt;
@@ -135,6 +145,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             if (!stuck)
                 return bad("CMD:BIT:VALUE, a register command, a bit 0..7 and 0 or 1");
             options.board.stuck_bits.push_back(*stuck);
+        } else if (flag("--answer-late")) {
+            const auto ms = parse_in_range(value, 1, MAX_LATE_MS);
+            if (!ms)
+                return bad("milliseconds from 1 to 600000");
+            options.answer_late_ms = *ms;
         } else if (flag("--unplug-after")) {
             const auto seconds = parse_seconds(value, MAX_UNPLUG_SECONDS);
             if (!seconds)
@@ -167,6 +182,9 @@ std::string usage(const char* program)
         << "  --stray-byte-after N    send one extra byte after the Nth answer (0: at start), once\n"
         << "  --drop-byte-after N     leave one byte out of the answer after the Nth (0: the first), once\n"
         << "  --silent                read requests but never answer\n"
+        << "  --answer-twice          send every answer twice, back to back\n"
+        << "  --answer-late MS        send every answer MS milliseconds (1 to 600000) after its request\n"
+        << "  --adc-drift             the FLZ710's ADC result moves by one step at every read\n"
         << "  --stuck-bit CMD:BIT:V   bit BIT of register CMD always reads V (0 or 1) (may be repeated)\n"
         << "  --unplug-after SECONDS  hang up the terminal after SECONDS (0 to 86400), as an unplugged\n"
         << "                          board, and exit\n"

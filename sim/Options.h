@@ -13,6 +13,8 @@ struct Options {
     std::optional<int> stray_after;  // answers after which one stray byte is sent
     std::optional<int> drop_after;   // answers after which the next answer loses one byte
     std::optional<double> unplug_after;  // seconds until the board is unplugged
+    bool answer_twice = false;            // every answer goes out twice, back to back
+    std::optional<int> answer_late_ms;    // every answer leaves this long after its request
     bool announce = true;  // announce the port to discovery (--no-announce: a private board)
     bool help = false;
 };

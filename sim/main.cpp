@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -60,22 +62,46 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         }
     };
 
+    // Answers waiting for their time when the board answers late, oldest first.
+    std::deque<std::pair<Clock::time_point, QByteArray>> late;
+    const auto deliver = [&](QByteArray answer) {
+        drop_byte_when_due(answer);
+        log.tx(answer);
+        if (options.answer_twice) {
+            // Both copies in one write: the second is already there when the first is read.
+            log.tx(answer);
+            answer += answer;
+        }
+        return pty.send(answer) && send_stray_when_due();
+    };
+
     std::optional<Clock::time_point> unplug_at;
     if (options.unplug_after)
         unplug_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(*options.unplug_after));
 
     for (;;) {
+        while (!late.empty() && late.front().first <= Clock::now()) {
+            if (!deliver(late.front().second))
+                return 1;
+            late.pop_front();
+        }
         int timeout_ms = -1;
+        const auto wait_until = [&](Clock::time_point at) {
+            const auto left = std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()).count());
+            if (timeout_ms < 0 || left < timeout_ms)
+                timeout_ms = static_cast<int>(left);
+        };
         if (unplug_at) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*unplug_at - Clock::now());
-            if (left.count() <= 0) {
+            if (*unplug_at <= Clock::now()) {
                 announcement.withdraw();  // gone from discovery before the line goes dead
                 pty.unplug();
                 return 0;
             }
-            timeout_ms = static_cast<int>(left.count());
+            wait_until(*unplug_at);
         }
+        if (!late.empty())
+            wait_until(late.front().first);
         pollfd fds[2] = {{signal_events, POLLIN, 0},
                          {pty.fd(), static_cast<short>(POLLIN | (pty.has_pending() ? POLLOUT : 0)), 0}};
         const int ready = ::poll(fds, 2, timeout_ms);
@@ -105,9 +131,11 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
             auto answer = board.answer(frame);
             if (!answer)
                 continue;
-            drop_byte_when_due(*answer);
-            log.tx(*answer);
-            if (!pty.send(*answer) || !send_stray_when_due())
+            if (options.answer_late_ms) {
+                late.emplace_back(Clock::now() + std::chrono::milliseconds(*options.answer_late_ms), *answer);
+                continue;
+            }
+            if (!deliver(*answer))
                 return 1;
         }
     }

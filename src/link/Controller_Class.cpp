@@ -146,6 +146,20 @@ void Controller_Class::CTRL_Hand_Over_Odd_Bytes(bool on)
         Controller->UART_Hand_Over_Odd_Bytes(on);
 }
 
+UART_Discarded Controller_Class::CTRL_Discard_Input()
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Discard_Input();
+    return {};
+}
+
+std::optional<PortOpenError> Controller_Class::CTRL_Last_Open_Error()
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Last_Open_Error();
+    return std::nullopt;
+}
+
 bool Controller_Class::CTRL_Close()
 {
     try {

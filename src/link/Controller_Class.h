@@ -33,6 +33,10 @@ public:
     // The read with the piece's stream-start mark; other kinds never mark a piece.
     Chunk_Take CTRL_Read_Chunk();
     void CTRL_Hand_Over_Odd_Bytes(bool on);
+    // Drops the received input nobody has taken yet; other kinds receive nothing to drop.
+    UART_Discarded CTRL_Discard_Input();
+    // Why the last open failed; other kinds never open a port.
+    std::optional<PortOpenError> CTRL_Last_Open_Error();
     bool CTRL_Close();
     // Sleeps until data waits or the timeout passes; true when data waits.
     bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout);

@@ -16,6 +16,8 @@ public:
     Chunk_Result IF_Read() { return IF_Class.CTRL_Read(); }
     Chunk_Take IF_Read_Chunk() { return IF_Class.CTRL_Read_Chunk(); }
     void IF_Hand_Over_Odd_Bytes(bool on) { IF_Class.CTRL_Hand_Over_Odd_Bytes(on); }
+    UART_Discarded IF_Discard_Input() { return IF_Class.CTRL_Discard_Input(); }
+    std::optional<PortOpenError> IF_Last_Open_Error() { return IF_Class.CTRL_Last_Open_Error(); }
     bool IF_Close() { return IF_Class.CTRL_Close(); }
     bool IF_Wait_For_Data(std::chrono::milliseconds timeout) { return IF_Class.CTRL_Wait_For_Data(timeout); }
     bool IF_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)

@@ -307,7 +307,13 @@ void SerialPortHost::open()
         if (!port_->open(QIODevice::ReadWrite)) {
             const QString why = port_->errorString();
             port_->clearError();
-            throw SerialPortError("cannot open " + s.port.toStdString() + ": " + why.toStdString());
+            // Asked at once, while what made the open fail is most likely still so.
+            const PortOpenError cause = classifyPortOpenFailure(s.port, why);
+            {
+                std::lock_guard<std::mutex> guard(open_error_mutex_);
+                last_open_error_ = cause;
+            }
+            throw SerialPortError(describePortOpenError(cause).toStdString());
         }
         try {
             applySettings(s);
@@ -317,7 +323,21 @@ void SerialPortHost::open()
         }
         setWriteDescriptor(static_cast<int>(port_->handle()));
         open_.store(true, std::memory_order_release);
+        std::lock_guard<std::mutex> guard(open_error_mutex_);
+        last_open_error_.reset();
     });
+}
+
+std::optional<PortOpenError> SerialPortHost::lastOpenError() const
+{
+    std::lock_guard<std::mutex> guard(open_error_mutex_);
+    return last_open_error_;
+}
+
+QByteArray SerialPortHost::takeUnreadInput()
+{
+    // QSerialPort's readAll takes only what its own buffer holds; it never reads the descriptor.
+    return call([&] { return port_->isOpen() ? port_->readAll() : QByteArray(); });
 }
 
 void SerialPortHost::close()

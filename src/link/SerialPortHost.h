@@ -12,6 +12,8 @@
 // itself is still touched by its own thread only: when the driver refuses a frame with an error,
 // the write is retried there, where a lost port is reported through errorOccurred.
 
+#include "PortOpenError.h"
+
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
@@ -70,6 +72,7 @@ public:
     bool isRunning();
 
     // These throw SerialPortError when the platform refuses.
+    // A failed open keeps why it failed, told apart from what the system says (lastOpenError).
     void open();
     void close();
     qint64 bytesAvailable();
@@ -79,6 +82,13 @@ public:
     QByteArray readLine(qint64 maxSize);
     qint64 write(const QByteArray& data);
     void flush();
+
+    // Why the last open failed; nothing after a successful open or before any.
+    std::optional<PortOpenError> lastOpenError() const;
+    // Takes and returns the received bytes the port holds and nobody has read yet. Bytes the
+    // system has not handed over yet stay with it: taking them here could race the port's own
+    // read of them, which would then report a lost port.
+    QByteArray takeUnreadInput();
 
     // Called on the port thread whenever received bytes are waiting.
     void setReadyReadHandler(std::function<void()> handler);
@@ -127,6 +137,9 @@ private:
     std::function<void(QSerialPort::SerialPortError, const QString&)> error_handler_;
 
     std::atomic<bool> open_{false};
+
+    mutable std::mutex open_error_mutex_;
+    std::optional<PortOpenError> last_open_error_;  // guarded by open_error_mutex_
 
     // The open port's descriptor for writes from any thread; -1 while closed. The port thread
     // sets it after an open and clears it before a close, both under the mutex.

@@ -246,6 +246,7 @@ std::vector<HardwarePort> Serial_Class::platform_ports()
 }
 
 void Serial_Class::_open() { host().open(); }
+std::optional<PortOpenError> Serial_Class::_get_last_open_error() const { return host().lastOpenError(); }
 void Serial_Class::_close() { host().close(); }
 void Serial_Class::_write(const QByteArray& args) { host().write(args); }
 QByteArray Serial_Class::_read(qint64 size) { return host().read(size); }

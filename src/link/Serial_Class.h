@@ -2,6 +2,8 @@
 // Wrapper around the process's one serial port: settings, open/close, I/O, the disconnected
 // flag and the discovery of supported boards' ports by their USB hardware-id text.
 
+#include "PortOpenError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -66,6 +68,9 @@ public:
     void _set_port_disconnected(bool port_conn_intr_flg);
     QStringList _get_comport_list() const;
     void _set_comport_list(const QString& id_str);
+
+    // Why the last open failed, from what the system said; nothing once an open succeeded.
+    std::optional<PortOpenError> _get_last_open_error() const;
 
     // These throw SerialPortError when the platform refuses.
     void _open();

@@ -37,6 +37,8 @@ std::atomic<UART_Byte_Source*> g_source{nullptr};
 bool g_stream_starts = false;
 // Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
 std::atomic<bool> g_odd_bytes{false};
+// Discards of waiting input so far; port thread only.
+std::uint64_t g_input_generation = 0;
 
 // Wakes an open that waits out its settle time when the port is lost meanwhile.
 std::mutex& settle_mutex()
@@ -339,7 +341,8 @@ void UART_Class::UART_Receive_Chunks()
             // A piece that finds the queue full is lost: the board must not outrun the console.
             // The next one stored starts the stream anew, so that the consumer drops what it
             // held back instead of joining bytes from both sides of the gap into a frame.
-            g_stream_starts = UART_Queues_class()._set_queues_data(UART_Chunk(source->read(take), g_stream_starts)) !=
+            g_stream_starts = UART_Queues_class()._set_queues_data(
+                                  UART_Chunk(source->read(take), g_stream_starts, g_input_generation)) !=
                               Queues_Class<UART_Chunk>::STORED;
         }
     } catch (...) {
@@ -447,6 +450,35 @@ Chunk_Result UART_Class::UART_Readline() { return UART_Read(); }
 bool UART_Class::UART_Is_Data_Available() const { return !UART_Queues_class()._get_queues_status_if_empty(); }
 
 void UART_Class::UART_Flush() { UART_Serial_class()._flush(); }
+
+UART_Discarded UART_Class::UART_Discard_Input()
+{
+    UART_Discarded dropped;
+    try {
+        // On the port thread, so that no piece is cut while the queue is emptied.
+        SerialPortHost::instance().call([&dropped] {
+            dropped.generation = ++g_input_generation;
+            for (;;) {
+                Chunk_Take taken = UART_Queues_class()._get_queues_data();
+                UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
+                if (!chunk)
+                    break;
+                dropped.bytes += chunk->bytes;
+            }
+            dropped.bytes += SerialPortHost::instance().takeUnreadInput();
+            // What comes next starts afresh: no byte before it can complete one of its frames.
+            g_stream_starts = true;
+        });
+    } catch (...) {
+        // The port thread is gone at exit; nothing is left to drop.
+    }
+    return dropped;
+}
+
+std::optional<PortOpenError> UART_Class::UART_Last_Open_Error() const
+{
+    return UART_Serial_class()._get_last_open_error();
+}
 
 bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout) const
 {

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -31,11 +32,24 @@ using Chunk_Result = std::variant<QByteArray, int>;
 // while the consumer asked for odd bytes (UART_Hand_Over_Odd_Bytes). `stream_start` marks the
 // first piece received after an open, and the first stored after pieces were lost to a full
 // queue, so that the consumer can drop what it held back from the stream before.
+//
+// `generation` counts the discards of waiting input (UART_Discard_Input) before the piece was
+// cut: a consumer that holds a piece of an older generation knows it was meant to be dropped.
 struct UART_Chunk {
     UART_Chunk() = default;
-    UART_Chunk(QByteArray chunk, bool starts_stream = false) : bytes(std::move(chunk)), stream_start(starts_stream) {}
+    UART_Chunk(QByteArray chunk, bool starts_stream = false, std::uint64_t input_generation = 0)
+        : bytes(std::move(chunk)), stream_start(starts_stream), generation(input_generation)
+    {
+    }
     QByteArray bytes;
     bool stream_start = false;
+    std::uint64_t generation = 0;
+};
+
+// What UART_Discard_Input dropped, and the generation of what comes after it.
+struct UART_Discarded {
+    QByteArray bytes;
+    std::uint64_t generation = 0;
 };
 using Chunk_Take = std::variant<UART_Chunk, int>;
 
@@ -79,6 +93,11 @@ public:
     void UART_Hand_Over_Odd_Bytes(bool on);
     bool UART_Is_Data_Available() const;
     void UART_Flush();
+    // Drops every received byte nobody has taken yet: the queued chunks and what the port holds.
+    // Pieces cut before the drop carry an older generation than the one returned.
+    UART_Discarded UART_Discard_Input();
+    // Why the last open failed, from what the system said at the open.
+    std::optional<PortOpenError> UART_Last_Open_Error() const;
 
     // For consumers of the chunk queue: sleep until a chunk waits, the timeout passes or
     // UART_Wake_Readers() is called. True when a chunk waits.

@@ -25,6 +25,8 @@ public:
 
     void reset() { pending_.clear(); }
     qsizetype pending_bytes() const { return pending_.size(); }
+    // The bytes held back, oldest first.
+    const QByteArray& held() const { return pending_; }
 
 private:
     QByteArray pending_;

@@ -55,6 +55,12 @@ Record_Fields& System_Mod::Parsed_Data()
     return last;
 }
 
+std::uint64_t& System_Mod::input_generation()
+{
+    static std::uint64_t& generation = *new std::uint64_t(0);
+    return generation;
+}
+
 Frame_Stream_Aligner& System_Mod::aligner()
 {
     static Frame_Stream_Aligner& a = *new Frame_Stream_Aligner;
@@ -174,6 +180,9 @@ void System_Mod::SYS_MOD_Handle_Chunk(const UART_Chunk& piece)
 {
     const QByteArray& chunk = piece.bytes;
     std::lock_guard<std::mutex> guard(parse_mutex());
+    // Cut before a discard, taken off the queue just before it emptied: dropped with the rest.
+    if (piece.generation < input_generation())
+        return;
     Frame_Stream_Aligner& align = aligner();
     if (piece.stream_start) {
         // Bytes held back from the stream before the open can never complete a frame of this one.
@@ -260,6 +269,28 @@ QStringList System_Mod::SYS_MOD_COM_Ports()
 // The link marks the first piece of the new stream; the receive thread starts afresh there.
 bool System_Mod::SYS_MOD_Open() { return uart_obj().IF_Open(); }
 bool System_Mod::SYS_MOD_Close() { return uart_obj().IF_Close(); }
+
+std::optional<PortOpenError> System_Mod::SYS_MOD_Last_Open_Error() { return uart_obj().IF_Last_Open_Error(); }
+
+Discarded_Input System_Mod::SYS_MOD_Discard_Input()
+{
+    Discarded_Input dropped;
+    // Held throughout, so that the receive thread handles no piece between the link's drop and
+    // the new generation: a piece it holds now is judged by the generation it was cut in.
+    std::lock_guard<std::mutex> guard(parse_mutex());
+    const UART_Discarded link = uart_obj().IF_Discard_Input();
+    input_generation() = link.generation;
+    dropped.bytes = aligner().held() + link.bytes;
+    aligner().reset();
+    for (;;) {
+        Record_Result taken = SYS_MOD_Queues()._get_queues_data();
+        FP_Record* record = std::get_if<FP_Record>(&taken);
+        if (!record)
+            break;
+        dropped.records.push_back(std::move(*record));
+    }
+    return dropped;
+}
 
 bool System_Mod::SYS_MOD_Is_Data_Available()
 {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,6 +24,13 @@
 
 // A record, or a result code in its place: 0 when none waits, -2 when the take failed.
 using Record_Result = std::variant<FP_Record, int>;
+
+// What SYS_MOD_Discard_Input dropped: the records waiting, then the received bytes not yet
+// made into records, oldest first.
+struct Discarded_Input {
+    std::vector<FP_Record> records;
+    QByteArray bytes;
+};
 
 class System_Mod {
 public:
@@ -53,6 +61,12 @@ public:
     QStringList SYS_MOD_COM_Ports();
     bool SYS_MOD_Open();
     bool SYS_MOD_Close();
+    // Why the last SYS_MOD_Open failed, told apart from what the system said at the open
+    // (describePortOpenError words it); nothing once an open succeeded.
+    std::optional<PortOpenError> SYS_MOD_Last_Open_Error();
+    // Drops everything received that nobody has taken yet: records, chunks, bytes held back
+    // while re-aligning. A request sent after it is answered only by what arrives after it.
+    Discarded_Input SYS_MOD_Discard_Input();
 
     bool SYS_MOD_Is_Data_Available();
     Record_Result SYS_MOD_Data_Read();
@@ -94,6 +108,7 @@ private:
 
     static std::mutex& parse_mutex();  // the parser's fields and the last accepted record
     static Record_Fields& Parsed_Data();
+    static std::uint64_t& input_generation();  // of the link's pieces still wanted; parse_mutex()
     static Frame_Stream_Aligner& aligner();
 
     std::atomic<bool> SYS_MOD_Read_loop_flg{true};

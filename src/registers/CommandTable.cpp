@@ -71,3 +71,14 @@ Code_Lookup Command_Table::response_code(const QString& response)
             return Code_Lookup::found(entry.response_code);
     return Code_Lookup::invalid(QStringLiteral("Invalid Response"));
 }
+
+QString Command_Table::code_name(int code)
+{
+    for (const Command_Entry& entry : COMMANDS) {
+        if (entry.command_code == code)
+            return QLatin1String(entry.command_name);
+        if (entry.response_code == code)
+            return QLatin1String(entry.response_name);
+    }
+    return QString();
+}

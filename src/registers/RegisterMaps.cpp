@@ -1,111 +1,163 @@
 #include "RegisterMaps.h"
 
 namespace {
-using R = RegisterClass;
+using R = Register_Values;
 constexpr Field_Use WRITTEN = Field_Use::Written;
 constexpr Field_Use DECODED = Field_Use::Decoded;
+constexpr std::uint64_t ANY = 0;  // every value the bits hold
 
-constexpr Field_Layout named(Field_Layout f, const char* name)
+constexpr Field_Layout named(Field_Layout f, const char* name, std::uint64_t allowed, const char* meaning)
 {
     f.name = name;
+    f.allowed = allowed;
+    f.meaning = meaning;
+    return f;
+}
+// What the chip measures or reports: kept in snapshots, never restored or compared as a setting.
+constexpr Field_Layout reading(Field_Layout f)
+{
+    f.kind = Field_Kind::Reading;
     return f;
 }
 // Field NAME of register REG is the member REG_NAME: spelled once, the name cannot drift from it.
-#define FIELD(REG, NAME, hi, lo) named(field(&R::REG##_##NAME, hi, lo), #NAME)
-#define BIT(REG, NAME, pos) named(bit(&R::REG##_##NAME, pos), #NAME)
-#define BIT_AS(REG, NAME, pos, use) named(bit(&R::REG##_##NAME, pos, use), #NAME)
+#define FIELD(REG, NAME, hi, lo, allowed, meaning) named(field(&R::REG##_##NAME, hi, lo), #NAME, allowed, meaning)
+#define BIT(REG, NAME, pos, meaning) named(bit(&R::REG##_##NAME, pos), #NAME, ANY, meaning)
+#define BIT_AS(REG, NAME, pos, use, meaning) named(bit(&R::REG##_##NAME, pos, use), #NAME, ANY, meaning)
 
 // Layouts, constant-initialised. A register without a log title is never loaded.
 namespace Layout {
 
 // ---- FLZ715 ----
 constexpr Register_Layout FLZ715_VRTIM{"FLZ715_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ", &R::VRTIM,
-    {FIELD(VRTIM, VREF, 5, 4), FIELD(VRTIM, TMR, 3, 0)}};
+    {FIELD(VRTIM, VREF, 5, 4, upto(3), "comparator reference level, index into the FLZ715's four reference voltages"),
+     FIELD(VRTIM, TMR, 3, 0, upto(15), "flash timer, index into the FLZ715's sixteen flash times")}};
 constexpr Register_Layout FLZ715_CURSET{"FLZ715_MOD_CURSET", "CURSET", "Loading Current Set Register: ", &R::CURSET,
-    {FIELD(CURSET, CUR, 7, 4), FIELD(CURSET, TOR_ALC, 2, 0)}};
+    {FIELD(CURSET, CUR, 7, 4, upto(15), "flash current, index into the FLZ715's sixteen flash currents"),
+     FIELD(CURSET, TOR_ALC, 2, 0, upto(7), "torch/assist current, index into the FLZ715's eight torch currents")}};
 constexpr Register_Layout FLZ715_OUTMOD{"FLZ715_MOD_OUTMOD", "OUTMOD", "Loading Output Mode Register: ", &R::OUTMOD,
-    {FIELD(OUTMOD, IPCL, 7, 6), BIT(OUTMOD, SENS, 5), BIT(OUTMOD, TOR, 4), BIT(OUTMOD, LED_OUT, 3),
-     BIT(OUTMOD, STROBE, 2), FIELD(OUTMOD, MOD, 1, 0)}};
+    {FIELD(OUTMOD, IPCL, 7, 6, upto(3), "inductor peak current limit, index into four limits"),
+     BIT(OUTMOD, SENS, 5, "strobe trigger sensitivity"), BIT(OUTMOD, TOR, 4, "torch enable"),
+     BIT(OUTMOD, LED_OUT, 3, "LED output enable"), BIT(OUTMOD, STROBE, 2, "strobe enable"),
+     FIELD(OUTMOD, MOD, 1, 0, one_of({0, 2, 3}), "output mode: 0 standby, 2 assist light, 3 flash")}};
 // The load writes only the LED control bit; the answer brings the fault bits.
 constexpr Register_Layout FLZ715_FLT_INF{"FLZ715_MOD_FLT_INF", "FLT_INF", "Loading Fault Information Register: ",
     &R::FLT_INF,
-    {BIT_AS(FLT_INF, OV, 7, DECODED), BIT_AS(FLT_INF, SC, 6, DECODED), BIT_AS(FLT_INF, OT, 5, DECODED),
-     BIT_AS(FLT_INF, TO, 4, DECODED), BIT_AS(FLT_INF, LED, 3, WRITTEN), BIT_AS(FLT_INF, CL, 1, DECODED)}};
+    {reading(BIT_AS(FLT_INF, OV, 7, DECODED, "over-voltage fault")),
+     reading(BIT_AS(FLT_INF, SC, 6, DECODED, "short-circuit fault")),
+     reading(BIT_AS(FLT_INF, OT, 5, DECODED, "over-temperature fault")),
+     reading(BIT_AS(FLT_INF, TO, 4, DECODED, "flash time-out")),
+     BIT_AS(FLT_INF, LED, 3, WRITTEN, "control bit written with every load; a read does not report it"),
+     reading(BIT_AS(FLT_INF, CL, 1, DECODED, "current-limit fault"))}};
 constexpr Register_Layout FLZ715_INCON{"FLZ715_MOD_INCON", "INCON", "Loading Input Control Register: ", &R::INCON,
-    {BIT(INCON, STROBE, 2), BIT(INCON, TX, 1)}};
+    {BIT(INCON, STROBE, 2, "strobe input enable"), BIT(INCON, TX, 1, "TxMask input enable")}};
 
 // ---- FLZ710 ----
 constexpr Register_Layout FLZ710_VRTIM{"FLZ710_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ",
     &R::FLZ710_VRTIM,
-    {FIELD(FLZ710_VRTIM, IO2_CFG, 7, 6), FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4),
-     FIELD(FLZ710_VRTIM, FL_TIM, 3, 0)}};
+    {FIELD(FLZ710_VRTIM, IO2_CFG, 7, 6, upto(3),
+           "GPIO2 configuration: 0 high impedance, 1 indicator LED, 2 TxMask2 input, 3 analog input"),
+     FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4, upto(2), "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask1 input"),
+     FIELD(FLZ710_VRTIM, FL_TIM, 3, 0, upto(15), "flash timer, index into sixteen flash times")}};
 constexpr Register_Layout FLZ710_CURSET{"FLZ710_MOD_CURSET", "CURSET", "Current Set Register: ", &R::FLZ710_CURSET,
-    {FIELD(FLZ710_CURSET, I_FL, 7, 3), FIELD(FLZ710_CURSET, I_TOR, 2, 0)}};
+    {FIELD(FLZ710_CURSET, I_FL, 7, 3, upto(24), "flash current, index into twenty-five flash currents"),
+     FIELD(FLZ710_CURSET, I_TOR, 2, 0, upto(7), "torch/assist current, index into eight currents")}};
 constexpr Register_Layout FLZ710_OUTMOD{"FLZ710_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ710_OUTMOD,
-    {FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6), BIT(FLZ710_OUTMOD, STR_LV, 5), BIT(FLZ710_OUTMOD, FREQ_FB, 4),
-     BIT(FLZ710_OUTMOD, OUTPUT_EN, 3), BIT(FLZ710_OUTMOD, STR_MODE, 2),
-     FIELD(FLZ710_OUTMOD, LED_MOD, 1, 0)}};
+    {FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6, upto(3), "inductor peak current limit, index into four limits"),
+     BIT(FLZ710_OUTMOD, STR_LV, 5, "strobe trigger sensitivity"), BIT(FLZ710_OUTMOD, FREQ_FB, 4, "frequency foldback"),
+     BIT(FLZ710_OUTMOD, OUTPUT_EN, 3, "output enable (LED on)"), BIT(FLZ710_OUTMOD, STR_MODE, 2, "strobe mode"),
+     FIELD(FLZ710_OUTMOD, LED_MOD, 1, 0, upto(3), "output mode: 0 standby, 1 5 V output, 2 assist light, 3 flash")}};
 constexpr Register_Layout FLZ710_FLT_INF{"FLZ710_MOD_FLT_INF", "FLT_INF", nullptr, &R::FLZ710_FLT_INF,
-    {BIT(FLZ710_FLT_INF, FL_OVP, 7), BIT(FLZ710_FLT_INF, FL_SC, 6), BIT(FLZ710_FLT_INF, FL_OT, 5),
-     BIT(FLZ710_FLT_INF, FL_TO, 4), BIT(FLZ710_FLT_INF, FL_TX1, 3), BIT(FLZ710_FLT_INF, FL_IO2, 2),
-     BIT(FLZ710_FLT_INF, FL_IL, 1), BIT(FLZ710_FLT_INF, FL_IDC, 0)}};
+    {reading(BIT(FLZ710_FLT_INF, FL_OVP, 7, "over-voltage fault")),
+     reading(BIT(FLZ710_FLT_INF, FL_SC, 6, "short-circuit fault")),
+     reading(BIT(FLZ710_FLT_INF, FL_OT, 5, "over-temperature fault")),
+     reading(BIT(FLZ710_FLT_INF, FL_TO, 4, "flash time-out")),
+     reading(BIT(FLZ710_FLT_INF, FL_TX1, 3, "TxMask1 flag")),
+     reading(BIT(FLZ710_FLT_INF, FL_IO2, 2, "GPIO2 flag (TxMask2 or indicator LED, after the GPIO2 configuration)")),
+     reading(BIT(FLZ710_FLT_INF, FL_IL, 1, "inductor current-limit flag")),
+     reading(BIT(FLZ710_FLT_INF, FL_IDC, 0, "input DC current-limit flag"))}};
 constexpr Register_Layout FLZ710_INCON{"FLZ710_MOD_INCON", "INCON", "Input Control Register: ", &R::FLZ710_INCON,
-    {FIELD(FLZ710_INCON, I_TX2, 7, 4), FIELD(FLZ710_INCON, I_TX1, 3, 0)}};
+    {FIELD(FLZ710_INCON, I_TX2, 7, 4, upto(15), "flash current while TxMask2 is active, index into sixteen currents"),
+     FIELD(FLZ710_INCON, I_TX1, 3, 0, upto(15), "flash current while TxMask1 is active, same table")}};
 constexpr Register_Layout FLZ710_AD_MOD{"FLZ710_MOD_AD_MOD", "AD_MOD", "Additional Mode Register, AD_MOD: ",
     &R::FLZ710_AD_MOD,
-    {BIT(FLZ710_AD_MOD, DYN_OVP, 7), BIT(FLZ710_AD_MOD, SW_LO, 6), BIT(FLZ710_AD_MOD, STR_POL, 5),
-     FIELD(FLZ710_AD_MOD, I_ILED, 4, 3), FIELD(FLZ710_AD_MOD, IL_DC, 2, 1),
-     BIT(FLZ710_AD_MOD, IL_DC_EN, 0)}};
+    {BIT(FLZ710_AD_MOD, DYN_OVP, 7, "dynamic over-voltage protection"),
+     BIT(FLZ710_AD_MOD, SW_LO, 6, "switching frequency selection"), BIT(FLZ710_AD_MOD, STR_POL, 5, "strobe polarity"),
+     FIELD(FLZ710_AD_MOD, I_ILED, 4, 3, upto(3), "indicator LED current, index into four currents"),
+     FIELD(FLZ710_AD_MOD, IL_DC, 2, 1, upto(3), "input DC current limit, index into four limits"),
+     BIT(FLZ710_AD_MOD, IL_DC_EN, 0, "input DC current limit enable")}};
 // The load sends back the flag and result of the last answer with the chosen source.
 constexpr Register_Layout FLZ710_AD_ADC{"FLZ710_MOD_AD_ADC", "AD_ADC", "Additional Mode Register, ADC: ",
     &R::FLZ710_AD_ADC,
-    {BIT(FLZ710_AD_ADC, FL_VB_LO, 6), FIELD(FLZ710_AD_ADC, ADC_VAL, 5, 2),
-     FIELD(FLZ710_AD_ADC, ADC_EN, 1, 0)}};
+    {reading(BIT(FLZ710_AD_ADC, FL_VB_LO, 6, "low-battery flag, set by the chip")),
+     reading(FIELD(FLZ710_AD_ADC, ADC_VAL, 5, 2, upto(15), "ADC result, set by the chip")),
+     FIELD(FLZ710_AD_ADC, ADC_EN, 1, 0, upto(3),
+           "ADC source: 0 disabled, 1 LED forward voltage, 2 die temperature, 3 external voltage")}};
+// I_VB_LO is what the chip reports: the window only shows it.
 constexpr Register_Layout FLZ710_LOBAT_EN{"FLZ710_MOD_LOBAT_EN", "LOBAT_EN", "Battery Low Mode Register: ",
     &R::FLZ710_LOBAT_EN,
-    {BIT(FLZ710_LOBAT_EN, CL_SOFT, 7), FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3),
-     FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0)}};
+    {BIT(FLZ710_LOBAT_EN, CL_SOFT, 7, "soft inductor peak current limit"),
+     reading(FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3, upto(15), "flash current at low battery, index into sixteen currents")),
+     FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0, upto(7), "low-battery threshold, index into eight levels (0 disabled)")}};
 
 // ---- FLZ720 ----
 constexpr Register_Layout FLZ720_OUTMOD{"FLZ720_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ720_OUTMOD,
-    {FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6), BIT(FLZ720_OUTMOD, STR_LV, 5), BIT(FLZ720_OUTMOD, STR_MOD, 4),
-     BIT(FLZ720_OUTMOD, STR_POL, 3), FIELD(FLZ720_OUTMOD, LED_MOD, 2, 0)}};
+    {FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6, upto(3), "inductor peak current limit, index into four limits"),
+     BIT(FLZ720_OUTMOD, STR_LV, 5, "strobe trigger (level or edge)"), BIT(FLZ720_OUTMOD, STR_MOD, 4, "strobe mode"),
+     BIT(FLZ720_OUTMOD, STR_POL, 3, "strobe polarity"),
+     FIELD(FLZ720_OUTMOD, LED_MOD, 2, 0, upto(6),
+           "output mode: 0 standby, 1 5 V output, 2 assist light, 3 flash, 4 independent trigger with time-out, "
+           "5 independent trigger without time-out, 6 5 V output with torch")}};
 constexpr Register_Layout FLZ720_GPTIM{"FLZ720_MOD_GPTIM", "GPTIM", "GPIO and Timer Register: ", &R::FLZ720_GPTIM,
-    {BIT(FLZ720_GPTIM, LED_SD, 7), BIT(FLZ720_GPTIM, TEST_SR, 6), FIELD(FLZ720_GPTIM, IO_CFG, 5, 4),
-     FIELD(FLZ720_GPTIM, FL_TIM, 3, 0)}};
+    {BIT(FLZ720_GPTIM, LED_SD, 7, "LED shut-down input: 0 shown as on, 1 as off"),
+     BIT(FLZ720_GPTIM, TEST_SR, 6, "TEST_SR bit; the console keeps it at 1"),
+     FIELD(FLZ720_GPTIM, IO_CFG, 5, 4, upto(3),
+           "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask input, 3 torch input without filter"),
+     FIELD(FLZ720_GPTIM, FL_TIM, 3, 0, upto(15), "flash timer, index into sixteen flash times")}};
 constexpr Register_Layout FLZ720_AD_MOD{"FLZ720_MOD_AD_MOD", "AD_MOD", "Additional Features Register: ",
     &R::FLZ720_AD_MOD,
-    {BIT(FLZ720_AD_MOD, CL_SOFT, 7), BIT(FLZ720_AD_MOD, DYN_OVP, 6), BIT(FLZ720_AD_MOD, SW_LO, 5),
-     BIT(FLZ720_AD_MOD, FREQ_FB, 4), FIELD(FLZ720_AD_MOD, IL_DC, 3, 1), BIT(FLZ720_AD_MOD, IL_DC_EN, 0)}};
+    {BIT(FLZ720_AD_MOD, CL_SOFT, 7, "soft inductor peak current limit"),
+     BIT(FLZ720_AD_MOD, DYN_OVP, 6, "dynamic over-voltage protection"),
+     BIT(FLZ720_AD_MOD, SW_LO, 5, "switching frequency selection"), BIT(FLZ720_AD_MOD, FREQ_FB, 4, "frequency foldback"),
+     FIELD(FLZ720_AD_MOD, IL_DC, 3, 1, upto(7), "input DC current limit, index into eight limits"),
+     BIT(FLZ720_AD_MOD, IL_DC_EN, 0, "input DC current limit enable")}};
 constexpr Register_Layout FLZ720_LOBAT_EN{"FLZ720_MOD_LOBAT_EN", "LOBAT_EN", "Low Battery Mode Enable Register: ",
     &R::FLZ720_LOBAT_EN,
-    {FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3), FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0)}};
+    {FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3, upto(3), "low-battery detection window: 0 disabled, 1 1 ms, 2 2 ms, 3 5 ms"),
+     FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0, upto(7), "low-battery threshold, index into eight levels (0 disabled)")}};
 constexpr Register_Layout FLZ720_LOBAT_CUR{"FLZ720_MOD_LOBAT_CUR", "LOBAT_CUR", "Low Battery Mode Current Register: ",
-    &R::FLZ720_LOBAT_CUR, {FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0)}};
+    &R::FLZ720_LOBAT_CUR,
+    {FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0, upto(63), "flash current at low battery, index into sixty-four currents")}};
 constexpr Register_Layout FLZ720_LED1_FL{"FLZ720_MOD_LED1_FL", "LED1_FL", "LED1 Flash Current Register: ",
-    &R::FLZ720_LED1_FL, {FIELD(FLZ720_LED1_FL, I_FL1, 5, 0)}};
+    &R::FLZ720_LED1_FL, {FIELD(FLZ720_LED1_FL, I_FL1, 5, 0, upto(63), "LED1 flash current, index into sixty-four currents")}};
 constexpr Register_Layout FLZ720_LED1_TX{"FLZ720_MOD_LED1_TX", "LED1_TX", "LED1 TxMASK Current Register: ",
-    &R::FLZ720_LED1_TX, {FIELD(FLZ720_LED1_TX, I_TX1, 5, 0)}};
+    &R::FLZ720_LED1_TX, {FIELD(FLZ720_LED1_TX, I_TX1, 5, 0, upto(63), "LED1 current while TxMask is active, same table")}};
 constexpr Register_Layout FLZ720_LED1_TA{"FLZ720_MOD_LED1_TA", "LED1_TA", "LED1 Torch/Assist Current Register: ",
-    &R::FLZ720_LED1_TA, {FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0)}};
+    &R::FLZ720_LED1_TA,
+    {FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0, upto(31), "LED1 torch/assist current, index into thirty-two currents")}};
 constexpr Register_Layout FLZ720_LED2_FL{"FLZ720_MOD_LED2_FL", "LED2_FL", "LED2 Flash Current Register: ",
-    &R::FLZ720_LED2_FL, {FIELD(FLZ720_LED2_FL, I_FL2, 5, 0)}};
+    &R::FLZ720_LED2_FL, {FIELD(FLZ720_LED2_FL, I_FL2, 5, 0, upto(63), "LED2 flash current, index into sixty-four currents")}};
 constexpr Register_Layout FLZ720_LED2_TX{"FLZ720_MOD_LED2_TX", "LED2_TX", "LED2 TxMASK Current Register: ",
-    &R::FLZ720_LED2_TX, {FIELD(FLZ720_LED2_TX, I_TX2, 5, 0)}};
+    &R::FLZ720_LED2_TX, {FIELD(FLZ720_LED2_TX, I_TX2, 5, 0, upto(63), "LED2 current while TxMask is active, same table")}};
 constexpr Register_Layout FLZ720_LED2_TA{"FLZ720_MOD_LED2_TA", "LED2_TA", "LED2 Torch/Assist Current Register: ",
-    &R::FLZ720_LED2_TA, {FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0)}};
+    &R::FLZ720_LED2_TA,
+    {FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0, upto(31), "LED2 torch/assist current, index into thirty-two currents")}};
+// Written by its load, but what it holds are the chip's fault flags.
 constexpr Register_Layout FLZ720_FLT_INF{"FLZ720_MOD_FLT_INF", "FLT_INF", "Fault Information Register: ",
     &R::FLZ720_FLT_INF,
-    {BIT(FLZ720_FLT_INF, FL_OVP, 7), BIT(FLZ720_FLT_INF, FL_SC, 6), BIT(FLZ720_FLT_INF, FL_OT, 5),
-     BIT(FLZ720_FLT_INF, FL_TO, 4), BIT(FLZ720_FLT_INF, FL_TX, 3), BIT(FLZ720_FLT_INF, FL_VB_LO, 2),
-     BIT(FLZ720_FLT_INF, FL_IL, 1), BIT(FLZ720_FLT_INF, FL_IDC, 0)}};
+    {reading(BIT(FLZ720_FLT_INF, FL_OVP, 7, "over-voltage fault")),
+     reading(BIT(FLZ720_FLT_INF, FL_SC, 6, "short-circuit fault")),
+     reading(BIT(FLZ720_FLT_INF, FL_OT, 5, "over-temperature fault")),
+     reading(BIT(FLZ720_FLT_INF, FL_TO, 4, "flash time-out")), reading(BIT(FLZ720_FLT_INF, FL_TX, 3, "TxMask flag")),
+     reading(BIT(FLZ720_FLT_INF, FL_VB_LO, 2, "low-battery flag")),
+     reading(BIT(FLZ720_FLT_INF, FL_IL, 1, "inductor current-limit flag")),
+     reading(BIT(FLZ720_FLT_INF, FL_IDC, 0, "input DC current-limit flag"))}};
 constexpr Register_Layout FLZ720_LED1_RBCK{"FLZ720_MOD_LED1_RBCK", "LED1_RBCK", nullptr, &R::FLZ720_LED1_RBCK,
-    {FIELD(FLZ720_LED1_RBCK, FL_I_FL1, 5, 0)}};
+    {reading(FIELD(FLZ720_LED1_RBCK, FL_I_FL1, 5, 0, ANY, "LED1 flash current read back from the chip"))}};
 constexpr Register_Layout FLZ720_LED2_RBCK{"FLZ720_MOD_LED2_RBCK", "LED2_RBCK", nullptr, &R::FLZ720_LED2_RBCK,
-    {FIELD(FLZ720_LED2_RBCK, FL_I_FL2, 5, 0)}};
+    {reading(FIELD(FLZ720_LED2_RBCK, FL_I_FL2, 5, 0, ANY, "LED2 flash current read back from the chip"))}};
 // No colon in this title: the byte follows the last letter directly.
 constexpr Register_Layout FLZ720_LED_EN{"FLZ720_MOD_LED_EN", "LED_EN", "LED Enable Mode Register", &R::FLZ720_LED_EN,
-    {BIT(FLZ720_LED_EN, LED2_EN, 1), BIT(FLZ720_LED_EN, LED1_EN, 0)}};
+    {BIT(FLZ720_LED_EN, LED2_EN, 1, "LED2 enable"), BIT(FLZ720_LED_EN, LED1_EN, 0, "LED1 enable")}};
 
 constexpr Register_Layout DEVID{"FLZ7XX_MOD_DEVID", "DEVID", nullptr, &R::DEVID, {}};
 
@@ -195,7 +247,7 @@ const std::array<Decoded_Response, Register_Maps::DECODED_COUNT>& Register_Maps:
 
 const std::array<Chip_Map, Register_Maps::CHIP_COUNT>& Register_Maps::chips() { return CHIPS; }
 
-int Register_Maps::pack(const Register_Layout& layout, const RegisterClass& model)
+int Register_Maps::pack(const Register_Layout& layout, const Register_Values& values)
 {
     // Shift and OR without masking: the new byte replaces the old one, nothing is merged.
     int byte = 0;
@@ -203,7 +255,7 @@ int Register_Maps::pack(const Register_Layout& layout, const RegisterClass& mode
         if (!f.member)
             break;
         if (f.use != Field_Use::Decoded)
-            byte |= model.*f.member << f.position;
+            byte |= values.*f.member << f.position;
     }
     return byte;
 }

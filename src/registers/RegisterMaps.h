@@ -6,28 +6,55 @@
 
 #include <array>
 
+#include <cstdint>
+#include <initializer_list>
+
 enum class Field_Use {
     Both,     // packed by the load and extracted by the decoder
     Written,  // packed by the load only
     Decoded,  // extracted by the decoder only
 };
 
+// What a field is to the user: something the console sets, or something the chip measures or
+// reports (faults, ADC results, read-backs), which no snapshot restores and no diff compares.
+enum class Field_Kind {
+    Setting,
+    Reading,
+};
+
 struct Field_Layout {
-    int RegisterClass::*member = nullptr;
+    int Register_Values::*member = nullptr;
     int position = 0;  // lowest bit
     int length = 0;
     Field_Use use = Field_Use::Both;
     const char* name = nullptr;  // the member's name without its register's: IL_PEAK of FLZ710_OUTMOD_IL_PEAK
+    Field_Kind kind = Field_Kind::Setting;
+    // Bit v set: the value v is allowed. 0: every value the field's bits hold.
+    std::uint64_t allowed = 0;
+    const char* meaning = nullptr;
 };
 
 // Bits hi:lo as the chip's data sheet writes them.
-constexpr Field_Layout field(int RegisterClass::*member, int hi, int lo, Field_Use use = Field_Use::Both)
+constexpr Field_Layout field(int Register_Values::*member, int hi, int lo, Field_Use use = Field_Use::Both)
 {
     return Field_Layout{member, lo, hi - lo + 1, use};
 }
-constexpr Field_Layout bit(int RegisterClass::*member, int position, Field_Use use = Field_Use::Both)
+constexpr Field_Layout bit(int Register_Values::*member, int position, Field_Use use = Field_Use::Both)
 {
     return field(member, position, position, use);
+}
+
+// Allowed values: 0 to `high`, or the values listed.
+constexpr std::uint64_t upto(int high)
+{
+    return high >= 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high + 1)) - 1;
+}
+constexpr std::uint64_t one_of(std::initializer_list<int> values)
+{
+    std::uint64_t mask = 0;
+    for (int v : values)
+        mask |= std::uint64_t{1} << v;
+    return mask;
 }
 
 struct Register_Layout {
@@ -36,7 +63,7 @@ struct Register_Layout {
     const char* command;    // name in the command table
     const char* mnemonic;   // gives "<mnemonic> Updated" and "Loading <mnemonic> failed.."
     const char* log_title;  // DEBUG line of a load, the byte in hex follows directly
-    int RegisterClass::*reg;
+    int Register_Values::*reg;
     std::array<Field_Layout, MAX_FIELDS> fields;  // slots after the last field have no member
 };
 
@@ -51,14 +78,14 @@ struct Control_Line {
     const char* command;
     const char* log_title;
     const char* mnemonic;
-    int RegisterClass::*value;
+    int Register_Values::*value;
 };
 
 struct Pwm_Command {
     const char* command;
     const char* log_title;     // followed by the enable value, whatever the frame carries
-    int RegisterClass::*d0;    // none: D0 is 0
-    int RegisterClass::*d1;
+    int Register_Values::*d0;  // none: D0 is 0
+    int Register_Values::*d1;
 };
 
 struct Decoded_Response {
@@ -85,7 +112,7 @@ const std::array<Decoded_Response, DECODED_COUNT>& decoded_responses();
 constexpr int CHIP_COUNT = 3;
 const std::array<Chip_Map, CHIP_COUNT>& chips();
 // The byte a load of the register sends: its written fields shifted and ORed, unmasked.
-int pack(const Register_Layout& layout, const RegisterClass& model);
+int pack(const Register_Layout& layout, const Register_Values& values);
 // Registers without a load (read-only ones) have no log title.
 inline bool loadable(const Register_Layout& layout) { return layout.log_title != nullptr; }
 }  // namespace Register_Maps

@@ -1,81 +1,18 @@
 // flz7xx-ctl as a user runs it, against the simulated board: every subcommand, each way a board
 // or a user can fail it, and what goes over the wire (the simulator's frame log).
 
-#include "SimProcess.h"
+#include "CtlRun.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <signal.h>
 
 #include <chrono>
 
 namespace {
-
-struct Ctl_Result {
-    int exit_code = -1;  // -1: crashed or did not finish
-    QString out;
-    QString err;
-};
-
-Ctl_Result ctl(const QStringList& args)
-{
-    QProcess process;
-    process.setProgram(QStringLiteral(FLZ_BIN_DIR "/flz7xx-ctl"));
-    process.setArguments(args);
-    process.start();
-    Ctl_Result result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return result;
-    }
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exit_code = process.exitCode();
-    return result;
-}
-
-// The tool on the simulator's port, without the settle a real board needs, and with a timeout
-// no loaded machine reaches unless the board really stays silent.
-QStringList on(const SimProcess& sim, const QStringList& args)
-{
-    QStringList all{QStringLiteral("--port"), sim.port(), QStringLiteral("--settle-ms"), QStringLiteral("0")};
-    if (!args.contains(QStringLiteral("--timeout-ms")))
-        all << QStringLiteral("--timeout-ms") << QStringLiteral("20000");
-    return all + args;
-}
-
-std::unique_ptr<SimProcess> board(const QStringList& args)
-{
-    auto sim = std::make_unique<SimProcess>(args);
-    EXPECT_TRUE(sim->started());
-    return sim;
-}
-
-std::unique_ptr<SimProcess> chip(const char* number, QStringList more = {})
-{
-    return board(QStringList{QStringLiteral("--chip"), QString::fromLatin1(number)} + more);
-}
-
-QJsonObject json_of(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
-
-QString write_file(const QTemporaryDir& dir, const QString& name, const QString& content)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content.toUtf8());
-    return path;
-}
 
 const char* const DEVID_REQUEST = "RX AF FF 05 02 01 00 FF AF 82 00";
 
@@ -86,7 +23,8 @@ TEST(CtlE2E, HelpListsTheSubcommandsAndExitCodes)
     const Ctl_Result help = ctl({QStringLiteral("--help")});
     ASSERT_EQ(help.exit_code, 0);
     for (const char* word : {"ports", "identify", "read", "write", "dump", "apply", "diff", "watch", "--port",
-                             "--settle-ms", "--timeout-ms", "--trace", "--json", "Exit codes", "4  no answer"})
+                             "--settle-ms", "--timeout-ms", "--trace", "--json", "Exit codes", "4  no answer", "regs",
+                             "FLZ7XX_PORT", "FLZ7XX_SETTLE_MS"})
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
     EXPECT_EQ(ctl({}).exit_code, 2) << "a subcommand is required";
     EXPECT_EQ(ctl({QStringLiteral("identify"), QStringLiteral("--bogus")}).exit_code, 2);
@@ -170,14 +108,14 @@ TEST(CtlE2E, ReadShowsFieldsByTheModelsNames)
     EXPECT_EQ(curset.value(QStringLiteral("fields")).toObject().value(QStringLiteral("I_FL")).toInt(), 14);
 }
 
-TEST(CtlE2E, WriteSetsNamedFieldsOnTheDefaultsOrASnapshot)
+TEST(CtlE2E, WriteSetsNamedFieldsOnTheChipsValueOrASnapshot)
 {
     auto sim = chip("710");
     const Ctl_Result w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("outmod"), QStringLiteral("il_peak=3"),
                                        QStringLiteral("LED_MOD=0b10")}));
     ASSERT_EQ(w.exit_code, 0) << w.err.toStdString();
     EXPECT_TRUE(w.out.startsWith(QLatin1String("OUTMOD      23  0xe6"))) << w.out.toStdString();
-    // The defaults 0xA4 with IL_PEAK 3 and LED_MOD 2: one write frame with D0 2, D1 0xE6.
+    // The chip's 0xA4 with IL_PEAK 3 and LED_MOD 2: one write frame with D0 2, D1 0xE6.
     EXPECT_TRUE(sim->logLines().contains(QLatin1String("RX AF FF 17 02 02 E6 FF AF 32 53")));
     const Ctl_Result r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("outmod")}));
     EXPECT_TRUE(r.out.contains(QLatin1String("0xe6")));
@@ -255,6 +193,10 @@ TEST(CtlE2E, FailingBoardsEndWithTheirExitCodeAndNameTheRequest)
          "the board refused the read of FLZ710 OUTMOD (FLZ710_MOD_OUTMOD)"},
         {{QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("--fail-cmd"), QStringLiteral("23")},
          {QStringLiteral("write"), QStringLiteral("outmod"), QStringLiteral("led_mod=3")},
+         3,
+         "the board refused the read of FLZ710 OUTMOD"},
+        {{QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("--fail-cmd"), QStringLiteral("23")},
+         {QStringLiteral("write"), QStringLiteral("outmod"), QStringLiteral("led_mod=3"), QStringLiteral("--defaults")},
          3,
          "the board refused the write of 0xa7 to FLZ710 OUTMOD"},
         {{QStringLiteral("--chip"), QStringLiteral("720"), QStringLiteral("--bad-crc-every"), QStringLiteral("2")},
@@ -405,16 +347,21 @@ TEST(CtlE2E, DiffComparesFieldByFieldOffline)
     const QString a = snapshot("a.json", R"([{"register": "OUTMOD", "byte": 180}, {"register": "CURSET", "byte": 97}])");
     const QString b = snapshot("b.json", R"([{"register": "OUTMOD", "byte": 183}, {"register": "CURSET", "byte": 105}])");
     const QString c = snapshot("c.json", R"([{"register": "OUTMOD", "byte": 180}])");
+    // The settings: bit 3 of CURSET belongs to no field.
     const Ctl_Result r = ctl({QStringLiteral("diff"), a, b});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, QLatin1String("CURSET byte  0x61 -> 0x69 (bits outside its fields)\nOUTMOD.MOD  0 -> 3\n"));
+    EXPECT_EQ(r.out, QLatin1String("OUTMOD.MOD  0 -> 3\n"));
+    const Ctl_Result all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), a, b});
+    EXPECT_EQ(all.exit_code, 1);
+    EXPECT_EQ(all.out, QLatin1String("CURSET byte  0x61 -> 0x69 (bits outside its fields)\nOUTMOD.MOD  0 -> 3\n"));
     const Ctl_Result j = ctl({QStringLiteral("--json"), QStringLiteral("diff"), a, c});
     EXPECT_EQ(j.exit_code, 1);
     EXPECT_FALSE(json_of(j.out).value(QStringLiteral("equal")).toBool());
     EXPECT_EQ(ctl({QStringLiteral("diff"), a, a}).exit_code, 0);
     const QString other = write_file(dir, QStringLiteral("720.json"),
-                                     QStringLiteral(R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ720", "registers": []})"));
-    EXPECT_EQ(ctl({QStringLiteral("diff"), a, other}).exit_code, 3);
+                                     QStringLiteral(R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ720",
+                                         "registers": [{"register": "OUTMOD", "byte": 184}]})"));
+    EXPECT_EQ(ctl({QStringLiteral("diff"), a, other}).exit_code, 2) << "two chips' snapshots: nothing to compare";
 }
 
 TEST(CtlE2E, WatchPrintsEachChangeWithTheFaultNames)

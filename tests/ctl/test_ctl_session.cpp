@@ -1,9 +1,13 @@
 // The tool's connection on a pseudo-terminal where the test plays the board: which answer a
-// request takes, and how a silent or refusing board ends it.
+// request takes, what it drops, and how a silent, refusing or vanishing board ends it.
 
 #include "BoardSession.h"
+#include "CommandTable.h"
 #include "CtlError.h"
+#include "Eventually.h"
+#include "FLZ7XXSystem.h"
 #include "PtyPair.h"
+#include "StopSignal.h"
 #include "WireFrames.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +28,21 @@ QString text_of(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+Named_Register flz710(const char* name)
+{
+    return Register_Names::on_chip(QString::fromLatin1(name), *Register_Names::chip_by_name(QStringLiteral("FLZ710")))
+        .found.front();
+}
+
 }  // namespace
 
-TEST(CtlSession, ARequestTakesOnlyTheAnswerWithItsResponseCode)
+TEST(CtlSession, ARequestTakesOnlyTheAnswerToItselfAndDropsWhatCameBefore)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
     QTemporaryDir dir;
     const QString trace_path = dir.filePath(QStringLiteral("trace"));
-    Frame_Trace trace;
+    Frame_Trace trace(&Command_Table::code_name);
     ASSERT_TRUE(trace.open(trace_path));
     Session_Options options;
     options.port = pty.slavePath();
@@ -41,23 +51,36 @@ TEST(CtlSession, ARequestTakesOnlyTheAnswerWithItsResponseCode)
     {
         Board_Session session(options, trace);
         session.open();
-        // An answer to some earlier request comes first; the device ID must not be taken from it.
-        ASSERT_TRUE(pty.send(wire_frame(24, 0, 0x18) + wire_frame(6, 0, 0x22)));
+        // An answer left over from an earlier request: it has become a record before the request
+        // goes out, and the request drops it (0x42 is no chip).
+        ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x42)));
+        ASSERT_TRUE(eventually([] { return System_Mod::SYS_MOD_Queues()._get_queues_size() == 1; }));
+        std::thread board([&] {
+            if (pty.receive(10) != wire_frame({5, 2, 1, 0}))
+                return;
+            // Another request's answer first, then the one asked for.
+            pty.send(wire_frame(24, 0, 0x18) + wire_frame(6, 0, 0x22));
+        });
         EXPECT_EQ(QLatin1String(session.identify().name), QLatin1String("FLZ710"));
-        EXPECT_EQ(pty.receive(10), QByteArray::fromHex("AFFF05020100FFAF8200"));
+        board.join();
 
-        const Named_Register outmod =
-            Register_Names::on_chip(QStringLiteral("outmod"), *Register_Names::chip_by_name(QStringLiteral("FLZ710")));
-        ASSERT_TRUE(pty.send(wire_frame(24, 1, 0)));
+        std::thread refusing([&] {
+            if (pty.receive(10).size() == 10)
+                pty.send(wire_frame(24, 1, 0));
+        });
         try {
-            session.read(outmod);
+            session.read(flz710("outmod"));
             ADD_FAILURE() << "a refused read was taken";
         } catch (const Ctl_Error& error) {
             EXPECT_EQ(error.exit_code(), Exit_Code::BOARD);
             EXPECT_TRUE(error.message().contains(QLatin1String("refused the read of FLZ710 OUTMOD"))) << error.what();
         }
+        refusing.join();
     }
     const QString text = text_of(trace_path);
+    EXPECT_TRUE(text.contains(QLatin1String(
+        "FLZ7XX_MOD_DEVID_RSP          D0=00 D1=42  dropped: received before this request (a late or repeated answer)")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(
         QLatin1String("FLZ710_MOD_OUTMOD_RSP         D0=00 D1=18  CRC ok, status ok, not the answer awaited: skipped")))
         << text.toStdString();
@@ -90,4 +113,26 @@ TEST(CtlSession, AnUnpluggedBoardIsNoticedBeforeTheTimeout)
         EXPECT_TRUE(error.message().contains(QLatin1String("lost during the device-ID read"))) << error.what();
     }
     unplug.join();
+}
+
+TEST(CtlSession, AStopEndsTheWaitForAnAnswerAtOnce)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Stop_Signal stop;
+    Frame_Trace trace;
+    Session_Options options;
+    options.port = pty.slavePath();
+    options.settle = 0ms;
+    options.timeout = 1h;  // the stop, not the timeout, must end the wait
+    options.stop = &stop;
+    Board_Session session(options, trace);
+    session.open();
+    std::thread interrupt([&] {
+        pty.receive(10);  // the request is out and the board stays silent
+        stop.request_stop();
+    });
+    EXPECT_THROW(session.identify(), Stop_Requested);
+    EXPECT_TRUE(stop.stopped());
+    interrupt.join();
 }

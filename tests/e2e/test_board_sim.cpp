@@ -200,6 +200,24 @@ TEST(BoardModel, BadCrcEveryNthAnswer)
     }
 }
 
+TEST(BoardModel, ADriftingAdcMovesItsResultAtEveryRead)
+{
+    BoardConfig config;
+    config.chip = 710;
+    config.adc_drift = true;
+    BoardModel board(config);
+    // The reset source is the LED forward voltage, result 9: read after read 9, 10, 9, 8, 9.
+    for (const int result : {9, 10, 9, 8, 9}) {
+        const auto answer = board.answer(frame({31, 2, 1, 0}));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(parse(*answer).fields, (Record_Fields{32, 2, 0, (result << 2) | 1})) << result;
+    }
+    // A disabled converter reads 0 and does not drift.
+    ASSERT_TRUE(board.answer(frame({31, 2, 2, 0})).has_value());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(parse(*board.answer(frame({31, 2, 1, 0}))).fields, (Record_Fields{32, 2, 0, 0}));
+}
+
 TEST(BoardModel, SilentBoardNeverAnswers)
 {
     BoardConfig config;
@@ -388,6 +406,28 @@ TEST(BoardSimProcess, StrayByteAfterInsertsExactlyOneByte)
     EXPECT_EQ(received.mid(21, 10), answer);
 }
 
+TEST(BoardSimProcess, AnswersTwiceOrLateOnRequest)
+{
+    const QByteArray request = frame({5, 2, 1, 0});
+    const QByteArray answer = frame({6, 2, 0, 0x21});
+    {
+        SimProcess sim({QStringLiteral("--answer-twice")});
+        ASSERT_TRUE(sim.started());
+        SerialEnd line(sim.port());
+        ASSERT_TRUE(line.send(request));
+        EXPECT_EQ(line.receive(2 * Frame::SIZE), answer + answer);
+    }
+    constexpr auto LATE = 300ms;
+    SimProcess sim({QStringLiteral("--answer-late"), QStringLiteral("300")});
+    ASSERT_TRUE(sim.started());
+    SerialEnd line(sim.port());
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(line.send(request));
+    EXPECT_EQ(line.receive(Frame::SIZE), answer);
+    // No sooner than asked; how much later depends on the machine, so only the lower bound counts.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, LATE);
+}
+
 TEST(BoardSimProcess, UnplugHangsUpTheLineAndExits)
 {
     // The console end must be open before the unplug; a slow start retries with more time.
@@ -448,7 +488,8 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     QByteArray out;
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
-                               "--stray-byte-after", "--drop-byte-after", "--silent", "--stuck-bit", "--unplug-after",
+                               "--stray-byte-after", "--drop-byte-after", "--silent", "--answer-twice", "--answer-late",
+                               "--adc-drift", "--stuck-bit", "--unplug-after",
                                "--link", "--no-announce", "--log", "--help"})
         EXPECT_TRUE(out.contains(option)) << option;
 }
@@ -475,6 +516,10 @@ TEST(BoardSimProcess, BadOptionsExitWithTwo)
         {QStringLiteral("--unplug-after"), QStringLiteral("86401")},
         {QStringLiteral("--unplug-after"), QStringLiteral("nan")},
         {QStringLiteral("--unplug-after"), QStringLiteral(" 5")},
+        {QStringLiteral("--answer-late"), QStringLiteral("0")},
+        {QStringLiteral("--answer-late"), QStringLiteral("600001")},
+        {QStringLiteral("--answer-late"), QStringLiteral("1.5")},
+        {QStringLiteral("--answer-late")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());

@@ -295,3 +295,47 @@ TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
     }
     EXPECT_EQ(found, planted);
 }
+
+TEST_F(SystemModTest, DiscardDropsEverythingReceivedBeforeIt)
+{
+    ASSERT_TRUE(open());
+    // Two answers nobody asked for, and the start of a third.
+    const QByteArray partial = wire_frame(6, 0, 0x44).left(3);
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x42) + wire_frame(6, 0, 0x43) + partial));
+    ASSERT_TRUE(eventually([] { return System_Mod::SYS_MOD_Queues()._get_queues_size() == 2; }));
+    const Discarded_Input dropped = sys().SYS_MOD_Discard_Input();
+    ASSERT_EQ(dropped.records.size(), 2u);
+    EXPECT_EQ(dropped.records[0].fields, (Record_Fields{6, 2, 0, 0x42}));
+    EXPECT_EQ(dropped.records[1].fields, (Record_Fields{6, 2, 0, 0x43}));
+    EXPECT_EQ(dropped.bytes, partial);
+    EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+    // What arrives next is a stream of its own: the three bytes before it complete nothing.
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+}
+
+TEST_F(SystemModTest, APieceCutBeforeADiscardIsDroppedWhenItIsHandledAfterIt)
+{
+    ASSERT_TRUE(open());
+    sys().SYS_MOD_Discard_Input();
+    const Discarded_Input second = sys().SYS_MOD_Discard_Input();
+    EXPECT_TRUE(second.records.empty() && second.bytes.isEmpty());
+    // The receive thread took this piece before the last discard and handles it only now.
+    sys().SYS_MOD_Handle_Chunk(UART_Chunk(wire_frame(6, 0, 0x42), false, 0));
+    EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+}
+
+TEST_F(SystemModTest, AFailedOpenSaysWhy)
+{
+    sys().SYS_MOD_Settings({QStringLiteral("/dev/flz7xx-no-such-port"), "115200"});
+    EXPECT_FALSE(sys().SYS_MOD_Open());
+    const std::optional<PortOpenError> why = sys().SYS_MOD_Last_Open_Error();
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->cause, PortOpenCause::NoSuchDevice);
+    EXPECT_EQ(describePortOpenError(*why).left(45), QLatin1String("cannot open port /dev/flz7xx-no-such-port: no"));
+    sys().SYS_MOD_Settings({pty.slavePath(), "115200"});
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(sys().SYS_MOD_Last_Open_Error());
+}

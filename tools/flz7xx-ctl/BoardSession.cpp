@@ -4,15 +4,15 @@
 #include "CtlError.h"
 #include "FLZ7XXSystem.h"
 #include "RegisterClass.h"
+#include "StopSignal.h"
 #include "UART_Class.h"
-
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -61,10 +61,14 @@ Board_Session::Board_Session(const Session_Options& options, Frame_Trace& trace)
     Quiet_Stdout quiet;
     system_ = std::make_unique<FLZ7XXSystem>();
     model_ = std::make_unique<RegisterClass>(*system_);
+    if (options_.stop)
+        options_.stop->set_waker([] { System_Mod::SYS_MOD_Queues().wake_waiters(); });
 }
 
 Board_Session::~Board_Session()
 {
+    if (options_.stop)
+        options_.stop->set_waker(nullptr);
     if (!open_)
         return;
     System_Mod& sys = system_->system_module();
@@ -78,20 +82,41 @@ RegisterClass& Board_Session::model() { return *model_; }
 void Board_Session::open()
 {
     System_Mod& sys = system_->system_module();
-    UART_Class::Set_Open_Settle_Time(options_.settle);
+    // The settle is waited here, where Ctrl-C can end it; the link starts receiving at once.
+    UART_Class::Set_Open_Settle_Time(std::chrono::milliseconds(0));
     sys.SYS_MOD_Settings({options_.port, QStringLiteral("115200")});
     trace_.start();
     trace_.note(QStringLiteral("open %1 at 115200 baud, settle %2 ms").arg(options_.port).arg(options_.settle.count()));
     if (!sys.SYS_MOD_Open()) {
         trace_.note(QStringLiteral("open failed"));
-        if (!QFileInfo::exists(options_.port))
-            throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("cannot open port %1: no such device").arg(options_.port));
-        throw Ctl_Error(Exit_Code::BOARD,
-                        QStringLiteral("cannot open port %1: not a serial port, busy or not permitted").arg(options_.port));
+        const std::optional<PortOpenError> cause = sys.SYS_MOD_Last_Open_Error();
+        throw Ctl_Error(Exit_Code::BOARD, cause ? describePortOpenError(*cause)
+                                                : QStringLiteral("cannot open port %1").arg(options_.port));
     }
     open_ = true;
     sys.Start_SYS_MOD_Read_Thread_Function();
+    if (options_.stop) {
+        if (options_.stop->wait_for(options_.settle))
+            throw Stop_Requested{};
+    } else {
+        std::this_thread::sleep_for(options_.settle);
+    }
     trace_.note(QStringLiteral("port open"));
+    // A board that resets on open may have said something meanwhile; an earlier program's
+    // abandoned request may have been answered while nobody listened.
+    drop_earlier_input();
+}
+
+void Board_Session::drop_earlier_input()
+{
+    const Discarded_Input dropped = system_->system_module().SYS_MOD_Discard_Input();
+    for (const FP_Record& record : dropped.records)
+        trace_.received(record, QStringLiteral("dropped: received before this request (a late or repeated answer)"));
+    if (!dropped.bytes.isEmpty())
+        trace_.note(QStringLiteral("dropped %1 byte%2 received before this request: %3")
+                        .arg(dropped.bytes.size())
+                        .arg(dropped.bytes.size() == 1 ? QString() : QStringLiteral("s"))
+                        .arg(Frame_Trace::hex_bytes(dropped.bytes)));
 }
 
 const Chip_Map& Board_Session::identify()
@@ -133,6 +158,7 @@ void Board_Session::port_lost(const QString& request)
 int Board_Session::transact(int command, int d0, int d1, const QString& request)
 {
     System_Mod& sys = system_->system_module();
+    drop_earlier_input();
     const auto sent_at = std::chrono::steady_clock::now();
     const bool sent = sys.SYS_MOD_Register(command, RegisterClass::LENGTH, d0, d1);
     // The builder still holds the frame just written: the trace shows exactly those bytes.
@@ -148,10 +174,16 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
 
     const int awaited = command + 1;
     const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+    static const std::atomic<bool> never{false};
+    const std::atomic<bool>& stop = options_.stop ? options_.stop->flag() : never;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         // In slices, so that an unplugged board is noticed long before a generous timeout.
-        if (left.count() <= 0 || !sys.SYS_MOD_Wait_For_Data(std::min(left, PORT_CHECK_PERIOD))) {
+        if (left.count() <= 0 || !sys.SYS_MOD_Wait_For_Data(std::min(left, PORT_CHECK_PERIOD), stop)) {
+            if (stop.load()) {
+                trace_.note(QStringLiteral("stopped while waiting for the answer"));
+                throw Stop_Requested{};
+            }
             if (sys.SYS_MOD_Disconnected_flg())
                 port_lost(request);
             if (std::chrono::steady_clock::now() < deadline)

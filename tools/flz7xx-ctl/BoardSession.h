@@ -1,6 +1,8 @@
 #pragma once
 // One connection to a board through the console's own system module: the port opened with its
 // settle, one frame per request, and the wait for the answer with the matching response code.
+// Whatever was received before a request is dropped first, so that every answer taken belongs
+// to the request just sent.
 
 #include "FrameTrace.h"
 #include "RegisterNames.h"
@@ -12,12 +14,17 @@
 
 class FLZ7XXSystem;
 class RegisterClass;
+class Stop_Signal;
 
 struct Session_Options {
     QString port;
     std::chrono::milliseconds settle{2000};
     std::chrono::milliseconds timeout{500};  // per answer
+    Stop_Signal* stop = nullptr;              // ends the settle and any wait for an answer at once
 };
+
+// Thrown when the stop signal ended a wait: the command ends as asked, not as failed.
+struct Stop_Requested {};
 
 class Board_Session {
 public:
@@ -26,7 +33,7 @@ public:
     Board_Session(const Board_Session&) = delete;
     Board_Session& operator=(const Board_Session&) = delete;
 
-    // Throws a board error when the port does not open.
+    // Throws a board error, worded by the link, when the port does not open.
     void open();
     // Reads the device ID; an ID of no known chip is a chip error.
     const Chip_Map& identify();
@@ -36,10 +43,12 @@ public:
     // A register model with the chip defaults, for packing on top of them.
     RegisterClass& model();
     const QString& port() const { return options_.port; }
+    Frame_Trace& trace() { return trace_; }
 
 private:
     // Sends one request and returns the D1 of its answer; failures throw, naming `request`.
     int transact(int command, int d0, int d1, const QString& request);
+    void drop_earlier_input();
     [[noreturn]] void port_lost(const QString& request);
 
     Session_Options options_;

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "CtlError.h"
+#include "NumberOptions.h"
 #include "StopSignal.h"
 
 #include <CLI/CLI.hpp>
@@ -12,17 +13,22 @@
 
 namespace {
 
-constexpr const char* EXIT_CODES =
+constexpr const char* FOOTER =
     "Exit codes:\n"
-    "  0  success\n"
-    "  1  diff: the snapshots differ; apply: a bit did not read back as written\n"
+    "  0  success (also watch ended by Ctrl-C)\n"
+    "  1  diff: the snapshots differ; write, apply: a setting did not read back as written\n"
     "  2  usage: bad option, register, field, value or snapshot, several boards and no --port (nothing sent)\n"
-    "  3  board or chip: no board, port missing or lost, unknown or other chip, failing answer (D0 not 0,\n"
-    "     bad CRC)\n"
+    "  3  board or chip: no board, port missing, busy, not permitted or lost, unknown or other chip,\n"
+    "     failing answer (D0 not 0, bad CRC)\n"
     "  4  no answer within --timeout-ms\n"
     "\n"
+    "Environment:\n"
+    "  FLZ7XX_PORT       the port when --port is not given\n"
+    "  FLZ7XX_SETTLE_MS  the settle when --settle-ms is not given\n"
+    "\n"
     "Registers and fields go by the register model's names, case-insensitive, the chip prefix\n"
-    "optional: `flz7xx-ctl write outmod il_peak=2 led_mod=3`. Values: decimal, 0x hex or 0b binary.";
+    "optional: `flz7xx-ctl write outmod il_peak=2 led_mod=3`. Values: decimal, 0x hex or 0b binary.\n"
+    "`flz7xx-ctl regs --chip 710 curset` lists a register's fields with their allowed values.";
 
 QStringList to_qt(const std::vector<std::string>& list)
 {
@@ -32,6 +38,22 @@ QStringList to_qt(const std::vector<std::string>& list)
     return out;
 }
 
+std::optional<QString> optional_text(const CLI::Option* option, const std::string& value)
+{
+    return option->count() ? std::optional<QString>(QString::fromStdString(value)) : std::nullopt;
+}
+
+// The option when given, else the environment variable when set; the source names it in errors.
+std::optional<std::pair<QString, QString>> option_or_environment(const CLI::Option* option, const std::string& value,
+                                                                  const char* variable)
+{
+    if (option->count())
+        return std::make_pair(QString::fromLatin1(option->get_name().c_str()), QString::fromStdString(value));
+    if (qEnvironmentVariableIsSet(variable))
+        return std::make_pair(QString::fromLatin1(variable), qEnvironmentVariable(variable));
+    return std::nullopt;
+}
+
 }  // namespace
 
 int run_command_line(int argc, char** argv)
@@ -39,21 +61,24 @@ int run_command_line(int argc, char** argv)
     CLI::App app{"Talks to an FLZ7XX evaluation board: identifies the chip, reads and writes registers by name,\n"
                  "takes and applies register snapshots, watches the fault register, traces every frame.",
                  "flz7xx-ctl"};
-    app.footer(EXIT_CODES);
+    app.footer(FOOTER);
     app.set_version_flag("--version", FLZ_VERSION);
     app.require_subcommand(1, 1);
     app.fallthrough();  // global options may also follow the subcommand
 
-    std::string port, trace;
+    // Numbers are taken as text and checked here, so that a refusal says the range in words.
+    std::string port, trace, settle, timeout;
     Global_Options options;
-    app.add_option("--port", port, "serial port of the board (default: the only board found)")->type_name("PATH");
-    app.add_option("--settle-ms", options.settle_ms,
-                   "wait after opening, for boards that reset on open (default 2000; 0 for boards that do not)")
-        ->type_name("MS")
-        ->check(CLI::Range(0, 60000));
-    app.add_option("--timeout-ms", options.timeout_ms, "wait at most this long for each answer (default 500)")
-        ->type_name("MS")
-        ->check(CLI::Range(1, 600000));
+    auto* port_option = app.add_option("--port", port, "serial port of the board (default: $FLZ7XX_PORT, else the only "
+                                                        "board found)")
+                            ->type_name("PATH");
+    auto* settle_option = app.add_option("--settle-ms", settle,
+                                         "wait after opening, for boards that reset on open (default: $FLZ7XX_SETTLE_MS, "
+                                         "else 2000; 0 for boards that do not; 0 to 86400000)")
+                              ->type_name("MS");
+    auto* timeout_option =
+        app.add_option("--timeout-ms", timeout, "wait at most this long for each answer (default 500; 1 to 86400000)")
+            ->type_name("MS");
     app.add_option("--trace", trace, "write every frame sent and received to FILE, '-' for standard error")
         ->type_name("FILE");
     app.add_flag("--json", options.json, "JSON output (dump: a snapshot)");
@@ -63,32 +88,42 @@ int run_command_line(int argc, char** argv)
     std::vector<std::string> read_names;
     auto* read = app.add_subcommand("read", "read registers and show their fields");
     read->add_option("REG", read_names, "register names, e.g. OUTMOD FLT_INF")->required();
-    std::string write_name;
+
+    Write_Request write_request;
+    std::string write_name, from;
     std::vector<std::string> assignments;
-    std::string from;
     auto* write = app.add_subcommand(
-        "write", "set fields on top of the chip defaults (or --from SNAPSHOT), pack, write, wait for the answer");
+        "write", "read the register, change the named fields, write it and read it back (the other fields keep "
+                 "the chip's values)");
     write->add_option("REG", write_name, "register name")->required();
-    write->add_option("FIELD=VALUE", assignments, "fields to set; the others keep their defaults");
-    write->add_option("--from", from, "take the other fields from this snapshot instead of the defaults")
-        ->type_name("SNAPSHOT");
+    write->add_option("FIELD=VALUE", assignments, "fields to set; at least one, unless --defaults");
+    auto* from_option =
+        write->add_option("--from", from, "start from this snapshot's value instead of the chip's")->type_name("SNAPSHOT");
+    write->add_flag("--defaults", write_request.defaults,
+                    "start from the chip defaults instead of the chip's value; alone, writes the defaults");
+
     app.add_subcommand("dump", "read every register of the chip; --json writes a snapshot");
     std::string apply_path;
-    auto* apply = app.add_subcommand("apply", "write a snapshot's registers, read each back, report bits that did not stick");
+    auto* apply = app.add_subcommand("apply", "write a snapshot's settings, read each back, report bits that did not "
+                                              "stick (readings are neither written nor checked)");
     apply->add_option("SNAPSHOT", apply_path, "snapshot file from dump --json")->required();
     std::string diff_a, diff_b;
-    auto* diff = app.add_subcommand("diff", "compare two snapshots field by field (offline); exit 1 when they differ");
+    bool diff_all = false;
+    auto* diff = app.add_subcommand("diff", "compare two snapshots' settings field by field (offline); exit 1 when "
+                                            "they differ");
     diff->add_option("A", diff_a, "first snapshot")->required();
     diff->add_option("B", diff_b, "second snapshot")->required();
-    double interval = 1.0;
-    int count = 0;
+    diff->add_flag("--all", diff_all, "also compare the readings: faults, ADC results, read-backs");
+    std::string interval = "1", count;
     auto* watch = app.add_subcommand("watch", "poll the fault register (FLZ710: also ADC and low battery), "
                                               "print each change; Ctrl-C ends");
-    watch->add_option("--interval", interval, "seconds between polls (default 1)")
-        ->type_name("S")
-        ->check(CLI::PositiveNumber);
-    auto* count_option =
-        watch->add_option("--count", count, "stop after N polls")->type_name("N")->check(CLI::PositiveNumber);
+    watch->add_option("--interval", interval, "seconds between polls (default 1; 0.01 to 86400)")->type_name("S");
+    auto* count_option = watch->add_option("--count", count, "stop after N polls (1 to 1000000)")->type_name("N");
+    std::string regs_chip, regs_reg;
+    auto* regs = app.add_subcommand("regs", "list the registers, or one register's fields with their bits, default, "
+                                            "allowed values and meaning (no board needed)");
+    auto* regs_chip_option = regs->add_option("--chip", regs_chip, "710, 715 or 720 (default: every chip)")->type_name("CHIP");
+    auto* regs_reg_option = regs->add_option("REG", regs_reg, "a register name");
 
     try {
         app.parse(argc, argv);
@@ -98,34 +133,48 @@ int run_command_line(int argc, char** argv)
         std::cerr << "flz7xx-ctl: " << error.what() << "\nRun 'flz7xx-ctl --help' for the options.\n";
         return Exit_Code::USAGE;
     }
-    if (!port.empty())
-        options.port = QString::fromStdString(port);
-    options.trace = QString::fromStdString(trace);
 
     // Signals are taken by a thread of their own only where Ctrl-C is the normal end.
     std::unique_ptr<Stop_Signal> stop;
-    if (watch->parsed())
-        stop = std::make_unique<Stop_Signal>();
-
     try {
+        if (const auto given = option_or_environment(port_option, port, "FLZ7XX_PORT"); given && !given->second.isEmpty())
+            options.port = given->second;
+        if (const auto given = option_or_environment(settle_option, settle, "FLZ7XX_SETTLE_MS"))
+            options.settle = Number_Options::milliseconds(given->first, given->second, 0);
+        if (timeout_option->count())
+            options.timeout = Number_Options::milliseconds(QStringLiteral("--timeout-ms"), QString::fromStdString(timeout), 1);
+        options.trace = QString::fromStdString(trace);
+
         if (app.got_subcommand("ports"))
             return run_ports(options);
         if (app.got_subcommand("identify"))
             return run_identify(options);
         if (read->parsed())
             return run_read(options, to_qt(read_names));
-        if (write->parsed())
-            return run_write(options, QString::fromStdString(write_name), to_qt(assignments),
-                             from.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(from)));
+        if (write->parsed()) {
+            write_request.reg = QString::fromStdString(write_name);
+            write_request.assignments = to_qt(assignments);
+            write_request.from = optional_text(from_option, from);
+            return run_write(options, write_request);
+        }
         if (app.got_subcommand("dump"))
             return run_dump(options);
         if (apply->parsed())
             return run_apply(options, QString::fromStdString(apply_path));
         if (diff->parsed())
-            return run_diff(options, QString::fromStdString(diff_a), QString::fromStdString(diff_b));
-        if (watch->parsed())
-            return run_watch(options, interval, count_option->count() ? std::optional<int>(count) : std::nullopt,
-                             *stop);
+            return run_diff(options, QString::fromStdString(diff_a), QString::fromStdString(diff_b), diff_all);
+        if (regs->parsed())
+            return run_regs(options, optional_text(regs_chip_option, regs_chip), optional_text(regs_reg_option, regs_reg));
+        if (watch->parsed()) {
+            const auto period = Number_Options::seconds(QStringLiteral("--interval"), QString::fromStdString(interval));
+            const std::optional<int> polls =
+                count_option->count()
+                    ? std::optional<int>(Number_Options::count(QStringLiteral("--count"), QString::fromStdString(count)))
+                    : std::nullopt;
+            stop = std::make_unique<Stop_Signal>();
+            options.stop = stop.get();
+            return run_watch(options, period, polls);
+        }
     } catch (const Ctl_Error& error) {
         std::cerr << "flz7xx-ctl: " << error.what() << '\n';
         return error.exit_code();

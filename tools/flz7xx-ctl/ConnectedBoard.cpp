@@ -1,10 +1,11 @@
 #include "BoardPorts.h"
+#include "CommandTable.h"
 #include "Commands.h"
 #include "CtlError.h"
 
 #include <cstdio>
 
-Connected_Board::Connected_Board(const Global_Options& options)
+Connected_Board::Connected_Board(const Global_Options& options) : trace_(&Command_Table::code_name)
 {
     if (!trace_.open(options.trace))
         throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("cannot write the trace to %1").arg(options.trace));
@@ -12,8 +13,9 @@ Connected_Board::Connected_Board(const Global_Options& options)
         Board_Ports::choose(options.port, options.port ? std::vector<HardwarePort>{} : Board_Ports::supported());
     Session_Options session;
     session.port = port;
-    session.settle = std::chrono::milliseconds(options.settle_ms);
-    session.timeout = std::chrono::milliseconds(options.timeout_ms);
+    session.settle = options.settle;
+    session.timeout = options.timeout;
+    session.stop = options.stop;
     session_ = std::make_unique<Board_Session>(session, trace_);
     session_->open();
     opened_at_ = std::chrono::steady_clock::now();
@@ -38,3 +40,12 @@ void Output::json(const QJsonDocument& document)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
+
+void Output::json(const Ordered_Json& document)
+{
+    const QByteArray bytes = document.indented();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void Output::json_line(const Ordered_Json& document) { line(QString::fromUtf8(document.compact())); }

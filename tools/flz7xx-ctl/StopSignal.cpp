@@ -23,6 +23,7 @@ Stop_Signal::Stop_Signal()
         int signal_number = 0;
         while (sigwait(&wanted, &signal_number) != 0) {
         }
+        waiting_.store(false);
         if (!closing_.load())
             request_stop();
     });
@@ -32,18 +33,28 @@ Stop_Signal::~Stop_Signal()
 {
     closing_.store(true);
     // The waiter sleeps in sigwait; a signal aimed at it alone wakes it without touching the rest.
-    if (!stopped_.load())
+    if (waiting_.load())
         pthread_kill(waiter_.native_handle(), SIGTERM);
     waiter_.join();
 }
 
 void Stop_Signal::request_stop()
 {
+    std::function<void()> waker;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         stopped_.store(true);
+        waker = waker_;
     }
     wake_.notify_all();
+    if (waker)
+        waker();
+}
+
+void Stop_Signal::set_waker(std::function<void()> waker)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    waker_ = std::move(waker);
 }
 
 bool Stop_Signal::wait_for(std::chrono::milliseconds period)

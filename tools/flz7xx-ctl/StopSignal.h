@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -18,15 +19,21 @@ public:
     Stop_Signal& operator=(const Stop_Signal&) = delete;
 
     bool stopped() const { return stopped_.load(); }
+    // For waits elsewhere that also end on a stop: the flag, set before the waker runs.
+    const std::atomic<bool>& flag() const { return stopped_; }
+    // Run once a stop is requested, to wake a wait that watches flag(); null for none.
+    void set_waker(std::function<void()> waker);
     // Sleeps for `period` or until a stop is requested; true when it was.
     bool wait_for(std::chrono::milliseconds period);
-
-private:
+    // Asks for a stop as Ctrl-C does.
     void request_stop();
 
+private:
     std::atomic<bool> stopped_{false};
     std::atomic<bool> closing_{false};
+    std::atomic<bool> waiting_{true};  // the waiter has not taken a signal yet
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::function<void()> waker_;  // guarded by mutex_
     std::thread waiter_;
 };

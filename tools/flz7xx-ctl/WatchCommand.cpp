@@ -3,14 +3,12 @@
 
 #include "Commands.h"
 #include "CtlError.h"
-#include "Snapshot.h"
+#include "CtlLookups.h"
 #include "StopSignal.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
 
-#include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -66,51 +64,70 @@ std::vector<Named_Register> watched(const Chip_Map& chip)
     return list;
 }
 
+// ISO 8601 with the zone: "2026-01-02T03:04:05.006+01:00", as a log from another machine needs.
+QString local_time_with_zone()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offset = now.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace
 
-int run_watch(const Global_Options& options, double interval_s, std::optional<int> count, Stop_Signal& stop)
+int run_watch(const Global_Options& options, std::chrono::milliseconds interval, std::optional<int> count)
 {
-    Connected_Board board(options);
-    const std::vector<Named_Register> registers = watched(board.chip());
-    const auto interval = std::chrono::milliseconds(std::llround(interval_s * 1000.0));
-    std::map<const Register_Layout*, int> last;
-    if (!options.json)
-        Output::line(QStringLiteral("watching %1 on %2 every %3 s; Ctrl-C ends")
-                         .arg(Register_Names::chip_text(board.chip()), board.session().port())
-                         .arg(interval_s));
-    for (int poll = 0; !stop.stopped() && (!count || poll < *count); ++poll) {
-        if (poll > 0 && stop.wait_for(interval))
-            break;
-        for (const Named_Register& reg : registers) {
-            const int byte = board.session().read(reg);
-            const auto previous = last.find(reg.layout);
-            if (previous != last.end() && previous->second == byte)
-                continue;
-            last[reg.layout] = byte;
-            const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-            const bool faults = Register_Names::is_fault_register(*reg.layout);
-            if (options.json) {
-                QJsonObject object = register_json(reg, byte);
-                object.insert(QStringLiteral("time"), time);
-                if (faults)
-                    object.insert(QStringLiteral("faults"), QJsonArray::fromStringList(fault_names(*reg.layout, byte)));
-                Output::line(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-                continue;
+    try {
+        Connected_Board board(options);
+        const std::vector<Named_Register> registers = watched(board.chip());
+        std::map<const Register_Layout*, int> last;
+        if (!options.json)
+            Output::line(QStringLiteral("watching %1 on %2 every %3 s; Ctrl-C ends")
+                             .arg(Register_Names::chip_text(board.chip()), board.session().port())
+                             .arg(static_cast<double>(interval.count()) / 1000.0));
+        for (int poll = 0; !options.stop->stopped() && (!count || poll < *count); ++poll) {
+            if (poll > 0 && options.stop->wait_for(interval))
+                break;
+            for (const Named_Register& reg : registers) {
+                const int byte = board.session().read(reg);
+                const auto previous = last.find(reg.layout);
+                if (previous != last.end() && previous->second == byte)
+                    continue;
+                last[reg.layout] = byte;
+                const QString time = local_time_with_zone();
+                const bool faults = Register_Names::is_fault_register(*reg.layout);
+                if (options.json) {
+                    Ordered_Json object = register_json(reg, byte);
+                    object.add(QStringLiteral("time"), time);
+                    if (faults) {
+                        Ordered_Json names = Ordered_Json::array();
+                        for (const QString& name : fault_names(*reg.layout, byte))
+                            names.append(name);
+                        object.add(QStringLiteral("faults"), names);
+                    }
+                    Output::json_line(object);
+                    continue;
+                }
+                QString detail;
+                if (faults) {
+                    const QStringList names = fault_names(*reg.layout, byte);
+                    detail = names.isEmpty() ? QStringLiteral("no faults") : names.join(QStringLiteral(", "));
+                } else {
+                    QStringList fields;
+                    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
+                        fields << QStringLiteral("%1=%2").arg(QLatin1String(f->name)).arg(Register_Names::field_value(*f, byte));
+                    detail = fields.join(QLatin1Char(' '));
+                }
+                Output::line(QStringLiteral("%1  %2  %3  %4")
+                                 .arg(time, reg.mnemonic().leftJustified(8), Register_Names::byte_text(byte), detail));
             }
-            QString detail;
-            if (faults) {
-                const QStringList names = fault_names(*reg.layout, byte);
-                detail = names.isEmpty() ? QStringLiteral("no faults") : names.join(QStringLiteral(", "));
-            } else {
-                QStringList fields;
-                for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-                    fields << QStringLiteral("%1=%2").arg(QLatin1String(f->name)).arg(Register_Names::field_value(*f, byte));
-                detail = fields.join(QLatin1Char(' '));
-            }
-            Output::line(QStringLiteral("%1  %2  %3  %4")
-                             .arg(time, QString(QLatin1String(reg.layout->mnemonic)).leftJustified(8),
-                                  Register_Names::byte_text(byte), detail));
         }
+    } catch (const Stop_Requested&) {
+        // Ctrl-C while waiting for an answer or settling: the end the user asked for.
     }
     return Exit_Code::OK;
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The decoded frame trace: every frame sent and received, with the time since the port was
 // opened, the raw bytes, the command or response name, D0/D1 and the verdict.
+//
+//   2008.450 ms  TX  AF FF 05 02 01 00 FF AF 82 00  FLZ7XX_MOD_DEVID              D0=01 D1=00  read request
+//
+// The names come from the register model's command table, handed in as `Code_Namer`, so that
+// the format lives here once for flz7xx-ctl and the window alike.
 
 #include "Frame.h"
 
@@ -12,7 +17,10 @@
 
 class Frame_Trace {
 public:
-    Frame_Trace() = default;
+    // The name of a command or response code: "FLZ710_MOD_OUTMOD", "FLZ710_MOD_OUTMOD_RSP".
+    using Code_Namer = QString (*)(int code);
+
+    explicit Frame_Trace(Code_Namer namer = nullptr) : namer_(namer) {}
     ~Frame_Trace();
     Frame_Trace(const Frame_Trace&) = delete;
     Frame_Trace& operator=(const Frame_Trace&) = delete;
@@ -28,8 +36,12 @@ public:
     void sent(const QByteArray& frame, const QString& verdict, std::chrono::steady_clock::time_point at);
     void received(const FP_Record& record, const QString& verdict);
 
-    // "FLZ710_MOD_OUTMOD" for a command code, "FLZ710_MOD_OUTMOD_RSP" for a response code.
-    static QString code_name(int code);
+    // The lines themselves, for a recorder that keeps them elsewhere than in a file.
+    static QString line_text(double ms, const QString& direction, const QString& rest);
+    QString sent_text(const QByteArray& frame, const QString& verdict) const;
+    QString received_text(const FP_Record& record, const QString& verdict) const;
+
+    QString code_name(int code) const;
     static QString hex_bytes(const QByteArray& bytes);
     static QByteArray frame_bytes(const FP_Record& record);
 
@@ -37,6 +49,7 @@ private:
     void line(const QString& direction, const QString& rest,
               std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
 
+    Code_Namer namer_;
     std::FILE* file_ = nullptr;
     bool owns_file_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

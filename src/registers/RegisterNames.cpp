@@ -1,9 +1,7 @@
 #include "RegisterNames.h"
 
 #include "CommandTable.h"
-#include "CtlError.h"
 #include "RegisterClass.h"
-
 
 #include <algorithm>
 
@@ -49,7 +47,9 @@ QString suggestion(const QString& wanted, const QStringList& names)
 
 }  // namespace
 
-QString Named_Register::title() const { return QLatin1String(chip->name) + QLatin1Char(' ') + QLatin1String(layout->mnemonic); }
+QString Named_Register::title() const { return QLatin1String(chip->name) + QLatin1Char(' ') + mnemonic(); }
+
+QString Named_Register::mnemonic() const { return QLatin1String(layout->mnemonic); }
 
 int Named_Register::command() const { return Command_Table::command_code(QLatin1String(layout->command)).code(); }
 
@@ -63,9 +63,12 @@ const Chip_Map* Register_Names::chip_by_devid(int devid)
 
 const Chip_Map* Register_Names::chip_by_name(const QString& name)
 {
-    for (const Chip_Map& chip : Register_Maps::chips())
-        if (normalized(name) == QLatin1String(chip.name))
+    const QString wanted = normalized(name);
+    for (const Chip_Map& chip : Register_Maps::chips()) {
+        const QString full = QLatin1String(chip.name);
+        if (wanted == full || QStringLiteral("FLZ") + wanted == full)
             return &chip;
+    }
     return nullptr;
 }
 
@@ -95,44 +98,49 @@ bool Register_Names::is_fault_register(const Register_Layout& layout)
     return false;
 }
 
-std::vector<Named_Register> Register_Names::candidates(const QString& text)
+Register_Lookup Register_Names::candidates(const QString& text)
 {
     const auto [only_chip, name] = split_chip(text);
-    std::vector<Named_Register> found;
+    Register_Lookup lookup;
     QStringList known;
     for (const Chip_Map& chip : Register_Maps::chips()) {
         for (const Named_Register& reg : registers_of(chip)) {
-            known << QLatin1String(reg.layout->mnemonic);
-            if ((!only_chip || only_chip == &chip) && name == QLatin1String(reg.layout->mnemonic))
-                found.push_back(reg);
+            known << reg.mnemonic();
+            if ((!only_chip || only_chip == &chip) && name == reg.mnemonic())
+                lookup.found.push_back(reg);
         }
     }
-    if (found.empty()) {
+    if (lookup.found.empty()) {
         known.removeDuplicates();
         if (only_chip) {
             QStringList own;
             for (const Named_Register& reg : registers_of(*only_chip))
-                own << QLatin1String(reg.layout->mnemonic);
+                own << reg.mnemonic();
             known = own;
         }
-        throw Ctl_Error(Exit_Code::USAGE,
-                        QStringLiteral("unknown register %1%2").arg(text.trimmed(), suggestion(name, known)));
+        lookup.error = QStringLiteral("unknown register %1%2").arg(text.trimmed(), suggestion(name, known));
     }
-    return found;
+    return lookup;
 }
 
-Named_Register Register_Names::on_chip(const QString& text, const Chip_Map& chip)
+Register_Lookup Register_Names::on_chip(const QString& text, const Chip_Map& chip)
 {
-    const std::vector<Named_Register> found = candidates(text);
-    for (const Named_Register& reg : found)
-        if (reg.chip == &chip)
-            return reg;
+    Register_Lookup all = candidates(text);
+    if (!all)
+        return all;
+    Register_Lookup lookup;
     QStringList owners;
-    for (const Named_Register& reg : found)
+    for (const Named_Register& reg : all.found) {
+        if (reg.chip == &chip)
+            lookup.found.push_back(reg);
         owners << QLatin1String(reg.chip->name);
-    throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("register %1 belongs to the %2, but the board has an %3")
-                                          .arg(text.trimmed(), owners.join(QStringLiteral(" and ")),
-                                               chip_text(chip)));
+    }
+    if (lookup.found.empty()) {
+        lookup.other_chip = true;
+        lookup.error = QStringLiteral("register %1 belongs to the %2, but the board has an %3")
+                           .arg(text.trimmed(), owners.join(QStringLiteral(" and ")), chip_text(chip));
+    }
+    return lookup;
 }
 
 std::vector<const Field_Layout*> Register_Names::fields_of(const Register_Layout& layout)
@@ -146,7 +154,7 @@ std::vector<const Field_Layout*> Register_Names::fields_of(const Register_Layout
     return list;
 }
 
-const Field_Layout& Register_Names::field(const Named_Register& reg, const QString& text)
+Field_Lookup Register_Names::field(const Named_Register& reg, const QString& text)
 {
     QString name = split_chip(text).second;
     const std::vector<const Field_Layout*> fields = fields_of(*reg.layout);
@@ -157,18 +165,18 @@ const Field_Layout& Register_Names::field(const Named_Register& reg, const QStri
         return nullptr;
     };
     if (const Field_Layout* f = find(name))
-        return *f;
-    const QString register_prefix = QLatin1String(reg.layout->mnemonic) + QLatin1Char('_');
+        return {f, QString()};
+    const QString register_prefix = reg.mnemonic() + QLatin1Char('_');
     if (name.startsWith(register_prefix)) {
         if (const Field_Layout* f = find(name.mid(register_prefix.size())))
-            return *f;
+            return {f, QString()};
     }
     QStringList names;
     for (const Field_Layout* f : fields)
         names << QLatin1String(f->name);
     const QString near = suggestion(name, names);
-    throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("%1 has no field %2%3 (its fields: %4)")
-                                          .arg(reg.title(), text.trimmed(), near, names.join(QStringLiteral(", "))));
+    return {nullptr, QStringLiteral("%1 has no field %2%3 (its fields: %4)")
+                         .arg(reg.title(), text.trimmed(), near, names.join(QStringLiteral(", ")))};
 }
 
 int Register_Names::field_max(const Field_Layout& field) { return (1 << field.length) - 1; }

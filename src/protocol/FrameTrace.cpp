@@ -1,7 +1,5 @@
 #include "FrameTrace.h"
 
-#include "CommandTable.h"
-
 namespace {
 QString hex2(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 }  // namespace
@@ -31,24 +29,38 @@ void Frame_Trace::note(const QString& text) { line(QStringLiteral("--"), text); 
 
 void Frame_Trace::sent(const QByteArray& frame, const QString& verdict, std::chrono::steady_clock::time_point at)
 {
-    if (!file_)
-        return;
-    const auto byte_at = [&](int i) {
-        return frame.size() > i ? static_cast<int>(static_cast<quint8>(frame.at(i))) : 0;
-    };
-    line(QStringLiteral("TX"), QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
-                                   .arg(hex_bytes(frame), code_name(byte_at(2)).leftJustified(28))
-                                   .arg(hex2(byte_at(4)), hex2(byte_at(5)), verdict),
-         at);
+    if (file_)
+        line(QStringLiteral("TX"), sent_text(frame, verdict), at);
 }
 
 void Frame_Trace::received(const FP_Record& record, const QString& verdict)
 {
-    if (!file_ || record.fields.size() != 4)
-        return;
-    line(QStringLiteral("RX"), QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
-                                   .arg(hex_bytes(frame_bytes(record)), code_name(record.fields[0]).leftJustified(28))
-                                   .arg(hex2(record.fields[2]), hex2(record.fields[3]), verdict));
+    if (file_ && record.fields.size() == 4)
+        line(QStringLiteral("RX"), received_text(record, verdict));
+}
+
+QString Frame_Trace::sent_text(const QByteArray& frame, const QString& verdict) const
+{
+    const auto byte_at = [&](int i) {
+        return frame.size() > i ? static_cast<int>(static_cast<quint8>(frame.at(i))) : 0;
+    };
+    return QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
+        .arg(hex_bytes(frame), code_name(byte_at(2)).leftJustified(28))
+        .arg(hex2(byte_at(4)), hex2(byte_at(5)), verdict);
+}
+
+QString Frame_Trace::received_text(const FP_Record& record, const QString& verdict) const
+{
+    if (record.fields.size() != 4)
+        return QString();
+    return QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
+        .arg(hex_bytes(frame_bytes(record)), code_name(record.fields[0]).leftJustified(28))
+        .arg(hex2(record.fields[2]), hex2(record.fields[3]), verdict);
+}
+
+QString Frame_Trace::line_text(double ms, const QString& direction, const QString& rest)
+{
+    return QStringLiteral("%1 ms  %2  %3").arg(ms, 10, 'f', 3).arg(direction, rest);
 }
 
 void Frame_Trace::line(const QString& direction, const QString& rest, std::chrono::steady_clock::time_point at)
@@ -56,20 +68,15 @@ void Frame_Trace::line(const QString& direction, const QString& rest, std::chron
     if (!file_)
         return;
     const double ms = std::chrono::duration<double, std::milli>(at - start_).count();
-    const QByteArray text = QStringLiteral("%1 ms  %2  %3\n").arg(ms, 10, 'f', 3).arg(direction, rest).toUtf8();
+    const QByteArray text = (line_text(ms, direction, rest) + QLatin1Char('\n')).toUtf8();
     std::fputs(text.constData(), file_);
     std::fflush(file_);
 }
 
-QString Frame_Trace::code_name(int code)
+QString Frame_Trace::code_name(int code) const
 {
-    for (const Command_Entry& entry : Command_Table::entries()) {
-        if (entry.command_code == code)
-            return QLatin1String(entry.command_name);
-        if (entry.response_code == code)
-            return QLatin1String(entry.response_name);
-    }
-    return QStringLiteral("unknown code %1").arg(code);
+    const QString name = namer_ ? namer_(code) : QString();
+    return name.isEmpty() ? QStringLiteral("unknown code %1").arg(code) : name;
 }
 
 QString Frame_Trace::hex_bytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
