@@ -37,7 +37,7 @@ std::atomic<UART_Byte_Source*> g_source{nullptr};
 bool g_stream_starts = false;
 // Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
 std::atomic<bool> g_odd_bytes{false};
-// Discards of waiting input so far; port thread only.
+// Discards of waiting input so far; receive side only.
 std::uint64_t g_input_generation = 0;
 
 // Wakes an open that waits out its settle time when the port is lost meanwhile.
@@ -454,21 +454,29 @@ void UART_Class::UART_Flush() { UART_Serial_class()._flush(); }
 UART_Discarded UART_Class::UART_Discard_Input()
 {
     UART_Discarded dropped;
+    UART_Byte_Source* source = g_source.load();
+    const auto discard = [&dropped, source] {
+        dropped.generation = ++g_input_generation;
+        for (;;) {
+            Chunk_Take taken = UART_Queues_class()._get_queues_data();
+            UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
+            if (!chunk)
+                break;
+            dropped.bytes += chunk->bytes;
+        }
+        // Only what the port has handed over: bytes the system still holds could race the
+        // port's own read of them, which would then report a lost port.
+        if (source && source->is_open())
+            dropped.bytes += source->read(source->bytes_available());
+        // What comes next starts afresh: no byte before it can complete one of its frames.
+        g_stream_starts = true;
+    };
     try {
-        // On the port thread, so that no piece is cut while the queue is emptied.
-        SerialPortHost::instance().call([&dropped] {
-            dropped.generation = ++g_input_generation;
-            for (;;) {
-                Chunk_Take taken = UART_Queues_class()._get_queues_data();
-                UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
-                if (!chunk)
-                    break;
-                dropped.bytes += chunk->bytes;
-            }
-            dropped.bytes += SerialPortHost::instance().takeUnreadInput();
-            // What comes next starts afresh: no byte before it can complete one of its frames.
-            g_stream_starts = true;
-        });
+        // On the receive side, so that no piece is cut while the queue is emptied.
+        if (source)
+            source->run_receive(discard);
+        else
+            SerialPortHost::instance().call(discard);
     } catch (...) {
         // The port thread is gone at exit; nothing is left to drop.
     }
