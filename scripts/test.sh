@@ -5,7 +5,8 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, every test;
 #   3. ThreadSanitizer build, the tests of the link, the protocol, the register model and its
 #      snapshots, the end-to-end tests, those of flz7xx-ctl and those of the window;
-#   4. a short fuzzing run of the receive path.
+#   4. short fuzzing runs over the committed corpora (left as they are): the receive path for a
+#      minute, flz7xx-ctl's matching of answers to requests for 20 seconds.
 # Any sanitizer report fails the run. `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,8 +54,9 @@ cmake --build build-tsan --parallel "$(nproc)" --target \
 )
 
 if [ -x fuzz/run ]; then
-  stage "fuzzing the receive path (smoke run)"
-  fuzz/run "${FLZ_FUZZ_SECONDS:-60}"
+  stage "fuzzing the receive path and flz7xx-ctl's answer matching (short runs over the committed corpora)"
+  fuzz/run --no-keep --target receive_path "${FLZ_FUZZ_SECONDS:-60}"
+  fuzz/run --no-keep --target ctl_answers 20
 fi
 
 stage "all test stages passed"

@@ -334,12 +334,6 @@ std::optional<PortOpenError> SerialPortHost::lastOpenError() const
     return last_open_error_;
 }
 
-QByteArray SerialPortHost::takeUnreadInput()
-{
-    // QSerialPort's readAll takes only what its own buffer holds; it never reads the descriptor.
-    return call([&] { return port_->isOpen() ? port_->readAll() : QByteArray(); });
-}
-
 void SerialPortHost::close()
 {
     call([&] {

@@ -85,10 +85,6 @@ public:
 
     // Why the last open failed; nothing after a successful open or before any.
     std::optional<PortOpenError> lastOpenError() const;
-    // Takes and returns the received bytes the port holds and nobody has read yet. Bytes the
-    // system has not handed over yet stay with it: taking them here could race the port's own
-    // read of them, which would then report a lost port.
-    QByteArray takeUnreadInput();
 
     // Called on the port thread whenever received bytes are waiting.
     void setReadyReadHandler(std::function<void()> handler);

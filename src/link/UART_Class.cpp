@@ -14,13 +14,30 @@ namespace {
 
 std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
-// The channel whose receive side is active; read and written on the port thread only.
+// The port as a byte source; its receive side runs on the port's own thread.
+class Port_Source : public UART_Byte_Source {
+public:
+    bool is_open() override { return SerialPortHost::instance().isOpen(); }
+    qint64 bytes_available() override { return SerialPortHost::instance().bytesAvailable(); }
+    QByteArray read(qint64 max_size) override { return SerialPortHost::instance().read(max_size); }
+    void run_receive(const std::function<void()>& receive) override { SerialPortHost::instance().call(receive); }
+};
+
+UART_Byte_Source& port_source()
+{
+    static UART_Byte_Source& source = *new Port_Source;
+    return source;
+}
+
+// The channel whose receive side is active, and what it reads; written on the receive side
+// (the port thread, or the owner of another source), the source also read by the consumer.
 UART_Class* g_receiver = nullptr;
-// The next piece queued is the first of a new stream; port thread only.
+std::atomic<UART_Byte_Source*> g_source{nullptr};
+// The next piece queued is the first of a new stream; receive side only.
 bool g_stream_starts = false;
 // Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
 std::atomic<bool> g_odd_bytes{false};
-// Discards of waiting input so far; port thread only.
+// Discards of waiting input so far; receive side only.
 std::uint64_t g_input_generation = 0;
 
 // Wakes an open that waits out its settle time when the port is lost meanwhile.
@@ -187,13 +204,18 @@ UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) { Clas
 UART_Class::~UART_Class()
 {
     UART_Read_loop_flg.store(false);
+    const auto forget = [this] {
+        if (g_receiver == this)
+            g_receiver = nullptr;
+    };
     try {
         SerialPortHost& host = SerialPortHost::instance();
+        // Without a port thread the receive side can only have run from a byte source, on the
+        // caller's thread.
         if (host.isRunning())
-            host.call([this] {
-                if (g_receiver == this)
-                    g_receiver = nullptr;
-            });
+            host.call(forget);
+        else
+            forget();
     } catch (...) {
         // The port thread is already gone at process exit; nothing can call back into us.
     }
@@ -236,6 +258,7 @@ void UART_Class::install_port_handlers()
     SerialPortHost& host = SerialPortHost::instance();
     host.call([this, &host] {
         g_receiver = this;
+        g_source.store(&port_source());
         host.setReadyReadHandler([] {
             if (g_receiver)
                 g_receiver->UART_Receive_Chunks();
@@ -278,21 +301,36 @@ void UART_Class::Start_UART_Read_Thread_Function()
     // counted from here, the start of a new stream.
     try {
         SerialPortHost::instance().call([this] {
-            g_stream_starts = true;
-            g_odd_bytes.store(false);
-            UART_Read_loop_flg.store(true);
+            UART_Begin_Stream();
             UART_Receive_Chunks();
         });
     } catch (...) {
     }
 }
 
+void UART_Class::UART_Begin_Stream()
+{
+    g_stream_starts = true;
+    g_odd_bytes.store(false);
+    UART_Read_loop_flg.store(true);
+}
+
+void UART_Class::UART_Receive_From(UART_Byte_Source& source)
+{
+    g_receiver = this;
+    g_source.store(&source);
+    UART_Begin_Stream();
+    UART_Receive_Chunks();
+}
+
 void UART_Class::UART_Receive_Chunks()
 {
-    SerialPortHost& host = SerialPortHost::instance();
+    UART_Byte_Source* source = g_source.load();
+    if (!source)
+        return;
     try {
-        while (UART_Read_loop_flg.load() && host.isOpen()) {
-            const qint64 waiting = host.bytesAvailable();
+        while (UART_Read_loop_flg.load() && source->is_open()) {
+            const qint64 waiting = source->bytes_available();
             qint64 take = 0;
             if (waiting >= CHUNK_SIZE)
                 take = CHUNK_SIZE;
@@ -301,9 +339,11 @@ void UART_Class::UART_Receive_Chunks()
             if (take == 0)
                 return;
             // A piece that finds the queue full is lost: the board must not outrun the console.
-            if (UART_Queues_class()._set_queues_data(UART_Chunk(host.read(take), g_stream_starts, g_input_generation)) ==
-                Queues_Class<UART_Chunk>::STORED)
-                g_stream_starts = false;
+            // The next one stored starts the stream anew, so that the consumer drops what it
+            // held back instead of joining bytes from both sides of the gap into a frame.
+            g_stream_starts = UART_Queues_class()._set_queues_data(
+                                  UART_Chunk(source->read(take), g_stream_starts, g_input_generation)) !=
+                              Queues_Class<UART_Chunk>::STORED;
         }
     } catch (...) {
         // The port went away under us; the error handler reports it.
@@ -315,9 +355,12 @@ void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
     g_odd_bytes.store(on);
     if (!on)
         return;
+    UART_Byte_Source* source = g_source.load();
+    if (!source)
+        return;
     // Bytes that are already waiting would otherwise stay until more arrive.
     try {
-        SerialPortHost::instance().call([] {
+        source->run_receive([] {
             if (g_receiver)
                 g_receiver->UART_Receive_Chunks();
         });
@@ -411,21 +454,29 @@ void UART_Class::UART_Flush() { UART_Serial_class()._flush(); }
 UART_Discarded UART_Class::UART_Discard_Input()
 {
     UART_Discarded dropped;
+    UART_Byte_Source* source = g_source.load();
+    const auto discard = [&dropped, source] {
+        dropped.generation = ++g_input_generation;
+        for (;;) {
+            Chunk_Take taken = UART_Queues_class()._get_queues_data();
+            UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
+            if (!chunk)
+                break;
+            dropped.bytes += chunk->bytes;
+        }
+        // Only what the port has handed over: bytes the system still holds could race the
+        // port's own read of them, which would then report a lost port.
+        if (source && source->is_open())
+            dropped.bytes += source->read(source->bytes_available());
+        // What comes next starts afresh: no byte before it can complete one of its frames.
+        g_stream_starts = true;
+    };
     try {
-        // On the port thread, so that no piece is cut while the queue is emptied.
-        SerialPortHost::instance().call([&dropped] {
-            dropped.generation = ++g_input_generation;
-            for (;;) {
-                Chunk_Take taken = UART_Queues_class()._get_queues_data();
-                UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
-                if (!chunk)
-                    break;
-                dropped.bytes += chunk->bytes;
-            }
-            dropped.bytes += SerialPortHost::instance().takeUnreadInput();
-            // What comes next starts afresh: no byte before it can complete one of its frames.
-            g_stream_starts = true;
-        });
+        // On the receive side, so that no piece is cut while the queue is emptied.
+        if (source)
+            source->run_receive(discard);
+        else
+            SerialPortHost::instance().call(discard);
     } catch (...) {
         // The port thread is gone at exit; nothing is left to drop.
     }

@@ -30,8 +30,8 @@ using Chunk_Result = std::variant<QByteArray, int>;
 
 // A piece of the received byte stream as the link queues it: a 10-byte chunk, or fewer bytes
 // while the consumer asked for odd bytes (UART_Hand_Over_Odd_Bytes). `stream_start` marks the
-// first piece received after an open, so that the consumer can drop what it held back from the
-// stream before.
+// first piece received after an open, and the first stored after pieces were lost to a full
+// queue, so that the consumer can drop what it held back from the stream before.
 //
 // `generation` counts the discards of waiting input (UART_Discard_Input) before the piece was
 // cut: a consumer that holds a piece of an older generation knows it was meant to be dropped.
@@ -52,6 +52,18 @@ struct UART_Discarded {
     std::uint64_t generation = 0;
 };
 using Chunk_Take = std::variant<UART_Chunk, int>;
+
+// Where the receive side reads the received bytes from: the port, or bytes in memory when the
+// receive path is driven without a port (the fuzzer).
+class UART_Byte_Source {
+public:
+    virtual ~UART_Byte_Source() = default;
+    virtual bool is_open() = 0;
+    virtual qint64 bytes_available() = 0;
+    virtual QByteArray read(qint64 max_size) = 0;
+    // Runs `receive` where this source may be read: the port's own thread for the port.
+    virtual void run_receive(const std::function<void()>& receive) = 0;
+};
 
 class UART_Class : public Serial_Class {
 public:
@@ -96,6 +108,14 @@ public:
 
     bool UART_Is_Receiving() const { return UART_Read_loop_flg.load(); }
 
+    // Receives from `source` in place of the port, from a new stream on as after an open, until
+    // the next open; the same cutting and hand-over run on its bytes. For driving the receive
+    // side without a port; the caller must not have the port open.
+    void UART_Receive_From(UART_Byte_Source& source);
+    // Cuts what waits in the source into pieces and queues them: the port's ready-read, and what
+    // another source's owner calls when bytes have arrived. On the receive side only.
+    void UART_Receive_Chunks();
+
     // Creates the class-level parts of the channel and of its stubs, once per process.
     static void Class_Setup();
     static Serial_Class& UART_Serial_class();
@@ -123,8 +143,8 @@ protected:
 
 private:
     void Start_UART_Read_Thread_Function();
-    void UART_Receive_Chunks();  // port thread
-    void UART_Port_Lost();       // port thread
+    void UART_Begin_Stream();  // receive side
+    void UART_Port_Lost();     // port thread
     void install_port_handlers();
 
     std::atomic<bool> UART_Read_loop_flg{false};

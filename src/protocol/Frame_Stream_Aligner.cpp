@@ -3,6 +3,8 @@
 #include "Frame.h"
 #include "Frame_Protocol_Parser.h"
 
+#include <algorithm>
+
 std::vector<QByteArray> Frame_Stream_Aligner::push(const QByteArray& chunk)
 {
     // While aligned the chunk failed where it stands, so no frame starts at its first byte.
@@ -13,9 +15,12 @@ std::vector<QByteArray> Frame_Stream_Aligner::append(const QByteArray& bytes)
 {
     pending_.append(bytes);
     std::vector<QByteArray> frames;
+    // Bytes before `used` are done with; they go in one cut at the end, in place, so that a
+    // stream re-aligning a few bytes at a time does not allocate for every piece.
+    qsizetype used = 0;
     for (;;) {
         qsizetype start = -1;
-        for (qsizetype i = 0; i + 8 <= pending_.size(); ++i) {
+        for (qsizetype i = used; i + 8 <= pending_.size(); ++i) {
             if (Frame_Protocol_Parser::looks_like_frame(pending_, i)) {
                 start = i;
                 break;
@@ -23,15 +28,15 @@ std::vector<QByteArray> Frame_Stream_Aligner::append(const QByteArray& bytes)
         }
         if (start < 0) {
             // Only the last seven bytes can still be the start of a frame.
-            if (pending_.size() > 7)
-                pending_ = pending_.right(7);
+            used = std::max(used, pending_.size() - 7);
             break;
         }
-        pending_.remove(0, start);
-        if (pending_.size() < Frame::SIZE)
+        used = start;
+        if (pending_.size() - used < Frame::SIZE)
             break;
-        frames.push_back(pending_.left(Frame::SIZE));
-        pending_.remove(0, Frame::SIZE);
+        frames.push_back(pending_.mid(used, Frame::SIZE));
+        used += Frame::SIZE;
     }
+    pending_.remove(0, used);
     return frames;
 }

@@ -150,13 +150,18 @@ void System_Mod::receive_loop()
             UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
             if (!chunk)
                 return;
-            SYS_MOD_Read_Data = chunk->bytes;
-            SYS_MOD_Handle_Chunk(*chunk);
-            ask_link_for_odd_bytes(link);
+            SYS_MOD_Receive_Piece(*chunk);
         }
     } catch (...) {
         // Ends quietly; the next open starts a new thread.
     }
+}
+
+void System_Mod::SYS_MOD_Receive_Piece(const UART_Chunk& piece)
+{
+    SYS_MOD_Read_Data = piece.bytes;
+    SYS_MOD_Handle_Chunk(piece);
+    ask_link_for_odd_bytes(uart_obj());
 }
 
 void System_Mod::ask_link_for_odd_bytes(IF_Physical& link)

@@ -98,6 +98,10 @@ public:
     // first drops what the old one held back. Public so that the receive path can be driven
     // without a port (tests, fuzzing, benchmarks).
     void SYS_MOD_Handle_Chunk(const UART_Chunk& piece);
+    // The receive thread's whole turn on a piece taken from the link: handled as above, then
+    // the link told whether to hand over odd bytes. Receive thread, or whoever stands in for it
+    // while the link reads from a byte source of its own (UART_Class::UART_Receive_From).
+    void SYS_MOD_Receive_Piece(const UART_Chunk& piece);
 
 private:
     void receive_thread();

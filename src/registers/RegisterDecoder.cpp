@@ -4,8 +4,30 @@
 #include "RegisterClass.h"
 #include "RegisterMaps.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+
+namespace {
+// The decoded responses' codes, looked up by name once: a search of the command table by name
+// for each of them cost more than the rest of a record's decoding. A name the table lacks
+// matches no code.
+const std::array<std::optional<int>, Register_Maps::DECODED_COUNT>& decoded_codes()
+{
+    static const std::array<std::optional<int>, Register_Maps::DECODED_COUNT> codes = [] {
+        std::array<std::optional<int>, Register_Maps::DECODED_COUNT> found;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const Code_Lookup lookup =
+                RegisterClass::FLZ7XX_MOD_RESPONSE(QLatin1String(Register_Maps::decoded_responses()[i].response));
+            if (lookup.is_valid())
+                found[i] = lookup.code();
+        }
+        return found;
+    }();
+    return codes;
+}
+}  // namespace
 
 void RegisterClass::decode_fields(const Register_Layout& layout, int value)
 {
@@ -44,9 +66,11 @@ QString RegisterClass::UpdateRegisterTable()
             emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("RESPONSE: Fail"));
 
         // A failed answer is still decoded: the board's byte is the best knowledge there is.
-        for (const Decoded_Response& response : Register_Maps::decoded_responses()) {
-            if (FLZ7XX_MOD_RESPONSE(QLatin1String(response.response)) != code)
+        const auto& responses = Register_Maps::decoded_responses();
+        for (std::size_t i = 0; i < responses.size(); ++i) {
+            if (decoded_codes()[i] != code)
                 continue;
+            const Decoded_Response& response = responses[i];
             decode_fields(*response.layout, value);
             if (response.log_prefix)
                 emit updateLogs(QStringLiteral("INFO"),

@@ -1,3 +1,4 @@
+#include "ArrivingBytes.h"
 #include "Eventually.h"
 #include "PtyPair.h"
 #include "SerialPortHost.h"
@@ -325,4 +326,70 @@ TEST_F(UartTest, BoardHangingUpSetsTheFlagAndClosesThePort)
     uart.UART_IO_Control({"SET", "PORT", replugged.slavePath()});
     ASSERT_TRUE(uart.UART_Open());
     EXPECT_FALSE(uart.UART_IO_Control({"GET", "DC_FLAG"}).toBool());
+}
+
+// The receive side fed from a byte source in place of the port: no timing, every burst exact.
+class UartByteSource : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drain();
+        source.clear();
+        uart.UART_Receive_From(source);
+    }
+    void TearDown() override { drain(); }
+
+    static void drain()
+    {
+        auto& queue = UART_Class::UART_Queues_class();
+        while (!queue._get_queues_status_if_empty())
+            queue._get_queues_data();
+    }
+    static std::vector<UART_Chunk> taken()
+    {
+        std::vector<UART_Chunk> pieces;
+        for (;;) {
+            Chunk_Take t = UART_Class::UART_Queues_class()._get_queues_data();
+            if (!std::holds_alternative<UART_Chunk>(t))
+                return pieces;
+            pieces.push_back(std::get<UART_Chunk>(std::move(t)));
+        }
+    }
+
+    UART_Class uart;
+    Arriving_Bytes& source = Arriving_Bytes::shared();
+};
+
+TEST_F(UartByteSource, CutsChunksAndHandsOverOddBytesAsFromThePort)
+{
+    source.arrive(uart, counting_bytes(25));
+    uart.UART_Hand_Over_Odd_Bytes(true);
+    source.arrive(uart, counting_bytes(3, 25));
+    const std::vector<UART_Chunk> pieces = taken();
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0].bytes, counting_bytes(10, 0));
+    EXPECT_TRUE(pieces[0].stream_start);
+    EXPECT_EQ(pieces[1].bytes, counting_bytes(10, 10));
+    EXPECT_EQ(pieces[2].bytes, counting_bytes(5, 20)) << "the five waiting go as soon as odd bytes are asked for";
+    EXPECT_EQ(pieces[3].bytes, counting_bytes(3, 25));
+    EXPECT_FALSE(pieces[3].stream_start);
+}
+
+// Bytes on either side of a piece lost to a full queue were never next to each other on the wire;
+// the consumer must be told so that it does not join them into a frame.
+TEST_F(UartByteSource, APieceStoredAfterALostOneStartsTheStreamAnew)
+{
+    QByteArray hundred_chunks;
+    for (int i = 0; i < UART_Class::CHUNK_QUEUE_BOUND; ++i)
+        hundred_chunks.append(QByteArray(10, char(i)));
+    source.arrive(uart, hundred_chunks);
+    source.arrive(uart, QByteArray(10, 'x'));  // finds the queue full: lost
+    UART_Class::UART_Queues_class()._get_queues_data();
+    source.arrive(uart, QByteArray(10, 'y'));
+
+    std::vector<UART_Chunk> pieces = taken();
+    ASSERT_EQ(pieces.size(), 100u);
+    EXPECT_EQ(pieces.back().bytes, QByteArray(10, 'y'));
+    EXPECT_TRUE(pieces.back().stream_start);
+    EXPECT_FALSE(pieces[pieces.size() - 2].stream_start);
 }

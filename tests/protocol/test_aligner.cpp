@@ -1,5 +1,6 @@
 // Re-alignment as the receive thread does it: every piece of the stream goes through the system
 // module's own receive step, and the records it queues are what counts.
+#include "ArrivingBytes.h"
 #include "Frame_Stream_Aligner.h"
 #include "SystemTestBase.h"
 #include "WireFrames.h"
@@ -116,4 +117,48 @@ TEST_F(Realignment, AStreamStartDropsWhatTheOldStreamHeldBack)
     EXPECT_EQ(records({STRAY + frame(44, 1).left(9)}, &bad_crc), std::vector<Record_Fields>{});
     EXPECT_EQ(records({frame(6, 0x22), frame(8, 1)}, &bad_crc), (std::vector<Record_Fields>{{6, 2, 0, 0x22}, {8, 2, 0, 1}}));
     EXPECT_EQ(bad_crc, 0);
+}
+
+// The link, fed from a byte source, loses a piece to its full queue while the stream re-aligns:
+// the head of an answer came before the lost bytes and its tail after them. Joined, they would
+// make a record with a right CRC that the board never sent.
+TEST_F(Realignment, NoFrameIsMadeAcrossAPieceTheLinkLost)
+{
+    UART_Class& link = *System_Mod::uart_obj().IF_Class.Controller;
+    Arriving_Bytes& port = Arriving_Bytes::shared();
+    port.clear();
+    link.UART_Receive_From(port);
+    auto& pieces = UART_Class::UART_Queues_class();
+    std::vector<Record_Fields> out;
+    const auto receive_waiting = [&] {
+        for (;;) {
+            Chunk_Take taken = pieces._get_queues_data();
+            if (!std::holds_alternative<UART_Chunk>(taken))
+                break;
+            sys().SYS_MOD_Receive_Piece(std::get<UART_Chunk>(taken));
+        }
+        while (sys().SYS_MOD_Is_Data_Available())
+            out.push_back(std::get<FP_Record>(sys().SYS_MOD_Data_Read()).fields);
+    };
+
+    port.arrive(link, QByteArray(10, char(0x01)));
+    receive_waiting();  // not a frame: from here on the link hands over bytes as they come
+    ASSERT_EQ(out, std::vector<Record_Fields>{});
+
+    const QByteArray answer = frame(6, 0x22);
+    const int held = UART_Class::CHUNK_QUEUE_BOUND;
+    for (int i = 0; i < held - 6; ++i)
+        port.arrive(link, QByteArray(1, char(0x00)));
+    for (int i = 0; i < 6; ++i)
+        port.arrive(link, answer.mid(i, 1));
+    port.arrive(link, QByteArray(3, char(0x00)));  // the queue is full: lost
+    ASSERT_EQ(pieces._get_queues_size(), held);
+    receive_waiting();
+    port.arrive(link, answer.mid(6));
+    receive_waiting();
+    EXPECT_EQ(out, std::vector<Record_Fields>{});
+
+    port.arrive(link, frame(26, 0x81) + frame(28, 2));
+    receive_waiting();
+    EXPECT_EQ(out, (std::vector<Record_Fields>{{26, 2, 0, 0x81}, {28, 2, 0, 2}})) << "the stream goes on";
 }

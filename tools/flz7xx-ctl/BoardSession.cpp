@@ -160,7 +160,8 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
     System_Mod& sys = system_->system_module();
     drop_earlier_input();
     const auto sent_at = std::chrono::steady_clock::now();
-    const bool sent = sys.SYS_MOD_Register(command, RegisterClass::LENGTH, d0, d1);
+    const bool sent = options_.send ? options_.send(command, RegisterClass::LENGTH, d0, d1)
+                                    : sys.SYS_MOD_Register(command, RegisterClass::LENGTH, d0, d1);
     // The builder still holds the frame just written: the trace shows exactly those bytes.
     trace_.sent(System_Mod::FLZ7XX_MOD().FLZ7XX_Get_Frame_Bytes(),
                 sent ? (d0 == RegisterClass::READ ? QStringLiteral("read request") : QStringLiteral("write"))

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class FLZ7XXSystem;
@@ -21,6 +22,9 @@ struct Session_Options {
     std::chrono::milliseconds settle{2000};
     std::chrono::milliseconds timeout{500};  // per answer
     Stop_Signal* stop = nullptr;              // ends the settle and any wait for an answer at once
+    // How a request goes out; the system module's frame send when empty. A caller that feeds
+    // the link from a byte source of its own (the fuzzer) answers here in the board's place.
+    std::function<bool(int command, int length, int d0, int d1)> send;
 };
 
 // Thrown when the stop signal ended a wait: the command ends as asked, not as failed.
