@@ -319,8 +319,13 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
             (!Register_Catalog::is_writable(field) || !Register_Maps::loadable(*reg.layout)))
             return QBrush(kQuiet);
     }
-    if (role == Qt::TextAlignmentRole && (column == ValueColumn || column == BitsColumn || column == CodeColumn))
-        return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole) {
+        if (column == ValueColumn || column == BitsColumn)
+            return int(Qt::AlignCenter);
+        // A register's name, source, byte and code head the rows of its fields.
+        if (column == RegisterColumn || column == SourceColumn || column == ByteColumn || column == CodeColumn)
+            return int(Qt::AlignLeft | Qt::AlignTop);
+    }
     return QVariant();
 }
 

@@ -21,8 +21,9 @@ class Register_Table_Model : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { RegisterColumn, CodeColumn, ByteColumn, FieldColumn, BitsColumn, ValueColumn, SourceColumn,
-                  CheckColumn, COLUMN_COUNT };
+    // What a user looks at first stands first: the page is narrow and the table scrolls sideways.
+    enum Column { RegisterColumn, FieldColumn, BitsColumn, ValueColumn, CheckColumn, SourceColumn, ByteColumn,
+                  CodeColumn, COLUMN_COUNT };
     enum class Source { ChipDefault, Console, Chip };
     // A field's verdict after the chip was read back: it holds what the console wrote or not.
     enum class Check { None, AsWritten, Differs };

@@ -100,9 +100,15 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
         "font: 12px 'Barlow Semi Condensed SemiBold';}"
         "QHeaderView::section {background: #F0EFFF; color: #1A69B3; border: none; padding: 3px; "
         "font: 12px 'Barlow Semi Condensed SemiBold';}"));
-    const int widths[] = {78, 42, 102, 88, 36, 44, 150};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        RegisterTable->setColumnWidth(c, widths[c]);
+    const struct {
+        int column;
+        int width;
+    } widths[] = {{Register_Table_Model::RegisterColumn, 78}, {Register_Table_Model::FieldColumn, 88},
+                  {Register_Table_Model::BitsColumn, 36},     {Register_Table_Model::ValueColumn, 44},
+                  {Register_Table_Model::CheckColumn, 74},    {Register_Table_Model::SourceColumn, 150},
+                  {Register_Table_Model::ByteColumn, 102}};
+    for (const auto& w : widths)
+        RegisterTable->setColumnWidth(w.column, w.width);
     // The table scrolls inside the page: the page asks for no more room than its neighbours.
     RegisterTable->setMinimumSize(240, 120);
 
