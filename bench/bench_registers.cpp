@@ -12,11 +12,14 @@
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
+#include "CommandTable.h"
 #include "RegisterClass.h"
 #include "RegisterTableModel.h"
 #include "RegistersPage.h"
 #include "RunUntil.h"
 #include "ShellWidgets.h"
+#include "System_Mod.h"
+#include "TraceRecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -179,10 +182,20 @@ int readAll(const QString& simulator)
         table.set_chip(table.chip());
         waitFor([] { return false; }, 200);
     }
+    // The same meter over the same time with the window only polling: what the machine itself
+    // holds the loop up by.
+    std::vector<double> idle;
+    for (int run = 0; run < 10; ++run) {
+        meter.start();
+        waitFor([] { return false; }, int(median(times) * 1000));
+        idle.push_back(meter.stop_ms());
+    }
     row("Registers page: Read all of an FLZ720 (15 registers), click to last row shown, median of 10",
         fmt("%.3f s", median(times)), "< 0.3 s");
     row("Registers page: GUI thread's longest stall during Read all, worst of 10",
         fmt("%.1f ms", *std::max_element(stalls.begin(), stalls.end())), "< 50 ms");
+    row("Registers page: GUI thread's longest stall while only polling, same time, worst of 10",
+        fmt("%.1f ms", *std::max_element(idle.begin(), idle.end())), "-");
     return 0;
 }
 
@@ -212,24 +225,27 @@ int traceCost(const QString& simulator)
         cpu_ms = thread_cpu_ms() - cpu0;
         return double(clock.nsecsElapsed()) / 1e6;
     };
-    const auto measure = [&](std::vector<double>& times, std::vector<double>& cpu) {
-        for (int i = 0; i < 30; ++i) {
-            double c = 0;
-            times.push_back(round(c));
-            cpu.push_back(c);
-        }
-    };
-    std::vector<double> plain, plain_cpu, traced, traced_cpu;
-    measure(plain, plain_cpu);
-    if (!w.RegistersFrame->start_trace(dir.filePath(QStringLiteral("bench.trace")))) {
+    Trace_Recorder recorder(&Command_Table::code_name);
+    if (!recorder.start(dir.filePath(QStringLiteral("bench.trace")), Trace_Recorder::Clock::now())) {
         row("poll round of an FLZ710, with trace recording", "could not record", "-");
         return 1;
     }
-    measure(traced, traced_cpu);
-    w.RegistersFrame->stop_trace();
-    row("poll round of an FLZ710 (3 reads, answers decoded), without trace recording, median of 30",
+    // Rounds with and without the recorder in turn, so that a machine's changing load weighs on
+    // both alike.
+    std::vector<double> plain, plain_cpu, traced, traced_cpu;
+    for (int i = 0; i < 80; ++i) {
+        const bool recording = i % 2 == 1;
+        System_Mod::SYS_MOD_Set_Frame_Observer(recording ? &recorder : nullptr);
+        double c = 0;
+        const double ms = round(c);
+        (recording ? traced : plain).push_back(ms);
+        (recording ? traced_cpu : plain_cpu).push_back(c);
+    }
+    System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+    recorder.stop();
+    row("poll round of an FLZ710 (3 reads, answers decoded), without trace recording, median of 40",
         fmt("%.2f ms", median(plain)), "-");
-    row("poll round of an FLZ710 (3 reads, answers decoded), with trace recording, median of 30",
+    row("poll round of an FLZ710 (3 reads, answers decoded), with trace recording, median of 40",
         fmt("%.2f ms", median(traced)), "-");
     row("trace recording: extra time per poll round (median with minus median without)",
         fmt("%.2f ms", std::max(0.0, median(traced) - median(plain))), "< 1 ms");

@@ -114,7 +114,8 @@ void Trace_Recorder::frame_sending(const QByteArray& frame, Clock::time_point at
         }
         event.id = next_id_++;
         unsent_.push_back(event.id);
-        queue_.push_back(std::move(event));
+        if (!enqueue(std::move(event)))
+            return;
     }
     wake_.notify_one();
 }
@@ -128,6 +129,8 @@ void Trace_Recorder::frame_sent(bool written)
         if (unsent_.front() != 0)
             verdicts_[unsent_.front()] = written;
         unsent_.pop_front();
+        if (!awaiting_verdict_)
+            return;
     }
     wake_.notify_one();
 }
@@ -150,9 +153,18 @@ void Trace_Recorder::push(Event event)
             ++left_out_;
             return;
         }
-        queue_.push_back(std::move(event));
+        if (!enqueue(std::move(event)))
+            return;
     }
     wake_.notify_one();
+}
+
+bool Trace_Recorder::enqueue(Event event)
+{
+    // Only the first line of a batch wakes the writer; it gathers the rest itself.
+    const bool first = queue_.empty();
+    queue_.push_back(std::move(event));
+    return first;
 }
 
 void Trace_Recorder::write_loop()
@@ -164,6 +176,8 @@ void Trace_Recorder::write_loop()
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (!stopping_)
+                wake_.wait_for(lock, BATCH_PERIOD, [this] { return stopping_; });
             batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
             queue_.clear();
             left_out = left_out_;
@@ -176,7 +190,9 @@ void Trace_Recorder::write_loop()
             if (event.kind == Event::Kind::Sent) {
                 // The send returns within its pause; a recorder stopped meanwhile takes it as sent.
                 std::unique_lock<std::mutex> lock(mutex_);
+                awaiting_verdict_ = true;
                 wake_.wait(lock, [&] { return stopping_ || verdicts_.count(event.id) != 0; });
+                awaiting_verdict_ = false;
                 const auto verdict = verdicts_.find(event.id);
                 if (verdict != verdicts_.end()) {
                     written = verdict->second;

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -22,6 +23,9 @@
 class Trace_Recorder final : public Frame_Observer {
 public:
     static constexpr std::size_t QUEUE_BOUND = 4096;
+    // The writer gathers what came for this long before it writes: a poll's frames go to the
+    // file in one write, and a frame costs its sender no wake-up of the writer.
+    static constexpr std::chrono::milliseconds BATCH_PERIOD{50};
 
     explicit Trace_Recorder(Frame_Trace::Code_Namer namer);
     ~Trace_Recorder() override;  // stops
@@ -60,6 +64,7 @@ private:
     };
 
     void push(Event event);
+    bool enqueue(Event event);  // with mutex_ held; true for the first of a batch
     void write_loop();
     QString format(const Event& event, bool written);  // writer thread
 
@@ -82,5 +87,6 @@ private:
     std::uint64_t next_id_ = 1;
     std::deque<std::uint64_t> unsent_;
     std::map<std::uint64_t, bool> verdicts_;
+    bool awaiting_verdict_ = false;  // guarded by mutex_: the writer waits for one
     std::thread writer_;
 };
