@@ -150,6 +150,12 @@ void Register_Traffic::answered(int value, bool ok)
     QTimer::singleShot(0, this, &Register_Traffic::send_next);
 }
 
+void Register_Traffic::cancel(const QString& why)
+{
+    if (running_)
+        stop(why);
+}
+
 void Register_Traffic::stop(const QString& why)
 {
     timeout_.stop();

@@ -54,6 +54,8 @@ public:
     // Starts a batch; false (and nothing sent) while another runs or the gate is closed, with
     // the reason in `why`.
     bool run(std::vector<Register_Job> jobs, QString* why = nullptr);
+    // Ends the running batch at once, saying why; nothing more is sent for it.
+    void cancel(const QString& why);
     const std::vector<Register_Job>& jobs() const { return jobs_; }
     qint64 elapsed_ms() const { return started_.msecsTo(QDateTime::currentDateTimeUtc()); }
     QDateTime started_at() const { return started_; }

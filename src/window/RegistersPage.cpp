@@ -169,6 +169,9 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
             return;
         Restore_Bar->hide();
         table->set_editable(false);
+        traffic->cancel(QStringLiteral("the connection ended"));
+        if (recorder_ && System_Mod::SYS_MOD_Opened_At())
+            recorder_->note(QStringLiteral("close %1").arg(window_.connected_port));
         update_buttons();
     });
     update_buttons();
@@ -262,6 +265,8 @@ void RegistersPage::chip_identified(int devid, bool connected)
 
 void RegistersPage::connection_lost()
 {
+    if (recorder_)
+        recorder_->note(QStringLiteral("port lost"));
     const Chip_Map* lost = chip();
     if (!lost)
         return;
