@@ -12,6 +12,27 @@ namespace {
 // Every wake-up of an idle console costs, so it is not short.
 constexpr std::chrono::milliseconds RECEIVE_WAIT{2000};
 
+// The frame observer: a flag read without a lock on every frame, and the observer itself called
+// under a mutex, so that removing it waits for a call in progress.
+struct Observer_Slot {
+    std::atomic<bool> set{false};
+    std::mutex mutex;
+    Frame_Observer* observer = nullptr;
+};
+
+Observer_Slot& observer_slot()
+{
+    static Observer_Slot& slot = *new Observer_Slot;
+    return slot;
+}
+
+// Steady-clock ticks at the start of the last open; 0 while the port is closed.
+std::atomic<std::chrono::steady_clock::rep>& opened_at_ticks()
+{
+    static std::atomic<std::chrono::steady_clock::rep>& ticks = *new std::atomic<std::chrono::steady_clock::rep>(0);
+    return ticks;
+}
+
 void console_line(const char* text)
 {
     std::puts(text);
@@ -211,10 +232,38 @@ void System_Mod::SYS_MOD_Handle_Chunk(const UART_Chunk& piece)
     }
 }
 
+template <class Call>
+void System_Mod::notify_observer(const Call& call)
+{
+    Observer_Slot& slot = observer_slot();
+    if (!slot.set.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(slot.mutex);
+    if (slot.observer)
+        call(*slot.observer);
+}
+
+void System_Mod::SYS_MOD_Set_Frame_Observer(Frame_Observer* observer)
+{
+    Observer_Slot& slot = observer_slot();
+    std::lock_guard<std::mutex> guard(slot.mutex);
+    slot.observer = observer;
+    slot.set.store(observer != nullptr, std::memory_order_release);
+}
+
+std::optional<std::chrono::steady_clock::time_point> System_Mod::SYS_MOD_Opened_At()
+{
+    const auto ticks = opened_at_ticks().load();
+    if (ticks == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks));
+}
+
 void System_Mod::accept_current_chunk()
 {
     FP_Record record = FP_Parser().FP_Get_Record();
     Parsed_Data() = record.fields;
+    notify_observer([&](Frame_Observer& o) { o.frame_received(record, std::chrono::steady_clock::now()); });
     // A record that finds ten waiting is dropped: the window drains the queue every turn.
     SYS_MOD_Queues()._set_queues_data(std::move(record));
 }
@@ -230,7 +279,12 @@ bool System_Mod::SYS_MOD_Register(int Command, int Length, int Value1, int Value
     builder.FLZ7XX_Set_FP_Formatted_Values(
         fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields)));
     const QByteArray bytes = builder.FLZ7XX_Get_Frame_Bytes();
-    return uart_obj().IF_Writeline(bytes, static_cast<int>(bytes.size()));
+    // The link pauses after the write, and the answer may come meanwhile: the frame is
+    // announced before it leaves.
+    notify_observer([&](Frame_Observer& o) { o.frame_sending(bytes, std::chrono::steady_clock::now()); });
+    const bool written = uart_obj().IF_Writeline(bytes, static_cast<int>(bytes.size()));
+    notify_observer([&](Frame_Observer& o) { o.frame_sent(written); });
+    return written;
 }
 
 bool System_Mod::SYS_MOD_Toggle_LED(const QString& Led, bool b_enable)
@@ -277,8 +331,23 @@ QMap<QString, QString> System_Mod::SYS_MOD_COM_Port_Descriptions()
 }
 
 // The link marks the first piece of the new stream; the receive thread starts afresh there.
-bool System_Mod::SYS_MOD_Open() { return uart_obj().IF_Open(); }
-bool System_Mod::SYS_MOD_Close() { return uart_obj().IF_Close(); }
+bool System_Mod::SYS_MOD_Open()
+{
+    const auto at = std::chrono::steady_clock::now();
+    const bool opened = uart_obj().IF_Open();
+    if (opened) {
+        opened_at_ticks().store(at.time_since_epoch().count());
+        const QString port = SYS_MOD_Get_Settings({QStringLiteral("GET"), QStringLiteral("PORT")}).toString();
+        notify_observer([&](Frame_Observer& o) { o.port_opened(port, at); });
+    }
+    return opened;
+}
+
+bool System_Mod::SYS_MOD_Close()
+{
+    opened_at_ticks().store(0);
+    return uart_obj().IF_Close();
+}
 
 std::optional<PortOpenError> System_Mod::SYS_MOD_Last_Open_Error() { return uart_obj().IF_Last_Open_Error(); }
 

@@ -4,6 +4,7 @@
 
 #include "FLZ7XX_Mod.h"
 #include "Frame.h"
+#include "FrameObserver.h"
 #include "Frame_Protocol_Parser.h"
 #include "Frame_Stream_Aligner.h"
 #include "IF_Physical.h"
@@ -87,6 +88,12 @@ public:
     // A record against the CRC bytes that came in its own frame; false when it carries none.
     static bool SYS_MOD_CRC_Matched(const FP_Record& record);
 
+    // The one observer of every frame sent and record accepted, or none (nullptr). While none is
+    // set a frame costs one atomic load; once this returns, a removed observer is not called.
+    static void SYS_MOD_Set_Frame_Observer(Frame_Observer* observer);
+    // When the port last opened (the start of the open, before its settle); nothing while closed.
+    static std::optional<std::chrono::steady_clock::time_point> SYS_MOD_Opened_At();
+
     // Shared parts, one per process.
     static IF_Physical& uart_obj();
     static Frame_Protocol_Parser& FP_Parser();
@@ -114,6 +121,9 @@ private:
     static Record_Fields& Parsed_Data();
     static std::uint64_t& input_generation();  // of the link's pieces still wanted; parse_mutex()
     static Frame_Stream_Aligner& aligner();
+    // Calls the observer, if one is set, with `call(observer)`.
+    template <class Call>
+    static void notify_observer(const Call& call);
 
     std::atomic<bool> SYS_MOD_Read_loop_flg{true};
     std::atomic<bool> stop_requested_{false};

@@ -72,6 +72,14 @@ Code_Lookup Command_Table::response_code(const QString& response)
     return Code_Lookup::invalid(QStringLiteral("Invalid Response"));
 }
 
+bool Command_Table::is_response_code(int code)
+{
+    for (const Command_Entry& entry : COMMANDS)
+        if (entry.response_code == code)
+            return true;
+    return false;
+}
+
 QString Command_Table::code_name(int code)
 {
     for (const Command_Entry& entry : COMMANDS) {

@@ -45,6 +45,8 @@ const std::array<Command_Entry, COUNT>& entries();
 // RegisterClass::FLZ7XX_MOD_COMMAND and FLZ7XX_MOD_RESPONSE answer through these.
 Code_Lookup command_code(const QString& command);
 Code_Lookup response_code(const QString& response);
+// The code answers one of the table's commands.
+bool is_response_code(int code);
 // "FLZ710_MOD_OUTMOD" for a command code, "FLZ710_MOD_OUTMOD_RSP" for a response code, empty
 // for a code of neither.
 QString code_name(int code);

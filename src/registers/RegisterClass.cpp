@@ -23,16 +23,21 @@ int RegisterClass::setBit(int data, int position, int length)
 void RegisterClass::load_register(int current_command, int current_reg, const QString& success_msg,
                                   const QString& fail_msg)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    const bool sent =
-        FLZ7XX_System.system_module().SYS_MOD_Register(current_command, LENGTH, WRITE, current_reg);
-    emit statusUpdated(sent ? success_msg : fail_msg);
+    bool sent = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        sent = FLZ7XX_System.system_module().SYS_MOD_Register(current_command, LENGTH, WRITE, current_reg);
+        emit statusUpdated(sent ? success_msg : fail_msg);
+    }
+    // Outside the lock: whoever listens may send in turn.
+    emit registerWritten(current_command, current_reg, sent);
 }
 
 void RegisterClass::read_register(int current_command, const QString& success_msg, const QString& fail_msg)
 {
     const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(current_command, LENGTH, READ, DONTCARE);
     emit statusUpdated(sent ? success_msg : fail_msg);
+    emit registerReadRequested(current_command, sent);
 }
 
 void RegisterClass::write_logged(int command, int value, const QString& log_title, const QString& mnemonic)

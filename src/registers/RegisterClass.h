@@ -110,15 +110,27 @@ public:
     // Checks and decodes Response_Byte; returns the message kind for the window.
     QString UpdateRegisterTable();
 
+    // The register's own load (its log line, texts and command), for callers that walk a chip's
+    // registers by table instead of naming each load.
+    void load_layout(const Register_Layout& layout);
+
     bool pwm_flag = false;
 
 signals:
     void statusUpdated(const QString& text);
     void updateLogs(const QString& level, const QString& text);
+    // After every register write load_register sent, or failed to send.
+    void registerWritten(int command, int value, bool sent);
+    // For every answer the decoder accepted (its CRC right, its code a known response), whether
+    // it reports success or not: status is D0, value D1.
+    void registerRead(int response, int status, int value);
+
+    // After every register read request read_register sent, or failed to send: with
+    // registerWritten, every request whose answer is to come, in the order they went out.
+    void registerReadRequested(int command, bool sent);
 
 private:
     // The generic walks behind the named operations; their descriptions live in RegisterMaps.cpp.
-    void load_layout(const Register_Layout& layout);
     void read_request(const Read_Request& request);
     void load_control_line(const Control_Line& line);
     bool send_pwm(const Pwm_Command& pwm);

@@ -65,6 +65,7 @@ QString RegisterClass::UpdateRegisterTable()
         else
             emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("RESPONSE: Fail"));
 
+        const bool known = Command_Table::is_response_code(code);
         // A failed answer is still decoded: the board's byte is the best knowledge there is.
         const auto& responses = Register_Maps::decoded_responses();
         for (std::size_t i = 0; i < responses.size(); ++i) {
@@ -75,8 +76,11 @@ QString RegisterClass::UpdateRegisterTable()
             if (response.log_prefix)
                 emit updateLogs(QStringLiteral("INFO"),
                                 QLatin1String(response.log_prefix) + hex(this->*response.layout->reg));
+            emit registerRead(code, record.fields.at(2), value);
             return QLatin1String(response.kind);
         }
+        if (known)
+            emit registerRead(code, record.fields.at(2), value);
     } catch (const std::out_of_range& error) {
         std::printf("Index Error %s\n", error.what());
         std::fflush(stdout);

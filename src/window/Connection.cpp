@@ -11,6 +11,7 @@
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "RegisterClass.h"
+#include "RegistersPage.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -116,6 +117,7 @@ void MainWindow::check_devID()
     if (chip) {
         FLZ7XX_System->connected_flag = true;
         (this->*chip->build)();
+        RegistersFrame->chip_identified(devid, isDeviceConnected);
     } else {
         FLZ7XX_System->connected_flag = false;
         FLZ7XXSystem::read_loop = false;
@@ -186,6 +188,8 @@ void MainWindow::display_connection_error()
     // check_connected must not set the button back to "Disconnect" while the box is open.
     isDeviceConnected = false;
     retire_workers();
+    // What the console wrote is kept, to be offered back when the chip is connected again.
+    RegistersFrame->connection_lost();
     ConnectButton->setChecked(false);
     QMessageBox::critical(this, QStringLiteral("Oops..."), QStringLiteral("Connection interrupted."), QMessageBox::Ok);
 }

@@ -105,6 +105,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     build_switch_bar();
     wire_signals();
     build_about();
+    build_registers_page();
 
     // What every build step restores first: the pages exactly as built above.
     track_page_controls();
@@ -301,7 +302,10 @@ void MainWindow::build_logs_frame()
     Main_Logs->setObjectName(QStringLiteral("Main_Logs"));
     Main_Logs->setAccessibleName(QStringLiteral("Logs"));
     LogsLayout->addWidget(LogsLabel, 0, 0);
-    LogsLayout->addWidget(ClearLogsBtn, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    LogsButtonRow = new QHBoxLayout;
+    LogsButtonRow->setSpacing(10);
+    LogsButtonRow->addWidget(ClearLogsBtn);
+    LogsLayout->addLayout(LogsButtonRow, 0, 0, Qt::AlignRight | Qt::AlignTop);
     LogsLayout->addWidget(Main_Logs, 1, 0);
 }
 
@@ -388,6 +392,7 @@ void MainWindow::build_switch_bar()
     AddFeatButton = switchButton(QStringLiteral("Additional Features"));
     BattLowButton = switchButton(QStringLiteral("Battery Low Configuration"));
     OutputControlButton = switchButton(QStringLiteral("Output Control"));
+    RegistersButton = switchButton(QStringLiteral("Registers"));
     OutConfButton->setChecked(true);
 
     SwitchButtonGroup = new QButtonGroup(this);
@@ -399,7 +404,8 @@ void MainWindow::build_switch_bar()
         int column;
     } bar[] = {{OutConfButton, "OutConfButton", 0, 0},         {GpioVrefButton, "GpioVrefButton", 0, 1},
                {CurrentConfButton, "CurrentConfButton", 0, 2}, {AddFeatButton, "AddFeatButton", 1, 0},
-               {BattLowButton, "BattLowButton", 1, 1},         {OutputControlButton, "OutputControlButton", 1, 2}};
+               {BattLowButton, "BattLowButton", 1, 1},         {OutputControlButton, "OutputControlButton", 1, 2},
+               {RegistersButton, "RegistersButton", 0, 3}};
     int id = 0;
     for (const auto& cell : bar) {
         cell.button->setObjectName(QString::fromLatin1(cell.name));

@@ -9,6 +9,8 @@
 //   Flz720Config.cpp      FLZ720 build step and handlers
 //   OutputControl.cpp     strobe pulse, torch/TxMask lines and PWM
 //   About.cpp             the About box, its shortcut, the version as the first log line
+//   Registers.cpp         the Registers page's place in the window, its restore bar, Save log
+//   RegistersPage.cpp     the Registers page itself (table, Read all, snapshots, trace)
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -46,6 +48,8 @@ class PyTextPushGroupButton;
 class PyToggle;
 class QShortcut;
 class RegisterClass;
+class RegistersPage;
+class RestoreBar;
 class SlidingStackedWidget;
 class System_Mod;
 class PortDialog;
@@ -177,6 +181,8 @@ public:
     DividerFrame* LogsFrame = nullptr;
     QGridLayout* LogsLayout = nullptr;
     PyLabel* LogsLabel = nullptr;
+    // The header's buttons, right-aligned; Clear Logs stays at the right end.
+    QHBoxLayout* LogsButtonRow = nullptr;
     PyTextPushButton* ClearLogsBtn = nullptr;
     LogBoxBase* Main_Logs = nullptr;
 
@@ -336,6 +342,15 @@ public:
     PyToggle* LED1_Toggle = nullptr;
     PyLabel* LED2_Label = nullptr;
     PyToggle* LED2_Toggle = nullptr;
+
+    // ---- page 6, Registers (Registers.cpp, RegistersPage.cpp) ----
+    PyTextPushGroupButton* RegistersButton = nullptr;
+    RegistersPage* RegistersFrame = nullptr;
+    RestoreBar* Restore_Bar = nullptr;
+    PyTextPushButton* SaveLogBtn = nullptr;
+    void build_registers_page();
+    // Writes the log view's lines as plain text; false when the file cannot be written.
+    bool save_log(const QString& path);
 
     // ---- About box (About.cpp): F1 or a click on the product logo shows it ----
     AboutDialog* About_Dialog = nullptr;

@@ -1,6 +1,8 @@
 // window-shots: renders the console's window for the documentation, as a new user sees it:
-// after start-up, its About box, each section page, connected to a simulated FLZ710, and the six configured
-// pages of each chip. Run under a display (tools/window-shots/screenshots.sh uses Xvfb).
+// after start-up, its About box, each section page, connected to a simulated FLZ710, the six configured
+// pages of each chip, the Registers page of each chip after Read all, and the window with a field
+// that does not hold what the console wrote. Run under a display (tools/window-shots/screenshots.sh
+// uses Xvfb).
 //
 //   window-shots OUTPUT_DIR SIMULATOR_PATH
 
@@ -11,6 +13,9 @@
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
+#include "RegisterNames.h"
+#include "RegisterTableModel.h"
+#include "RegistersPage.h"
 #include "RunUntil.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QTableView>
 #include <QTest>
 
 #include <cstdio>
@@ -170,6 +176,41 @@ bool screenSizeShots(MainWindow& w, const QString& simulator, const QDir& folder
     return ok;
 }
 
+// Read all on the Registers page, as a user clicks it.
+bool readAll(MainWindow& w)
+{
+    RegistersPage& page = *w.RegistersFrame;
+    page.ReadAllButton->click();
+    return waitFor([&] { return !page.busy(); });
+}
+
+// A field typed into the table, written and read back.
+bool edit(MainWindow& w, const char* reg, const char* field, int value)
+{
+    RegistersPage& page = *w.RegistersFrame;
+    const Chip_Map* chip = page.table->chip();
+    const Register_Lookup found = Register_Names::on_chip(QString::fromLatin1(reg), *chip);
+    if (!found)
+        return false;
+    const Field_Lookup f = Register_Names::field(found.found.front(), QString::fromLatin1(field));
+    const QModelIndex cell =
+        page.table->index(page.table->row_of(*found.found.front().layout, *f.field), Register_Table_Model::ValueColumn);
+    bool done = false;
+    const auto watch = QObject::connect(&page, &RegistersPage::operationFinished, [&] { done = true; });
+    page.RegisterTable->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    page.table->setData(cell, value);
+    const bool finished = waitFor([&] { return done; });
+    QObject::disconnect(watch);
+    return finished;
+}
+
+// The Registers page in its frame, from the window itself.
+QImage registersPage(MainWindow& w)
+{
+    const QRect area = w.SlidingFrame->geometry().united(w.LEDEnFrame->geometry());
+    return w.grab(QRect(w.MainFrame->mapTo(&w, area.topLeft()), area.size())).toImage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -221,6 +262,39 @@ int main(int argc, char** argv)
             ok &= save(w.grab().toImage(), folder, QStringLiteral("window-connected.png"));
         }
         ok &= save(pageSheet(w), folder, QStringLiteral("pages-flz%1.png").arg(QString::fromLatin1(chip.chip)));
+        // The Registers page after a setting was changed in its table and Read all.
+        ok &= showPage(w, 6);
+        const struct {
+            const char* chip;
+            const char* reg;
+            const char* field;
+            int value;
+        } edits[] = {{"710", "CURSET", "I_FL", 18}, {"715", "CURSET", "CUR", 9}, {"720", "LED1_FL", "I_FL1", 32}};
+        for (const auto& e : edits)
+            if (QLatin1String(e.chip) == QLatin1String(chip.chip))
+                ok &= edit(w, e.reg, e.field, e.value);
+        ok &= readAll(w);
+        settle();
+        ok &= save(registersPage(w), folder, QStringLiteral("registers-flz%1.png").arg(QString::fromLatin1(chip.chip)));
+        showPage(w, 0);
+        disconnect(w);
+    }
+
+    // A board whose CURSET bit 0 reads 0 whatever is written: after a flash current set on the
+    // Current page, Read all marks the torch current the chip does not hold.
+    {
+        Board board(simulator, QStringLiteral("710"), {QStringLiteral("--stuck-bit"), QStringLiteral("21:0:0")});
+        if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ710 Connected"))) {
+            std::fprintf(stderr, "window-shots: cannot connect to the simulated FLZ710 with a stuck bit\n");
+            return 1;
+        }
+        ok &= showPage(w, 2);
+        w.FlashSlider->setValue(80);
+        ok &= showPage(w, 6);
+        ok &= readAll(w);
+        w.RegistersFrame->RegisterTable->scrollToTop();
+        settle();
+        ok &= save(w.grab().toImage(), folder, QStringLiteral("window-registers.png"));
         showPage(w, 0);
         disconnect(w);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Bits of a setting that did not read back as written, as `write` and `apply` report them.
+// Bits of a setting that did not read back as written, as flz7xx-ctl's `write` and `apply`
+// and the window's register page report them.
 
 #include "OrderedJson.h"
 #include "RegisterNames.h"

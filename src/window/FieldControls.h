@@ -1,0 +1,30 @@
+#pragma once
+// Which section-page control shows which register field, per chip, and how a field's value
+// becomes the control's state and back. The Registers page moves a control to a value it wrote
+// or loaded with the control's handler kept silent, so nothing is written twice; a change made
+// on a page reaches the table through the register model instead.
+
+#include "RegisterMaps.h"
+
+#include <functional>
+#include <vector>
+
+class MainWindow;
+
+struct Field_Control {
+    int Register_Values::*field;
+    // Shows `value` on the control; no handler runs.
+    std::function<void(MainWindow&, int value)> show;
+    // The value the control shows now.
+    std::function<int(MainWindow&)> shown;
+};
+
+namespace Field_Controls {
+// The chip's table; empty for a chip it does not know.
+const std::vector<Field_Control>& of_chip(const Chip_Map& chip);
+const Field_Control* find(const Chip_Map& chip, int Register_Values::*field);
+// Shows every field of the register as the register model holds it, on the controls that show them.
+void show_register(MainWindow& window, const Chip_Map& chip, const Register_Layout& layout);
+// The slider position whose list entry is `index` (the reverse of the slider-to-code rule).
+int slider_position(int index, int entries);
+}  // namespace Field_Controls

@@ -1,0 +1,646 @@
+#include "RegistersPage.h"
+
+#include "CommandTable.h"
+#include "FieldControls.h"
+#include "LogBox.h"
+#include "MainWindow.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "RegisterCatalog.h"
+#include "RegisterClass.h"
+#include "RegisterTableModel.h"
+#include "RegisterTraffic.h"
+#include "SnapshotDiff.h"
+#include "StuckBits.h"
+#include "System_Mod.h"
+#include "TraceRecorder.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAccent = QStringLiteral("#1A69B3");
+
+PyTextPushButton* pageButton(const char* name, const QString& text, int width, bool checkable = false,
+                             const QString& checked_text = QString())
+{
+    auto* button = new PyTextPushButton(text, width, 35, QColor(kAccent), QColor("#E3E6F1"), QColor(kAccent),
+                                        QEasingCurve::OutQuint, checkable, checked_text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(text);
+    return button;
+}
+
+QString plural(int count, const QString& one, const QString& many) { return count == 1 ? one : many; }
+
+QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
+RestoreBar::RestoreBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("RestoreBar"));
+    setStyleSheet(QStringLiteral("#RestoreBar {background: #FFF3CD; border: 1px solid #E6D39A; border-radius: 12px}"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 6, 10, 6);
+    layout->setSpacing(10);
+    RestoreText = new PyLabel(QString(), 14, QStringLiteral("#5C4A00"));
+    RestoreText->setObjectName(QStringLiteral("RestoreText"));
+    RestoreText->setWordWrap(true);
+    RestoreButton = pageButton("RestoreButton", QStringLiteral("Restore"), 80);
+    DeclineButton = pageButton("DeclineButton", QStringLiteral("Keep defaults"), 110);
+    layout->addWidget(RestoreText, 1);
+    layout->addWidget(RestoreButton);
+    layout->addWidget(DeclineButton);
+    hide();
+}
+
+void RestoreBar::offer(const QString& text)
+{
+    RestoreText->setText(text);
+    show();
+}
+
+RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(parent), window_(window)
+{
+    setObjectName(QStringLiteral("RegistersFrame"));
+    setToolTip(QStringLiteral("Registers"));
+
+    ReadAllButton = pageButton("ReadAllButton", QStringLiteral("Read all"), 80);
+    SaveButton = pageButton("SaveButton", QStringLiteral("Save…"), 70);
+    LoadButton = pageButton("LoadButton", QStringLiteral("Load…"), 70);
+    CompareButton = pageButton("CompareButton", QStringLiteral("Compare…"), 85);
+    TraceButton = pageButton("TraceButton", QStringLiteral("Record trace…"), 105, true, QStringLiteral("Stop trace"));
+    StatusLabel = new PyLabel(QStringLiteral("Read all shows what the chip holds."), 13, QStringLiteral("#4D4D4D"));
+    StatusLabel->setObjectName(QStringLiteral("RegistersStatus"));
+    StatusLabel->setWordWrap(true);
+
+    table = new Register_Table_Model(this);
+    RegisterTable = new QTableView;
+    RegisterTable->setObjectName(QStringLiteral("RegisterTable"));
+    RegisterTable->setAccessibleName(QStringLiteral("Registers"));
+    RegisterTable->setModel(table);
+    RegisterTable->verticalHeader()->hide();
+    RegisterTable->verticalHeader()->setDefaultSectionSize(22);
+    RegisterTable->horizontalHeader()->setStretchLastSection(true);
+    RegisterTable->horizontalHeader()->setHighlightSections(false);
+    RegisterTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    RegisterTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
+    RegisterTable->setWordWrap(false);
+    RegisterTable->setStyleSheet(QStringLiteral(
+        "QTableView {border: 1px solid rgba(211, 211, 211, 160); gridline-color: #E6E6EE; "
+        "font: 12px 'Barlow Semi Condensed SemiBold';}"
+        "QHeaderView::section {background: #F0EFFF; color: #1A69B3; border: none; padding: 3px; "
+        "font: 12px 'Barlow Semi Condensed SemiBold';}"));
+    const struct {
+        int column;
+        int width;
+    } widths[] = {{Register_Table_Model::RegisterColumn, 78}, {Register_Table_Model::FieldColumn, 88},
+                  {Register_Table_Model::BitsColumn, 36},     {Register_Table_Model::ValueColumn, 44},
+                  {Register_Table_Model::CheckColumn, 74},    {Register_Table_Model::SourceColumn, 150},
+                  {Register_Table_Model::ByteColumn, 102}};
+    for (const auto& w : widths)
+        RegisterTable->setColumnWidth(w.column, w.width);
+    // The table scrolls inside the page: the page asks for no more room than its neighbours.
+    RegisterTable->setMinimumSize(240, 120);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    for (PyTextPushButton* b : {ReadAllButton, SaveButton, LoadButton, CompareButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(TraceButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(8);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusLabel);
+    layout->addWidget(RegisterTable, 1);
+
+    traffic = new Register_Traffic(*window_.Registers, [this] { return gate(); }, this);
+    connect(traffic, &Register_Traffic::chipRead, table, &Register_Table_Model::chip_read);
+    connect(traffic, &Register_Traffic::consoleWrote, table, &Register_Table_Model::console_wrote);
+    connect(traffic, &Register_Traffic::logLine, this, &RegistersPage::say);
+    connect(traffic, &Register_Traffic::finished, this, &RegistersPage::finished);
+    connect(table, &Register_Table_Model::fieldEdited, this, &RegistersPage::field_edited, Qt::QueuedConnection);
+    connect(table, &QAbstractItemModel::modelReset, this, &RegistersPage::lay_out_spans);
+
+    connect(ReadAllButton, &QAbstractButton::clicked, this, [this] { read_all(); });
+    connect(SaveButton, &QAbstractButton::clicked, this, [this] {
+        choose_file(QStringLiteral("Save a snapshot of the chip"), true, [this](const QString& p) { return save_snapshot(p); });
+    });
+    connect(LoadButton, &QAbstractButton::clicked, this, [this] {
+        choose_file(QStringLiteral("Load a snapshot into the chip"), false,
+                    [this](const QString& p) { return load_snapshot(p); });
+    });
+    connect(CompareButton, &QAbstractButton::clicked, this, [this] {
+        choose_file(QStringLiteral("Compare the chip with a snapshot"), false,
+                    [this](const QString& p) { return compare_snapshot(p); });
+    });
+    connect(TraceButton, &QAbstractButton::clicked, this, [this](bool checked) {
+        // The button shows whether a trace is being recorded, whatever the click asked for.
+        TraceButton->setChecked(recording_trace());
+        if (!checked) {
+            stop_trace();
+            return;
+        }
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Record the frame trace to"),
+                                                    QStringLiteral("flz7xx-trace.txt"),
+                                                    QStringLiteral("Trace (*.txt *.trace);;All files (*)"));
+        if (!path.isEmpty())
+            start_trace(path);
+    });
+
+    // The window shows the bar across its top; until then it waits here, hidden.
+    Restore_Bar = new RestoreBar(this);
+    connect(Restore_Bar->RestoreButton, &QAbstractButton::clicked, this, [this] { restore_kept(); });
+    connect(Restore_Bar->DeclineButton, &QAbstractButton::clicked, this, [this] { decline_restore(); });
+    // A disconnect ends what the page offered for that connection.
+    connect(window_.ConnectButton, &QAbstractButton::toggled, this, [this](bool connected) {
+        if (connected)
+            return;
+        Restore_Bar->hide();
+        table->set_editable(false);
+        traffic->cancel(QStringLiteral("the connection ended"));
+        if (recorder_ && System_Mod::SYS_MOD_Opened_At())
+            recorder_->note(QStringLiteral("close %1").arg(window_.connected_port));
+        update_buttons();
+    });
+    update_buttons();
+}
+
+RegistersPage::~RegistersPage()
+{
+    // No frame may reach a recorder that is gone.
+    if (recorder_)
+        System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+}
+
+const Chip_Map* RegistersPage::chip() const { return table->chip(); }
+
+QString RegistersPage::gate() const
+{
+    if (!chip() || !window_.isDeviceConnected)
+        return QStringLiteral("no chip is connected");
+    // Answers are held back while a fault is latched: nothing would come back.
+    if (window_.Registers->FLZ710_FLT_INF != 0 || window_.Registers->FLZ720_FLT_INF != 0)
+        return QStringLiteral("a fault is latched; clear the faults first");
+    return QString();
+}
+
+bool RegistersPage::busy() const { return traffic->busy(); }
+
+void RegistersPage::say(const QString& level, const QString& text)
+{
+    window_.Main_Logs->log(level, text);
+    if (level != QLatin1String("DEBUG")) {
+        StatusLabel->setText(text);
+        const bool bad = level == QLatin1String("WARNING") || level == QLatin1String("ERROR");
+        StatusLabel->setStyleSheet(bad ? QStringLiteral("color: #B3261E;") : QString());
+    }
+}
+
+void RegistersPage::update_buttons()
+{
+    const bool usable = chip() && window_.isDeviceConnected && !busy();
+    for (PyTextPushButton* b : {ReadAllButton, SaveButton, LoadButton, CompareButton})
+        b->setEnabled(usable);
+}
+
+void RegistersPage::lay_out_spans()
+{
+    RegisterTable->clearSpans();
+    // One register's name, code, byte and source stand once beside all of its fields.
+    for (const auto& [first, rows] : table->register_spans()) {
+        if (rows < 2)
+            continue;
+        for (int column : {Register_Table_Model::RegisterColumn, Register_Table_Model::CodeColumn,
+                           Register_Table_Model::ByteColumn, Register_Table_Model::SourceColumn})
+            RegisterTable->setSpan(first, column, rows, 1);
+    }
+}
+
+void RegistersPage::choose_file(const QString& title, bool saving, const std::function<bool(const QString&)>& use)
+{
+    const QString filter = QStringLiteral("Snapshots (*.json);;All files (*)");
+    const QString suggested =
+        chip() ? QStringLiteral("%1-snapshot.json").arg(QString::fromLatin1(chip()->name).toLower()) : QString();
+    const QString path = saving ? QFileDialog::getSaveFileName(this, title, suggested, filter)
+                                : QFileDialog::getOpenFileName(this, title, QString(), filter);
+    if (!path.isEmpty())
+        use(path);
+}
+
+// ---- identification, loss and restore ----
+
+void RegistersPage::chip_identified(int devid, bool connected)
+{
+    const Chip_Map* found = Register_Names::chip_by_devid(devid);
+    // A new connection starts afresh: nothing written or read on it yet.
+    table->set_chip(found);
+    table->set_editable(connected && found);
+    update_buttons();
+    if (!connected || !found)
+        return;
+    if (!offer_pending_ || !kept_ || kept_->chip != found) {
+        Restore_Bar->hide();
+        return;
+    }
+    offer_pending_ = false;
+    const int count = int(kept_->registers.size());
+    Restore_Bar->offer(QStringLiteral("The %1 was lost at %2. Restore the %3 %4 the console had written to it, "
+                                      "each read back to check?")
+                           .arg(QLatin1String(found->name), lost_at_.toString(QStringLiteral("HH:mm:ss")))
+                           .arg(count)
+                           .arg(plural(count, QStringLiteral("register"), QStringLiteral("registers"))));
+}
+
+void RegistersPage::connection_lost()
+{
+    if (recorder_)
+        recorder_->note(QStringLiteral("port lost"));
+    const Chip_Map* lost = chip();
+    if (!lost)
+        return;
+    Snapshot kept;
+    kept.chip = lost;
+    kept.device_id = lost->devid;
+    kept.port = window_.connected_port;
+    kept.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    for (const Named_Register& reg : table->registers())
+        if (const std::optional<int> byte = table->written_byte(*reg.layout);
+            byte && Register_Catalog::holds_settings(*reg.layout))
+            kept.registers.push_back({reg, *byte});
+    table->set_editable(false);
+    update_buttons();
+    if (kept.registers.empty())
+        return;
+    kept_ = std::move(kept);
+    lost_at_ = QDateTime::currentDateTime();
+    offer_pending_ = true;
+    say(QStringLiteral("INFO"), QStringLiteral("The console keeps the %1 %2 it wrote to the %3, to offer them back "
+                                               "when an %3 is connected again")
+                                    .arg(kept_->registers.size())
+                                    .arg(plural(int(kept_->registers.size()), QStringLiteral("register"),
+                                                QStringLiteral("registers")),
+                                         QLatin1String(lost->name)));
+}
+
+bool RegistersPage::restore_kept()
+{
+    Restore_Bar->hide();
+    if (!kept_ || kept_->chip != chip())
+        return false;
+    const Snapshot snapshot = *kept_;
+    return apply(snapshot, QStringLiteral("Restore"), QStringLiteral("the settings kept from before the loss"));
+}
+
+void RegistersPage::decline_restore()
+{
+    Restore_Bar->hide();
+    if (!kept_ || !chip())
+        return;
+    forget_defaults();
+    say(QStringLiteral("INFO"), QStringLiteral("Not restored: the %1 keeps its defaults").arg(QLatin1String(chip()->name)));
+    kept_.reset();
+}
+
+void RegistersPage::forget_defaults()
+{
+    // The pages show the chip's defaults again: so does the register model, so that the next
+    // write of a register carries no setting from before the loss.
+    for (const Named_Register& reg : table->registers())
+        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
+            if (Register_Catalog::is_writable(*f))
+                window_.Registers->*f->member = Register_Catalog::default_value(*f);
+}
+
+// ---- batches ----
+
+bool RegistersPage::start(const QString& operation, std::vector<Register_Job> jobs, Done done)
+{
+    QString why;
+    operation_ = operation;
+    done_ = std::move(done);
+    update_buttons();
+    if (!traffic->run(std::move(jobs), &why)) {
+        done_ = nullptr;
+        refuse(operation, QStringLiteral("%1: not started, %2").arg(operation, why), false);
+        return false;
+    }
+    update_buttons();
+    return true;
+}
+
+void RegistersPage::finished(bool complete, const QString& why)
+{
+    const QString operation = operation_;
+    const Done done = std::move(done_);
+    done_ = nullptr;
+    update_buttons();
+    const bool ok = done ? done(complete, why) : complete;
+    emit operationFinished(operation, ok);
+}
+
+void RegistersPage::refuse(const QString& operation, const QString& why, bool dialog)
+{
+    say(QStringLiteral("ERROR"), why);
+    if (dialog)
+        QMessageBox::warning(this, QStringLiteral("FLZ7XX"), why, QMessageBox::Ok);
+    emit operationFinished(operation, false);
+}
+
+std::vector<Register_Job> RegistersPage::read_jobs() const
+{
+    // The fault registers last: a fault they report holds every later answer back.
+    std::vector<Register_Job> jobs;
+    std::vector<Register_Job> faults;
+    for (const Named_Register& reg : table->registers())
+        (Register_Names::is_fault_register(*reg.layout) ? faults : jobs).push_back(Register_Job::read(reg));
+    jobs.insert(jobs.end(), faults.begin(), faults.end());
+    return jobs;
+}
+
+std::optional<Snapshot> RegistersPage::snapshot_of_chip(const std::vector<Register_Job>& jobs) const
+{
+    if (!chip())
+        return std::nullopt;
+    Snapshot snapshot;
+    snapshot.chip = chip();
+    snapshot.device_id = chip()->devid;
+    snapshot.port = window_.connected_port;
+    snapshot.taken_at = traffic->started_at().toString(Qt::ISODateWithMs);
+    snapshot.duration_ms = traffic->elapsed_ms();
+    // In the chip's order, as flz7xx-ctl dump writes them.
+    for (const Named_Register& reg : table->registers())
+        for (const Register_Job& job : jobs)
+            if (job.reg.layout == reg.layout && job.kind == Register_Job::Kind::Read && job.answer)
+                snapshot.registers.push_back({reg, *job.answer});
+    return snapshot;
+}
+
+bool RegistersPage::read_all()
+{
+    return start(QStringLiteral("Read all"), read_jobs(), [this](bool complete, const QString& why) {
+        if (!complete) {
+            say(QStringLiteral("ERROR"), QStringLiteral("Read all stopped: %1").arg(why));
+            return false;
+        }
+        int differing = 0;
+        for (const Named_Register& reg : table->registers()) {
+            for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+                if (table->check(*reg.layout, *f) != Register_Table_Model::Check::Differs)
+                    continue;
+                ++differing;
+                say(QStringLiteral("WARNING"),
+                    QStringLiteral("%1 %2: the console wrote %3, the chip holds %4")
+                        .arg(reg.title(), QLatin1String(f->name))
+                        .arg(Register_Names::field_value(*f, *table->written_byte(*reg.layout)))
+                        .arg(Register_Names::field_value(*f, *table->read_byte(*reg.layout))));
+            }
+        }
+        const QString summary = QStringLiteral("Read all: %1 registers of the %2 read in %3 ms")
+                                    .arg(table->registers().size())
+                                    .arg(QLatin1String(chip()->name))
+                                    .arg(traffic->elapsed_ms());
+        if (differing == 0) {
+            say(QStringLiteral("INFO"), summary + QStringLiteral("; each holds what the console wrote"));
+            return true;
+        }
+        say(QStringLiteral("WARNING"), summary + QStringLiteral("; %1 %2 what the console wrote")
+                                                     .arg(differing)
+                                                     .arg(plural(differing, QStringLiteral("field differs from"),
+                                                                 QStringLiteral("fields differ from"))));
+        return false;
+    });
+}
+
+bool RegistersPage::save_snapshot(const QString& path)
+{
+    return start(QStringLiteral("Save"), read_jobs(), [this, path](bool complete, const QString& why) {
+        if (!complete) {
+            say(QStringLiteral("ERROR"), QStringLiteral("Snapshot not saved: %1").arg(why));
+            return false;
+        }
+        const std::optional<Snapshot> snapshot = snapshot_of_chip(traffic->jobs());
+        QFile file(path);
+        if (!snapshot || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(snapshot->to_json_text()) < 0) {
+            say(QStringLiteral("ERROR"), QStringLiteral("Snapshot not saved: %1: %2").arg(path, file.errorString()));
+            return false;
+        }
+        say(QStringLiteral("INFO"), QStringLiteral("Snapshot of the %1 (%2 registers) saved to %3")
+                                        .arg(QLatin1String(chip()->name))
+                                        .arg(snapshot->registers.size())
+                                        .arg(path));
+        return true;
+    });
+}
+
+std::optional<Snapshot> RegistersPage::snapshot_for_chip(const QString& path, const QString& operation, bool to_send)
+{
+    const QString verb = to_send ? QStringLiteral("nothing written") : QStringLiteral("nothing compared");
+    Snapshot_Read read = Snapshot::load(path);
+    if (!read) {
+        refuse(operation, QStringLiteral("%1 refused (%2): %3").arg(operation, verb, read.error), true);
+        return std::nullopt;
+    }
+    if (!chip()) {
+        refuse(operation, QStringLiteral("%1 refused (%2): no chip is connected").arg(operation, verb), true);
+        return std::nullopt;
+    }
+    if (read.snapshot->chip != chip()) {
+        refuse(operation, QStringLiteral("%1 refused (%2): snapshot %3 is of the %4, but the chip connected is the %5")
+                              .arg(operation, verb, path, QLatin1String(read.snapshot->chip->name),
+                                   Register_Names::chip_text(*chip())),
+               true);
+        return std::nullopt;
+    }
+    if (to_send) {
+        if (const std::optional<QString> why = read.snapshot->unsendable(path)) {
+            refuse(operation, QStringLiteral("%1 refused (%2): %3").arg(operation, verb, *why), true);
+            return std::nullopt;
+        }
+    }
+    return read.snapshot;
+}
+
+bool RegistersPage::load_snapshot(const QString& path)
+{
+    const std::optional<Snapshot> snapshot = snapshot_for_chip(path, QStringLiteral("Load"), true);
+    return snapshot && apply(*snapshot, QStringLiteral("Load"), QStringLiteral("snapshot %1").arg(path));
+}
+
+bool RegistersPage::apply(const Snapshot& snapshot, const QString& operation, const QString& source)
+{
+    // Settings only, in the chip's order; each register read back once all are written.
+    std::vector<Register_Job> jobs;
+    std::vector<Register_Job> reads;
+    for (const Named_Register& reg : table->registers()) {
+        const std::optional<int> byte = snapshot.byte_of(*reg.layout);
+        if (!byte || !Register_Catalog::holds_settings(*reg.layout))
+            continue;
+        jobs.push_back(Register_Job::write(reg, *byte));
+        reads.push_back(Register_Job::read(reg));
+    }
+    jobs.insert(jobs.end(), reads.begin(), reads.end());
+    return start(operation, std::move(jobs),
+                 [this, source](bool complete, const QString& why) { return finish_apply(source, complete, why); });
+}
+
+bool RegistersPage::finish_apply(const QString& source, bool complete, const QString& why)
+{
+    const std::vector<Register_Job>& jobs = traffic->jobs();
+    int written = 0;
+    std::vector<Stuck_Bit_Report> stuck;
+    for (const Register_Job& job : jobs) {
+        if (job.kind != Register_Job::Kind::Write || !job.answer)
+            continue;
+        ++written;
+        // The pages show what was written, as if the user had set it there.
+        Field_Controls::show_register(window_, *chip(), *job.reg.layout);
+        for (const Register_Job& read : jobs)
+            if (read.kind == Register_Job::Kind::Read && read.reg.layout == job.reg.layout && read.answer) {
+                const std::vector<Stuck_Bit_Report> bits = stuck_bits(job.reg, job.sent_byte, *read.answer);
+                stuck.insert(stuck.end(), bits.begin(), bits.end());
+            }
+    }
+    const QString written_text = QStringLiteral("%1 %2 of the %3 written from %4")
+                                     .arg(written)
+                                     .arg(plural(written, QStringLiteral("register"), QStringLiteral("registers")),
+                                          QLatin1String(chip()->name), source);
+    if (!complete) {
+        say(QStringLiteral("ERROR"), QStringLiteral("Stopped after %1: %2").arg(written_text, why));
+        return false;
+    }
+    if (stuck.empty()) {
+        say(QStringLiteral("INFO"), written_text + QStringLiteral("; every register read back as written"));
+        return true;
+    }
+    QStringList lines;
+    for (const Stuck_Bit_Report& s : stuck) {
+        lines << stuck_bit_line(s);
+        window_.Main_Logs->log(QStringLiteral("WARNING"), stuck_bit_line(s));
+    }
+    const QString summary = written_text + QStringLiteral("; %1 %2 not stick")
+                                               .arg(stuck.size())
+                                               .arg(plural(int(stuck.size()), QStringLiteral("bit did"),
+                                                           QStringLiteral("bits did")));
+    say(QStringLiteral("WARNING"), summary);
+    QMessageBox::warning(this, QStringLiteral("FLZ7XX"), summary + QStringLiteral(":\n\n") + lines.join(QLatin1Char('\n')),
+                         QMessageBox::Ok);
+    return false;
+}
+
+bool RegistersPage::compare_snapshot(const QString& path)
+{
+    const std::optional<Snapshot> file = snapshot_for_chip(path, QStringLiteral("Compare"), false);
+    if (!file)
+        return false;
+    return start(QStringLiteral("Compare"), read_jobs(), [this, file, path](bool complete, const QString& why) {
+        if (!complete) {
+            say(QStringLiteral("ERROR"), QStringLiteral("Compare stopped: %1").arg(why));
+            return false;
+        }
+        const std::optional<Snapshot> now = snapshot_of_chip(traffic->jobs());
+        const Snapshot_Diff diff =
+            diff_snapshots(*now, *file, QStringLiteral("the chip"), file_name(path), Diff_Scope::Settings);
+        table->set_comparison(file, file_name(path));
+        for (const Snapshot_Difference& d : diff.differences)
+            window_.Main_Logs->log(QStringLiteral("INFO"), d.text);
+        const int count = int(diff.differences.size());
+        say(QStringLiteral("INFO"), count == 0 ? QStringLiteral("The %1 holds the settings of %2")
+                                                     .arg(QLatin1String(chip()->name), file_name(path))
+                                               : QStringLiteral("The %1 differs from %2 in %3 %4 (marked in the table)")
+                                                     .arg(QLatin1String(chip()->name), file_name(path))
+                                                     .arg(count)
+                                                     .arg(plural(count, QStringLiteral("field"),
+                                                                 QStringLiteral("fields"))));
+        return true;
+    });
+}
+
+void RegistersPage::field_edited(const Named_Register& reg, const Field_Layout* field, int value)
+{
+    const QString operation = QStringLiteral("Edit");
+    if (const std::optional<QString> refusal = Register_Catalog::refusal(reg, *field, value)) {
+        say(QStringLiteral("WARNING"), QStringLiteral("Not written: %1").arg(*refusal));
+        emit operationFinished(operation, false);
+        return;
+    }
+    // What the table shows for the register, with the one field changed.
+    const int shown = table->shown(*reg.layout).byte;
+    const int mask = Register_Names::field_mask(*field);
+    const int byte = (shown & ~mask) | ((value << field->position) & mask);
+    const QString what = QStringLiteral("%1 %2 set to %3").arg(reg.title(), QLatin1String(field->name)).arg(value);
+    start(operation, {Register_Job::write(reg, byte), Register_Job::read(reg)},
+          [this, reg, what](bool complete, const QString& why) {
+              const std::vector<Register_Job>& jobs = traffic->jobs();
+              if (jobs.front().answer)
+                  Field_Controls::show_register(window_, *chip(), *reg.layout);
+              if (!complete) {
+                  say(QStringLiteral("ERROR"), QStringLiteral("%1: %2").arg(what, why));
+                  return false;
+              }
+              const std::vector<Stuck_Bit_Report> stuck = stuck_bits(reg, jobs[0].sent_byte, *jobs[1].answer);
+              if (stuck.empty()) {
+                  say(QStringLiteral("INFO"), QStringLiteral("%1: wrote %2, read back as written")
+                                                  .arg(what, Register_Names::byte_text(jobs[0].sent_byte)));
+                  return true;
+              }
+              QStringList lines;
+              for (const Stuck_Bit_Report& s : stuck)
+                  lines << stuck_bit_line(s);
+              say(QStringLiteral("WARNING"), QStringLiteral("%1: %2").arg(what, lines.join(QStringLiteral("; "))));
+              return false;
+          });
+}
+
+// ---- the frame trace ----
+
+bool RegistersPage::recording_trace() const { return recorder_ && recorder_->recording(); }
+
+bool RegistersPage::start_trace(const QString& path)
+{
+    stop_trace();
+    auto recorder = std::make_unique<Trace_Recorder>(&Command_Table::code_name);
+    const std::optional<Trace_Recorder::Clock::time_point> opened = System_Mod::SYS_MOD_Opened_At();
+    QString error;
+    if (!recorder->start(path, opened.value_or(Trace_Recorder::Clock::now()), &error)) {
+        say(QStringLiteral("ERROR"), QStringLiteral("Trace not recorded: %1: %2").arg(path, error));
+        TraceButton->setChecked(false);
+        return false;
+    }
+    recorder->note(opened ? QStringLiteral("trace started by the console; %1 open since 0 ms").arg(window_.connected_port)
+                          : QStringLiteral("trace started by the console; no port open"));
+    recorder_ = std::move(recorder);
+    System_Mod::SYS_MOD_Set_Frame_Observer(recorder_.get());
+    TraceButton->setChecked(true);
+    say(QStringLiteral("INFO"), QStringLiteral("Recording the frame trace to %1").arg(path));
+    return true;
+}
+
+void RegistersPage::stop_trace()
+{
+    TraceButton->setChecked(false);
+    if (!recorder_)
+        return;
+    System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+    recorder_->stop();
+    const QString path = recorder_->path();
+    const auto lines = recorder_->lines_written();
+    const auto left_out = recorder_->frames_left_out();
+    recorder_.reset();
+    say(QStringLiteral("INFO"), QStringLiteral("Frame trace saved to %1: %2 lines%3")
+                                    .arg(path)
+                                    .arg(lines)
+                                    .arg(left_out ? QStringLiteral(", %1 frames left out").arg(left_out) : QString()));
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The seventh section page, "Registers": every register of the identified chip at a glance,
+// Read all (does the chip hold what the console wrote?), a field edited in the table and
+// verified, snapshots saved, loaded and compared in flz7xx-ctl's JSON format, the offer to
+// restore what the console had written to a board that was lost, and the frame trace recorded
+// to a file. Its transactions go one at a time through Register_Traffic.
+
+#include "RegisterNames.h"
+#include "Snapshot.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MainWindow;
+class PyLabel;
+class PyTextPushButton;
+class QTableView;
+class Register_Table_Model;
+class Register_Traffic;
+class Trace_Recorder;
+struct Register_Job;
+
+// The bar across the top of the window that offers, once, to restore a lost board's settings.
+class RestoreBar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit RestoreBar(QWidget* parent = nullptr);
+    void offer(const QString& text);
+
+    PyLabel* RestoreText = nullptr;
+    PyTextPushButton* RestoreButton = nullptr;
+    PyTextPushButton* DeclineButton = nullptr;
+};
+
+class RegistersPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RegistersPage(MainWindow& window, QWidget* parent = nullptr);
+    ~RegistersPage() override;
+
+    // What the window tells the page.
+    void chip_identified(int devid, bool connected);
+    void connection_lost();
+
+    // The page's operations; the buttons ask for a file first. Each answers false, and sends
+    // nothing, when it cannot start; an operation started ends with operationFinished.
+    bool read_all();
+    bool save_snapshot(const QString& path);
+    bool load_snapshot(const QString& path);
+    bool compare_snapshot(const QString& path);
+    bool restore_kept();
+    void decline_restore();
+    bool start_trace(const QString& path);
+    void stop_trace();
+    bool recording_trace() const;
+    bool busy() const;
+
+    // The settings the console wrote before the board was lost, kept for the restore.
+    const std::optional<Snapshot>& kept_snapshot() const { return kept_; }
+
+    PyTextPushButton* ReadAllButton = nullptr;
+    PyTextPushButton* SaveButton = nullptr;
+    PyTextPushButton* LoadButton = nullptr;
+    PyTextPushButton* CompareButton = nullptr;
+    PyTextPushButton* TraceButton = nullptr;
+    PyLabel* StatusLabel = nullptr;
+    QTableView* RegisterTable = nullptr;
+    Register_Table_Model* table = nullptr;
+    Register_Traffic* traffic = nullptr;
+    RestoreBar* Restore_Bar = nullptr;
+
+signals:
+    // "Read all", "Save", "Load", "Compare", "Restore" or "Edit" has ended, done or not.
+    void operationFinished(const QString& operation, bool ok);
+
+private:
+    using Done = std::function<bool(bool complete, const QString& why)>;
+
+    bool start(const QString& operation, std::vector<Register_Job> jobs, Done done);
+    void finished(bool complete, const QString& why);
+    std::vector<Register_Job> read_jobs() const;
+    std::optional<Snapshot> snapshot_of_chip(const std::vector<Register_Job>& jobs) const;
+    // A snapshot of another chip, or one that cannot be read or sent, is refused with the reason.
+    std::optional<Snapshot> snapshot_for_chip(const QString& path, const QString& operation, bool to_send);
+    bool apply(const Snapshot& snapshot, const QString& operation, const QString& source);
+    bool finish_apply(const QString& source, bool complete, const QString& why);
+    void field_edited(const Named_Register& reg, const Field_Layout* field, int value);
+    void refuse(const QString& operation, const QString& why, bool dialog);
+    void say(const QString& level, const QString& text);
+    void forget_defaults();
+    void update_buttons();
+    void lay_out_spans();
+    void choose_file(const QString& title, bool saving, const std::function<bool(const QString&)>& use);
+
+    const Chip_Map* chip() const;
+    QString gate() const;
+
+    MainWindow& window_;
+    QString operation_;
+    Done done_;
+    std::unique_ptr<Trace_Recorder> recorder_;
+    std::optional<Snapshot> kept_;
+    QDateTime lost_at_;
+    bool offer_pending_ = false;
+};

@@ -1,0 +1,156 @@
+// The frame observer of the system module and the trace recorder behind it: every frame sent and
+// received, in the order it went, in flz7xx-ctl's trace lines; a writer that falls behind leaves
+// frames out and says so instead of holding anyone up; a removed observer hears nothing more.
+#include "PtyPair.h"
+#include "SystemTestBase.h"
+#include "TraceRecorder.h"
+#include "WireFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QString names(int code)
+{
+    switch (code) {
+    case 5: return QStringLiteral("FLZ7XX_MOD_DEVID");
+    case 6: return QStringLiteral("FLZ7XX_MOD_DEVID_RSP");
+    default: return QString();
+    }
+}
+
+QStringList lines_of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class TraceRecorderTest : public SystemTestBase {
+protected:
+    void SetUp() override
+    {
+        close_and_drain();
+        ASSERT_TRUE(pty.ok());
+        sys().SYS_MOD_Settings({pty.slavePath(), "115200"});
+        path = dir.filePath(QStringLiteral("trace.txt"));
+    }
+    void TearDown() override
+    {
+        System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+        close_and_drain();
+    }
+
+    PtyPair pty;
+    QTemporaryDir dir;
+    QString path;
+};
+
+class Counter : public Frame_Observer {
+public:
+    void port_opened(const QString&, Clock::time_point) override {}
+    void frame_sending(const QByteArray&, Clock::time_point) override { ++sent; }
+    void frame_sent(bool) override {}
+    void frame_received(const FP_Record&, Clock::time_point) override { ++received; }
+    std::atomic<int> sent{0};
+    std::atomic<int> received{0};
+};
+
+}  // namespace
+
+// The board answers within the send's 10 ms pause: the answer still stands below its request.
+TEST_F(TraceRecorderTest, EveryFrameStandsInTheOrderItWentWithItsVerdict)
+{
+    Trace_Recorder recorder(&names);
+    ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
+    System_Mod::SYS_MOD_Set_Frame_Observer(&recorder);
+    ASSERT_TRUE(open());
+    std::thread board([&] {
+        if (pty.receive(10) == wire_frame(5, 1, 0)) {
+            pty.send(wire_frame(6, 0, 0x22));
+            QByteArray bad = wire_frame(6, 0, 0x21);
+            bad[9] = char(bad[9] ^ 0x5A);
+            pty.send(bad);
+        }
+    });
+    EXPECT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    board.join();
+    EXPECT_TRUE(next_record().fields.size() == 4);
+    EXPECT_TRUE(next_record().fields.size() == 4);
+    sys().SYS_MOD_Close();
+    EXPECT_FALSE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+    recorder.stop();
+
+    const QStringList lines = lines_of(path);
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+    const QRegularExpression shape(QStringLiteral(R"(^ *\d+\.\d{3} ms  (TX|RX|--)  )"));
+    for (const QString& line : lines)
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("--  open " + pty.slavePath() + " at 115200 baud")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("--  port open")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QRegularExpression(
+        "TX  AF FF 05 02 01 00 FF AF 82 00  FLZ7XX_MOD_DEVID +D0=01 D1=00  read request$")))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(QRegularExpression("RX  AF FF 06 02 00 22 FF AF .. ..  FLZ7XX_MOD_DEVID_RSP +D0=00 "
+                                                     "D1=22  CRC ok, status ok$")))
+        << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].endsWith("D1=21  CRC BAD, status ok")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[5].contains("TX  AF FF 05 02 01 00 FF AF 82 00") && lines[5].endsWith("NOT SENT"))
+        << lines[5].toStdString();
+    EXPECT_EQ(recorder.lines_written(), 6u);
+    EXPECT_EQ(recorder.frames_left_out(), 0u);
+}
+
+// The writer waits for a frame's verdict; meanwhile the queue fills to its bound and what comes
+// after is left out, counted, and named in the file once the writer goes on.
+TEST_F(TraceRecorderTest, AWriterFallenBehindLeavesFramesOutAndSaysHowMany)
+{
+    Trace_Recorder recorder(&names);
+    ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
+    recorder.frame_sending(wire_frame(5, 1, 0), Trace_Recorder::Clock::now());
+    const FP_Record answer{{6, 2, 0, 0x22}, CRC_Pair{0, 0}};
+    const int extra = 10;
+    for (std::size_t i = 0; i < Trace_Recorder::QUEUE_BOUND + extra; ++i)
+        recorder.frame_received(answer, Trace_Recorder::Clock::now());
+    const auto left_out = recorder.frames_left_out();
+    // The announced frame may or may not have left the queue before the others came.
+    EXPECT_GE(left_out, std::uint64_t(extra));
+    EXPECT_LE(left_out, std::uint64_t(extra + 1));
+    recorder.frame_sent(true);
+    recorder.stop();
+    const QStringList lines = lines_of(path);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().endsWith("read request")) << lines.front().toStdString();
+    EXPECT_EQ(lines.size(), int(Trace_Recorder::QUEUE_BOUND + extra + 1 - left_out) + 1);
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("--  %1 frames not recorded: the trace writer fell behind")
+                                          .arg(left_out)))
+        << lines.back().toStdString();
+}
+
+// Once removed, an observer hears of no frame, sent or received.
+TEST_F(TraceRecorderTest, ARemovedObserverHearsNothingMore)
+{
+    Counter counter;
+    System_Mod::SYS_MOD_Set_Frame_Observer(&counter);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(counter.sent.load(), 1);
+    EXPECT_EQ(counter.received.load(), 1);
+    System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+    ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
+    ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
+    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(counter.sent.load(), 1);
+    EXPECT_EQ(counter.received.load(), 1);
+}

@@ -1,0 +1,742 @@
+// The Registers page on the real window: its place in the window, the field <-> control tables
+// of each chip, Read all against a board with a stuck bit, a field edited in the table, snapshots
+// saved, loaded, compared and refused, snapshots that travel between the window and
+// flz7xx-ctl, the restore offered after a lost board, and the frame trace against the frames the
+// simulated board logged.
+#include "CtlRun.h"
+#include "FieldControls.h"
+#include "FLZ7XXSystem.h"
+#include "LogBox.h"
+#include "MainWindow.h"
+#include "PyStyledWidgets.h"
+#include "PyTextPushButton.h"
+#include "PyToggle.h"
+#include "RegisterCatalog.h"
+#include "RegisterClass.h"
+#include "RegisterTableModel.h"
+#include "RegisterTraffic.h"
+#include "RegistersPage.h"
+#include "ShellWidgets.h"
+#include "SimProcess.h"
+#include "SlidingStackedWidget.h"
+#include "SnapshotDiff.h"
+#include "System_Mod.h"
+#include "UART_Class.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
+
+using namespace window_test;
+
+namespace {
+
+WireFrame write(int cmd, int value) { return {cmd, 2, 2, value}; }
+WireFrame read(int cmd) { return {cmd, 2, 1, 0}; }
+// The board's green LED: a request the console never makes by itself, sent as a marker.
+const WireFrame kMarker{1, 2, 1, 0};
+
+const Chip_Map& chip_named(const char* name) { return *Register_Names::chip_by_name(QString::fromLatin1(name)); }
+
+Named_Register reg_of(const Chip_Map& chip, const char* mnemonic)
+{
+    return Register_Names::on_chip(QString::fromLatin1(mnemonic), chip).found.at(0);
+}
+
+const Field_Layout& field_of(const Named_Register& reg, const char* name)
+{
+    return *Register_Names::field(reg, QString::fromLatin1(name)).field;
+}
+
+// Answers the next file dialog with `path`, as a user typing the name and pressing Enter.
+void answerFileDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        // The name typed over the one the dialog suggests, then Enter.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name || !name->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    timer->start(20);
+}
+
+class WindowRegisters : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        // Each connect here is about what follows it, not about the open's settle.
+        UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+        WindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
+    }
+
+    RegistersPage& page() { return *w().RegistersFrame; }
+    Register_Table_Model& table() { return *page().table; }
+
+    void connect(const char* chip, const char* label, QStringList more = {})
+    {
+        sim_ = std::make_unique<SimProcess>(QStringList{"--chip", QString::fromLatin1(chip)} + more);
+        ASSERT_TRUE(sim_->started());
+        ASSERT_TRUE(connectAndIdentify(w(), sim_->port(), QString::fromLatin1(label)));
+    }
+
+    // Runs `start` and waits until the page reports `operation` ended; its verdict.
+    std::optional<bool> operation(const QString& name, const std::function<bool()>& start)
+    {
+        QSignalSpy spy(&page(), &RegistersPage::operationFinished);
+        start();
+        std::optional<bool> ok;
+        waitFor([&] {
+            for (const QList<QVariant>& args : spy)
+                if (args.at(0).toString() == name)
+                    ok = args.at(1).toBool();
+            return ok.has_value();
+        });
+        return ok;
+    }
+
+    // What the board receives because of `act`, up to a marker sent once `act` is done.
+    std::vector<WireFrame> framesOf(const std::function<void()>& act)
+    {
+        const int from = static_cast<int>(sim_->logLines().size());
+        act();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(w().Sys_mod->SYS_MOD_Toggle_LED(QStringLiteral("Green"), false));
+        std::vector<WireFrame> frames;
+        EXPECT_TRUE(waitFor([&] {
+            frames = userFrames(*sim_, from);
+            return std::find(frames.begin(), frames.end(), kMarker) != frames.end();
+        }));
+        frames.erase(std::find(frames.begin(), frames.end(), kMarker), frames.end());
+        return frames;
+    }
+
+    // Types a value into the table's cell as a user does: the editor, the number, Enter.
+    void typeInto(const Named_Register& reg, const Field_Layout& field, int value)
+    {
+        QTableView* view = page().RegisterTable;
+        const QModelIndex cell = table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn);
+        ASSERT_TRUE(cell.isValid());
+        view->scrollTo(cell);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QSpinBox* editor = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (editor = view->viewport()->findChild<QSpinBox*>()) != nullptr; }, 5000));
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::number(value));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    QString logText()
+    {
+        w().Main_Logs->show_pending_lines();
+        return w().Main_Logs->toPlainText();
+    }
+    bool logHas(const QString& level, const QString& words)
+    {
+        return waitFor([&] {
+            for (const QString& line : logText().split(QLatin1Char('\n')))
+                if (line.contains(words) && line.section(QLatin1Char(' '), 2, 2) == level)
+                    return true;
+            return false;
+        }, 5000);
+    }
+
+    QString cell(const Named_Register& reg, const Field_Layout& field, int column, int role = Qt::DisplayRole)
+    {
+        return table().index(table().row_of(*reg.layout, field), column).data(role).toString();
+    }
+    // Where the register's value comes from, shown once beside all of its fields.
+    QString source(const Named_Register& reg)
+    {
+        return cell(reg, *Register_Names::fields_of(*reg.layout).front(), Register_Table_Model::SourceColumn);
+    }
+
+    std::unique_ptr<SimProcess> sim_;
+};
+
+TEST_F(WindowRegisters, ThePageIsTheSeventhBehindItsOwnSwitchButtonAndFitsBesideTheOthers)
+{
+    int row = -1, column = -1, row_span = 0, column_span = 0;
+    w().SwitchLayout->getItemPosition(w().SwitchLayout->indexOf(w().RegistersButton), &row, &column, &row_span,
+                                      &column_span);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(w().SwitchButtonGroup->id(w().RegistersButton), 6);
+    EXPECT_EQ(w().FnStackedWidget->indexOf(w().RegistersFrame), 6);
+    EXPECT_EQ(w().RegistersButton->size(), QSize(200, 40));
+    // The page asks for no more room than the tallest and widest of the six.
+    int tallest = 0;
+    int widest = 0;
+    for (int i = 0; i < 6; ++i) {
+        tallest = std::max(tallest, w().FnStackedWidget->widget(i)->sizeHint().height());
+        widest = std::max(widest, w().FnStackedWidget->widget(i)->sizeHint().width());
+    }
+    EXPECT_LE(w().RegistersFrame->sizeHint().height(), std::min(tallest, 380));
+    EXPECT_LE(w().RegistersFrame->sizeHint().width(), widest);
+    click(w().RegistersButton);
+    EXPECT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    // Save log… stands immediately left of Clear Logs, in the logs frame's header.
+    EXPECT_EQ(w().LogsButtonRow->indexOf(w().SaveLogBtn) + 1, w().LogsButtonRow->indexOf(w().ClearLogsBtn));
+    EXPECT_EQ(w().LogsButtonRow->indexOf(w().ClearLogsBtn), w().LogsButtonRow->count() - 1);
+    // Nothing to do before a chip is identified; the bar waits hidden.
+    EXPECT_FALSE(w().RegistersFrame->ReadAllButton->isEnabled());
+    EXPECT_TRUE(w().Restore_Bar->isHidden());
+}
+
+// Every row of every chip's field <-> control table: each allowed value shown on its control
+// reads back as that value, and no handler runs (nothing is written, not even tried).
+TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWithoutWriting)
+{
+    const struct {
+        const char* chip;
+        void (MainWindow::*build)();
+        std::set<QString> without_control;  // settings no page control shows
+    } chips[] = {{"FLZ710", &MainWindow::build_710_ui, {}},
+                 {"FLZ715", &MainWindow::build_715_ui, {"FLT_INF.LED"}},
+                 {"FLZ720", &MainWindow::build_720_ui, {"GPTIM.TEST_SR"}}};
+    QSignalSpy writes(w().Registers, &RegisterClass::registerWritten);
+    for (const auto& c : chips) {
+        SCOPED_TRACE(c.chip);
+        const Chip_Map& chip = chip_named(c.chip);
+        (w().*c.build)();
+        w().set_ui_status(true);
+        std::set<QString> unshown;
+        for (const Named_Register& reg : Register_Names::registers_of(chip)) {
+            for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+                const QString name = reg.mnemonic() + "." + QLatin1String(f->name);
+                SCOPED_TRACE(name.toStdString());
+                const Field_Control* control = Field_Controls::find(chip, f->member);
+                if (!Register_Catalog::is_writable(*f)) {
+                    EXPECT_EQ(control, nullptr) << "a reading on a control";
+                    continue;
+                }
+                if (!control) {
+                    unshown.insert(name);
+                    continue;
+                }
+                for (int value = 0; value <= Register_Names::field_max(*f); ++value) {
+                    if (!Register_Catalog::allows(*f, value))
+                        continue;
+                    control->show(w(), value);
+                    QCoreApplication::sendPostedEvents();
+                    EXPECT_EQ(control->shown(w()), value);
+                }
+            }
+        }
+        EXPECT_EQ(unshown, c.without_control);
+        QTest::qWait(0);
+        EXPECT_EQ(writes.count(), 0);
+    }
+}
+
+// Read all on each chip, one of whose bits is stuck: every register is read once, one at a time,
+// the stuck field is highlighted with what the console wrote, and a WARNING names it.
+TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFromWhatWasWritten)
+{
+    const struct {
+        const char* chip;
+        const char* label;
+        const char* stuck;  // --stuck-bit
+        std::function<void(MainWindow&)> write;  // a page control that writes the register
+        const char* reg;
+        const char* field;
+        int wrote;
+        int holds;
+    } cases[] = {
+        {"710", "FLZ710 Connected", "21:0:0", [](MainWindow& m) { drag(m.FlashSlider, 80); }, "CURSET", "I_TOR", 3, 2},
+        {"715", "FLZ715 Connected", "13:4:0", [](MainWindow& m) { choose(m.InductorPeakCurrCbox, 1); }, "OUTMOD",
+         "TOR", 1, 0},
+        {"720", "FLZ720 Connected", "45:1:1", [](MainWindow& m) { drag(m.LED1FlashSlider, 20); }, "LED1_FL", "I_FL1",
+         13, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        ASSERT_NO_FATAL_FAILURE(connect(c.chip, c.label, {"--stuck-bit", c.stuck}));
+        const Chip_Map& chip = *table().chip();
+        const Named_Register reg = reg_of(chip, c.reg);
+        const Field_Layout& field = field_of(reg, c.field);
+        click(w().RegistersButton);
+        c.write(w());
+        // A page's write shows in the table at once.
+        ASSERT_TRUE(waitFor([&] { return table().written_byte(*reg.layout).has_value(); }));
+        EXPECT_TRUE(source(reg).startsWith("set by the console")) << c.reg;
+
+        const int from = static_cast<int>(sim_->logLines().size());
+        EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
+        const QStringList log = sim_->logLines().mid(from);
+
+        // Each register of the chip read, one request at a time: every answer before the next request.
+        std::vector<int> order;
+        for (const Register_Job& job : page().traffic->jobs())
+            order.push_back(job.reg.command());
+        EXPECT_EQ(order.size(), Register_Names::registers_of(chip).size());
+        int at = 0;
+        for (int command : order) {
+            const auto is_request = [&](const QString& line) {
+                const QStringList b = line.split(' ', Qt::SkipEmptyParts);
+                return b.size() == 11 && b[0] == "RX" && b[3].toInt(nullptr, 16) == command && b[5] == "01";
+            };
+            const auto is_answer = [&](const QString& line) {
+                const QStringList b = line.split(' ', Qt::SkipEmptyParts);
+                return b.size() == 11 && b[0] == "TX" && b[3].toInt(nullptr, 16) == command + 1;
+            };
+            while (at < log.size() && !is_request(log[at]))
+                ++at;
+            ASSERT_LT(at, log.size()) << "no read of " << command;
+            while (at < log.size() && !is_answer(log[at]))
+                ++at;
+            ASSERT_LT(at, log.size()) << "no answer to the read of " << command;
+        }
+        for (const Named_Register& r : Register_Names::registers_of(chip))
+            EXPECT_EQ(table().shown(*r.layout).source, Register_Table_Model::Source::Chip) << r.mnemonic().toStdString();
+
+        EXPECT_EQ(table().check(*reg.layout, field), Register_Table_Model::Check::Differs);
+        EXPECT_EQ(cell(reg, field, Register_Table_Model::ValueColumn), QString::number(c.holds));
+        EXPECT_EQ(cell(reg, field, Register_Table_Model::CheckColumn), QStringLiteral("wrote %1").arg(c.wrote));
+        EXPECT_EQ(table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn)
+                      .data(Qt::BackgroundRole)
+                      .value<QBrush>()
+                      .color(),
+                  QColor("#F8D7DA"));
+        EXPECT_TRUE(logHas("WARNING", QStringLiteral("FLZ%1 %2 %3: the console wrote %4, the chip holds %5")
+                                          .arg(c.chip, c.reg, c.field)
+                                          .arg(c.wrote)
+                                          .arg(c.holds)));
+        // The other fields of the register the console wrote hold what it wrote.
+        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+            if (f != &field && Register_Catalog::is_kept_setting(*f)) {
+                EXPECT_EQ(table().check(*reg.layout, *f), Register_Table_Model::Check::AsWritten) << f->name;
+            }
+        }
+        // What the user cannot change is marked and cannot be edited.
+        for (const Named_Register& r : Register_Names::registers_of(chip)) {
+            for (const Field_Layout* f : Register_Names::fields_of(*r.layout)) {
+                const QModelIndex value = table().index(table().row_of(*r.layout, *f), Register_Table_Model::ValueColumn);
+                const QString mark = cell(r, *f, Register_Table_Model::CheckColumn);
+                const bool editable = table().flags(value) & Qt::ItemIsEditable;
+                if (!Register_Maps::loadable(*r.layout)) {
+                    EXPECT_EQ(mark, "read-only") << r.mnemonic().toStdString() << f->name;
+                } else if (Register_Catalog::is_reading(*f)) {
+                    EXPECT_EQ(mark, "measured") << r.mnemonic().toStdString() << f->name;
+                }
+                EXPECT_EQ(editable, Register_Catalog::is_writable(*f) && Register_Maps::loadable(*r.layout))
+                    << r.mnemonic().toStdString() << f->name;
+            }
+        }
+        click(w().ConnectButton);  // Disconnect
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+        sim_.reset();
+    }
+}
+
+// A value typed into the table: one write with the right byte, its read-back, the page control
+// moved without a second write; a value the field does not allow writes nothing and says the
+// range; a change on a page shows in the table at once.
+TEST_F(WindowRegisters, AnEditWritesItsRegisterOnceMovesThePageControlAndAPageChangeShowsInTheTable)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    click(w().RegistersButton);
+    ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    const Chip_Map& chip = chip_named("FLZ710");
+    const struct {
+        const char* reg;
+        const char* field;
+        int value;
+        WireFrame wrote;
+        std::function<bool(MainWindow&)> page_shows;
+    } edits[] = {
+        {"CURSET", "I_FL", 5, write(21, (5 << 3) | 3),
+         [](MainWindow& m) { return m.FlashValue->text() == "550mA" && m.FlashSlider->value() == 17; }},
+        {"OUTMOD", "STR_MODE", 0, write(23, 0xA0), [](MainWindow& m) { return !m.StrobeModeToggle->isChecked(); }},
+        {"AD_MOD", "IL_DC", 1, write(29, 0x22), [](MainWindow& m) { return m.InputDCCbox->currentIndex() == 1; }},
+        {"OUTMOD", "LED_MOD", 3, write(23, 0xA3), [](MainWindow& m) { return m.FLZ710FlashButton->isChecked(); }},
+        {"VRTIM", "FL_TIM", 4, write(19, 0x04),
+         [](MainWindow& m) { return m.FlashTimerValue->text() == "500ms"; }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(std::string(e.reg) + "." + e.field);
+        const Named_Register reg = reg_of(chip, e.reg);
+        const Field_Layout& field = field_of(reg, e.field);
+        std::optional<bool> ok;
+        const std::vector<WireFrame> frames = framesOf([&] {
+            ok = operation("Edit", [&] {
+                typeInto(reg, field, e.value);
+                return true;
+            });
+        });
+        EXPECT_EQ(ok, true);
+        EXPECT_EQ(frames, (std::vector<WireFrame>{e.wrote, read(e.wrote.cmd)})) << describe(frames);
+        EXPECT_TRUE(e.page_shows(w()));
+        EXPECT_EQ(cell(reg, field, Register_Table_Model::ValueColumn), QString::number(e.value));
+        EXPECT_EQ(cell(reg, field, Register_Table_Model::CheckColumn), "as written");
+        EXPECT_TRUE(logHas("INFO", QStringLiteral("FLZ710 %1 %2 set to %3: wrote").arg(e.reg, e.field).arg(e.value)));
+    }
+
+    // Refused: nothing sent, the range said in the page and the log.
+    const Named_Register curset = reg_of(chip, "CURSET");
+    std::optional<bool> ok;
+    const std::vector<WireFrame> nothing = framesOf([&] {
+        ok = operation("Edit", [&] {
+            typeInto(curset, field_of(curset, "I_FL"), 31);
+            return true;
+        });
+    });
+    EXPECT_EQ(ok, false);
+    EXPECT_TRUE(nothing.empty()) << describe(nothing);
+    EXPECT_TRUE(page().StatusLabel->text().contains("allowed: 0 to 24")) << page().StatusLabel->text().toStdString();
+    EXPECT_TRUE(logHas("WARNING", "Not written: 31 is not an allowed value of FLZ710 CURSET I_FL (allowed: 0 to 24)"));
+    EXPECT_EQ(w().FlashValue->text(), "550mA");
+
+    // A page change: in the table at once, set by the console.
+    const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+    choose(w().InputDCCbox, 3);
+    EXPECT_TRUE(waitFor([&] { return cell(ad_mod, field_of(ad_mod, "IL_DC"), Register_Table_Model::ValueColumn) == "3"; }));
+    EXPECT_TRUE(source(ad_mod).startsWith("set by the console"));
+    drag(w().Torch_AssistSlider, 99);
+    EXPECT_TRUE(waitFor([&] { return cell(curset, field_of(curset, "I_TOR"), Register_Table_Model::ValueColumn) == "7"; }));
+}
+
+// Save, then load into a fresh board of the same kind; a snapshot the window saved applied by
+// flz7xx-ctl, and one flz7xx-ctl dumped loaded by the window, the pages following.
+TEST_F(WindowRegisters, SnapshotsGoFromTheWindowToTheCommandLineToolAndBack)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
+    const Chip_Map& flz720 = chip_named("FLZ720");
+    const Named_Register led1 = reg_of(flz720, "LED1_FL");
+    const Named_Register outmod = reg_of(flz720, "OUTMOD");
+    const struct {
+        const Named_Register& reg;
+        const char* field;
+        int value;
+    } edits[] = {{led1, "I_FL1", 10}, {outmod, "LED_MOD", 3}};
+    for (const auto& e : edits)
+        ASSERT_EQ(operation("Edit", [&] {
+                      typeInto(e.reg, field_of(e.reg, e.field), e.value);
+                      return true;
+                  }),
+                  true);
+    // Saved through the button and its file dialog, as a user does.
+    const QString saved = dir.filePath("window.json");
+    answerFileDialog(saved);
+    ASSERT_EQ(operation("Save", [&] {
+                  click(page().SaveButton);
+                  return true;
+              }),
+              true);
+    const Snapshot_Read mine = Snapshot::load(saved);
+    ASSERT_TRUE(mine) << mine.error.toStdString();
+    EXPECT_EQ(mine.snapshot->registers.size(), 15u);
+    EXPECT_EQ(mine.snapshot->byte_of(*led1.layout), 10);
+    EXPECT_EQ(mine.snapshot->byte_of(*outmod.layout), 0xBB);
+
+    // flz7xx-ctl applies it to another board, and its own dump of that board is the same file
+    // but for when, where and how long.
+    auto other = chip("720");
+    const Ctl_Result applied = ctl(on(*other, {"apply", saved}));
+    EXPECT_EQ(applied.exit_code, 0) << applied.err.toStdString();
+    EXPECT_TRUE(applied.out.contains("every register read back as written")) << applied.out.toStdString();
+    const Ctl_Result dumped = ctl(on(*other, {"dump", "--json"}));
+    ASSERT_EQ(dumped.exit_code, 0) << dumped.err.toStdString();
+    const auto without_when_and_where = [](QString text) {
+        for (const char* key : {"port", "taken_at", "duration_ms"})
+            text.replace(QRegularExpression(QStringLiteral("\"%1\": [^,\\n]*").arg(key)), QString::fromLatin1(key));
+        return text.trimmed();
+    };
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(without_when_and_where(QString::fromUtf8(file.readAll())), without_when_and_where(dumped.out));
+
+    // The other way: the tool changes that board, dumps it, and the window loads the dump.
+    ASSERT_EQ(ctl(on(*other, {"write", "led2_fl", "i_fl2=7"})).exit_code, 0);
+    ASSERT_EQ(ctl(on(*other, {"write", "gptim", "fl_tim=3"})).exit_code, 0);
+    const QString theirs = write_file(dir, "ctl.json", ctl(on(*other, {"dump", "--json"})).out);
+    const int from = static_cast<int>(sim_->logLines().size());
+    ASSERT_EQ(operation("Load", [&] { return page().load_snapshot(theirs); }), true);
+    // Settings only, in the chip's order, then each read back.
+    std::vector<WireFrame> expected;
+    std::vector<WireFrame> reads;
+    const Snapshot dump = *Snapshot::load(theirs).snapshot;
+    for (const Named_Register& reg : Register_Names::registers_of(flz720)) {
+        if (!Register_Catalog::holds_settings(*reg.layout))
+            continue;
+        expected.push_back(write(reg.command(), *dump.byte_of(*reg.layout)));
+        reads.push_back(read(reg.command()));
+    }
+    expected.insert(expected.end(), reads.begin(), reads.end());
+    std::vector<WireFrame> frames = userFrames(*sim_, from);
+    EXPECT_EQ(frames, expected) << describe(frames);
+    // The pages show what was loaded.
+    EXPECT_EQ(w().LED2FlashValue->text(), w().FLZ720_LED2FlashList.at(7));
+    EXPECT_EQ(w().LED1FlashValue->text(), w().FLZ720_LED1FlashList.at(10));
+    EXPECT_EQ(w().FlashTimerValue->text(), "400ms");
+    EXPECT_TRUE(w().FLZ720FlashButton->isChecked());
+    EXPECT_TRUE(logHas("INFO", "every register read back as written"));
+
+    // Saved again, the window's board holds the tool's settings.
+    const QString again = dir.filePath("again.json");
+    ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(again); }), true);
+    const Snapshot_Diff diff =
+        diff_snapshots(*Snapshot::load(again).snapshot, dump, "again", "ctl", Diff_Scope::Settings);
+    EXPECT_TRUE(diff.differences.empty()) << (diff.differences.empty() ? "" : diff.differences[0].text.toStdString());
+}
+
+// Another chip's snapshot, a broken one or one with a value the chip refuses: refused with the
+// reason, in a box and in the log, and nothing sent. Compare reads, marks and writes nothing.
+TEST_F(WindowRegisters, ForeignOrBrokenSnapshotsAreRefusedAndCompareWritesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    const struct {
+        const char* what;
+        const char* operation;
+        QString text;
+        const char* reason;
+    } refused[] = {
+        {"another chip's", "Load",
+         R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ720", "registers": [{"register": "OUTMOD", "byte": 184}]})",
+         "is of the FLZ720, but the chip connected is the FLZ710 (0x22)"},
+        {"another chip's, to compare", "Compare",
+         R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ720", "registers": [{"register": "OUTMOD", "byte": 184}]})",
+         "is of the FLZ720, but the chip connected is the FLZ710 (0x22)"},
+        {"not JSON", "Load", "{\"format\": ", "not JSON"},
+        {"a flash current of 31", "Load",
+         R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ710", "registers": [{"register": "CURSET", "byte": 251}]})",
+         "CURSET I_FL is 31, outside its allowed values 0 to 24"},
+    };
+    int n = 0;
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        const QString path = write_file(dir, QStringLiteral("r%1.json").arg(n++), r.text);
+        MessageBoxAnswerer ok(QMessageBox::Ok);
+        std::optional<bool> result;
+        const std::vector<WireFrame> frames = framesOf([&] {
+            result = operation(r.operation, [&] {
+                return r.operation == QLatin1String("Load") ? page().load_snapshot(path) : page().compare_snapshot(path);
+            });
+        });
+        EXPECT_EQ(result, false);
+        EXPECT_TRUE(frames.empty()) << describe(frames);
+        ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+        EXPECT_TRUE(ok.seen().front().text.contains(r.reason)) << ok.seen().front().text.toStdString();
+        EXPECT_TRUE(logHas("ERROR", r.reason));
+    }
+
+    // Compare: the snapshot of this very board, one field changed in the file.
+    const QString own = dir.filePath("own.json");
+    ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
+    Snapshot changed = *Snapshot::load(own).snapshot;
+    const Named_Register curset = reg_of(chip_named("FLZ710"), "CURSET");
+    for (Snapshot_Register& reg : changed.registers)
+        if (reg.reg.layout == curset.layout)
+            reg.byte = (20 << 3) | 3;
+    const QString other = write_file(dir, "changed.json", QString::fromUtf8(changed.to_json_text()));
+    const int from = static_cast<int>(sim_->logLines().size());
+    ASSERT_EQ(operation("Compare", [&] { return page().compare_snapshot(other); }), true);
+    for (const WireFrame& f : received(*sim_, from)) {
+        EXPECT_EQ(f.d0, 1) << "a write during Compare: " << describe({f});
+    }
+    const Field_Layout& i_fl = field_of(curset, "I_FL");
+    EXPECT_EQ(cell(curset, i_fl, Register_Table_Model::CheckColumn), "file: 20");
+    EXPECT_EQ(table().index(table().row_of(*curset.layout, i_fl), Register_Table_Model::CheckColumn)
+                  .data(Qt::BackgroundRole)
+                  .value<QBrush>()
+                  .color(),
+              QColor("#FFF3CD"));
+    EXPECT_EQ(cell(curset, field_of(curset, "I_TOR"), Register_Table_Model::CheckColumn), "");
+    EXPECT_TRUE(logHas("INFO", "CURSET.I_FL"));
+    EXPECT_TRUE(logHas("INFO", "differs from changed.json in 1 field"));
+}
+
+// A board lost after the console wrote to it; a new board of the same kind: the window offers
+// once to restore what it wrote, and restores with write-verify, or leaves the defaults.
+TEST_F(WindowRegisters, AfterALostBoardTheWrittenSettingsAreOfferedBackOnce)
+{
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "restored" : "declined");
+        MessageBoxAnswerer ok(QMessageBox::Ok);
+        ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected", {"--unplug-after", "6"}));
+        const Chip_Map& chip = chip_named("FLZ710");
+        const Named_Register curset = reg_of(chip, "CURSET");
+        const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+        choose(w().InputDCCbox, 1);
+        drag(w().FlashSlider, 80);
+        ASSERT_TRUE(waitFor([&] {
+            return table().written_byte(*curset.layout) && table().written_byte(*ad_mod.layout);
+        }));
+        const int curset_byte = *table().written_byte(*curset.layout);
+        const int ad_mod_byte = *table().written_byte(*ad_mod.layout);
+        ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+        EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
+        ASSERT_TRUE(page().kept_snapshot().has_value());
+        EXPECT_EQ(page().kept_snapshot()->registers.size(), 2u);
+
+        ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+        ASSERT_TRUE(waitFor([&] { return w().Restore_Bar->isVisible(); }));
+        EXPECT_TRUE(w().Restore_Bar->RestoreText->text().contains("Restore the 2 registers"));
+        // The pages stand at the new chip's defaults meanwhile.
+        EXPECT_EQ(w().FlashValue->text(), "1000mA");
+        EXPECT_EQ(w().InputDCCbox->currentIndex(), 2);
+        const int from = static_cast<int>(sim_->logLines().size());
+        if (accept) {
+            ASSERT_EQ(operation("Restore", [&] {
+                          click(w().Restore_Bar->RestoreButton);
+                          return true;
+                      }),
+                      true);
+            const std::vector<WireFrame> frames = userFrames(*sim_, from);
+            EXPECT_EQ(frames, (std::vector<WireFrame>{write(21, curset_byte), write(29, ad_mod_byte), read(21), read(29)}))
+                << describe(frames);
+            EXPECT_EQ(w().FlashValue->text(), w().FLZ710_FlashList.at(curset_byte >> 3));
+            EXPECT_EQ(w().InputDCCbox->currentIndex(), 1);
+            EXPECT_EQ(cell(curset, field_of(curset, "I_FL"), Register_Table_Model::CheckColumn), "as written");
+        } else {
+            click(w().Restore_Bar->DeclineButton);
+            ASSERT_TRUE(waitFor([&] { return w().Restore_Bar->isHidden(); }));
+            EXPECT_TRUE(logHas("INFO", "Not restored: the FLZ710 keeps its defaults"));
+            // The register model is back at the defaults the pages show: the next write carries no
+            // setting from before the loss.
+            const std::vector<WireFrame> frames = framesOf([&] { drag(w().Torch_AssistSlider, 99); });
+            EXPECT_EQ(frames, (std::vector<WireFrame>{write(21, (14 << 3) | 7)})) << describe(frames);
+            EXPECT_EQ(w().Registers->FLZ710_AD_MOD_IL_DC, 2);
+        }
+        EXPECT_TRUE(w().Restore_Bar->isHidden());
+        // Offered once: connecting again to the same board offers nothing.
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+        ASSERT_TRUE(connectAndIdentify(w(), sim_->port(), "FLZ710 Connected"));
+        QTest::qWait(100);
+        EXPECT_TRUE(w().Restore_Bar->isHidden());
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+        sim_.reset();
+    }
+}
+
+// The trace recorded through the page holds, in order, exactly the frames the board logged, in
+// flz7xx-ctl's trace format; Save log… writes the log view's lines.
+TEST_F(WindowRegisters, TheTraceHoldsTheFramesTheBoardLoggedAndTheLogSavesAsText)
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("trace.txt");
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    click(w().RegistersButton);
+    ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    // Through the button and its file dialog, as a user does.
+    answerFileDialog(trace);
+    click(w().RegistersFrame->TraceButton);
+    ASSERT_TRUE(waitFor([&] { return page().recording_trace(); }));
+    EXPECT_TRUE(w().RegistersFrame->TraceButton->isChecked());
+    const Named_Register curset = reg_of(chip_named("FLZ710"), "CURSET");
+    ASSERT_EQ(operation("Edit", [&] {
+                  typeInto(curset, field_of(curset, "I_FL"), 9);
+                  return true;
+              }),
+              true);
+    ASSERT_EQ(operation("Read all", [&] { return page().read_all(); }), true);
+    // A poll round goes by, recorded like the rest.
+    const int polls = static_cast<int>(received(*sim_).size());
+    ASSERT_TRUE(waitFor([&] { return received(*sim_).size() >= std::size_t(polls + 3); }));
+    click(w().RegistersFrame->TraceButton);
+    ASSERT_FALSE(page().recording_trace());
+    EXPECT_TRUE(logHas("INFO", "Frame trace saved to " + trace));
+
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QRegularExpression shape(QStringLiteral(R"(^ *(\d+\.\d{3}) ms  (TX|RX|--)  (.*)$)"));
+    QStringList sent;
+    QStringList answered;
+    double last = -1;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = shape.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        const double ms = m.captured(1).toDouble();
+        if (m.captured(2) == "--")
+            continue;
+        // In the order they went; a frame received in the very instant another is announced may
+        // stand behind it by a moment.
+        EXPECT_GE(ms, last - 5.0) << line.toStdString();
+        last = ms;
+        const QString bytes = m.captured(3).left(29);
+        (m.captured(2) == "TX" ? sent : answered) << bytes;
+        if (m.captured(2) == "TX")
+            EXPECT_TRUE(line.endsWith("read request") || line.endsWith("write")) << line.toStdString();
+        else
+            EXPECT_TRUE(line.endsWith("CRC ok, status ok")) << line.toStdString();
+    }
+    // Timed from the port's open, the settle included, as flz7xx-ctl times its trace.
+    EXPECT_TRUE(lines.at(0).contains(QRegularExpression("^ +\\d+\\.\\d{3} ms  --  trace started by the console; " +
+                                                        QRegularExpression::escape(sim_->port()) + " open since 0 ms$")))
+        << lines.at(0).toStdString();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(lines.join('\n').contains(QRegularExpression(
+        "TX  AF FF 15 02 02 4B FF AF .. ..  FLZ710_MOD_CURSET +D0=02 D1=4B  write")));
+    EXPECT_TRUE(lines.join('\n').contains(QRegularExpression(
+        "RX  AF FF 16 02 00 4B FF AF .. ..  FLZ710_MOD_CURSET_RSP +D0=00 D1=4B  CRC ok, status ok")));
+    // The board's log, in its own order: what it received is what the trace sent, one run of
+    // frames without a gap, and the other way round. A frame on its way when the recording
+    // started may stand before the run.
+    QStringList board_rx;
+    QStringList board_tx;
+    for (const QString& line : sim_->logLines())
+        (line.startsWith("RX ") ? board_rx : board_tx) << line.mid(3);
+    const auto holds_run = [](const QStringList& all, const QStringList& run) {
+        for (int k = 0; k + run.size() <= all.size(); ++k)
+            if (all.mid(k, run.size()) == run)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(holds_run(board_rx, sent)) << sent.join('\n').toStdString();
+    EXPECT_TRUE(holds_run(board_tx, answered)) << answered.join('\n').toStdString();
+    EXPECT_GE(sent.size(), 13);
+
+    // Save log…: the log view's lines as plain text.
+    const QString saved = dir.filePath("log.txt");
+    answerFileDialog(saved);
+    click(w().SaveLogBtn);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(saved); }));
+    QFile log(saved);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList written = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList shown = logText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(shown.size(), written.size());
+    EXPECT_EQ(shown.mid(0, written.size()), written);
+    EXPECT_TRUE(written.join('\n').contains("FLZ710 CURSET I_FL set to 9: wrote 0x4b, read back as written"));
+}
+
+}  // namespace
