@@ -27,6 +27,7 @@ void RegisterClass::load_register(int current_command, int current_reg, const QS
     const bool sent =
         FLZ7XX_System.system_module().SYS_MOD_Register(current_command, LENGTH, WRITE, current_reg);
     emit statusUpdated(sent ? success_msg : fail_msg);
+    emit registerWritten(current_command, current_reg, sent);
 }
 
 void RegisterClass::read_register(int current_command, const QString& success_msg, const QString& fail_msg)

@@ -115,6 +115,11 @@ public:
 signals:
     void statusUpdated(const QString& text);
     void updateLogs(const QString& level, const QString& text);
+    // After every register write's send, whether or not the frame went out.
+    void registerWritten(int command, int value, bool sent);
+    // For every answer that passed the decoder's checks (CRC, a known response code), once its
+    // fields are decoded: the response code, the status byte (0 success) and the value byte.
+    void registerRead(int response, int status, int value);
 
 private:
     // The generic walks behind the named operations; their descriptions live in RegisterMaps.cpp.

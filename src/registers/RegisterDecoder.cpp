@@ -7,6 +7,16 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace {
+bool is_response_code(int code)
+{
+    for (const Command_Entry& entry : Command_Table::entries())
+        if (entry.response_code == code)
+            return true;
+    return false;
+}
+}  // namespace
+
 void RegisterClass::decode_fields(const Register_Layout& layout, int value)
 {
     this->*layout.reg = value;
@@ -44,6 +54,7 @@ QString RegisterClass::UpdateRegisterTable()
             emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("RESPONSE: Fail"));
 
         // A failed answer is still decoded: the board's byte is the best knowledge there is.
+        QString kind;
         for (const Decoded_Response& response : Register_Maps::decoded_responses()) {
             if (FLZ7XX_MOD_RESPONSE(QLatin1String(response.response)) != code)
                 continue;
@@ -51,8 +62,12 @@ QString RegisterClass::UpdateRegisterTable()
             if (response.log_prefix)
                 emit updateLogs(QStringLiteral("INFO"),
                                 QLatin1String(response.log_prefix) + hex(this->*response.layout->reg));
-            return QLatin1String(response.kind);
+            kind = QLatin1String(response.kind);
+            break;
         }
+        if (is_response_code(code))
+            emit registerRead(code, record.fields.at(2), value);
+        return kind;
     } catch (const std::out_of_range& error) {
         std::printf("Index Error %s\n", error.what());
         std::fflush(stdout);

@@ -89,6 +89,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     build_switch_bar();
     wire_signals();
     build_about();
+    build_timeline();
 
     // What every build step restores first: the pages exactly as built above.
     track_page_controls();
@@ -281,8 +282,11 @@ void MainWindow::build_logs_frame()
     Main_Logs = new LogBoxBase;
     Main_Logs->setObjectName(QStringLiteral("Main_Logs"));
     Main_Logs->setAccessibleName(QStringLiteral("Logs"));
+    LogsButtons = new QHBoxLayout;
+    LogsButtons->setSpacing(10);
+    LogsButtons->addWidget(ClearLogsBtn);
     LogsLayout->addWidget(LogsLabel, 0, 0);
-    LogsLayout->addWidget(ClearLogsBtn, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    LogsLayout->addLayout(LogsButtons, 0, 0, Qt::AlignRight | Qt::AlignTop);
     LogsLayout->addWidget(Main_Logs, 1, 0);
 }
 

@@ -9,6 +9,7 @@
 //   Flz720Config.cpp      FLZ720 build step and handlers
 //   OutputControl.cpp     strobe pulse, torch/TxMask lines and PWM
 //   About.cpp             the About box, its shortcut, the version as the first log line
+//   Timeline.cpp          the timeline's window, and what the window records in it
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -48,6 +49,8 @@ class RegisterClass;
 class SlidingStackedWidget;
 class System_Mod;
 class PortDialog;
+class TimelineModel;
+class TimelineWindow;
 
 Q_DECLARE_METATYPE(FP_Record)
 
@@ -174,6 +177,8 @@ public:
     DividerFrame* LogsFrame = nullptr;
     QGridLayout* LogsLayout = nullptr;
     PyLabel* LogsLabel = nullptr;
+    // The header's buttons, right-aligned in one row.
+    QHBoxLayout* LogsButtons = nullptr;
     PyTextPushButton* ClearLogsBtn = nullptr;
     LogBoxBase* Main_Logs = nullptr;
 
@@ -339,6 +344,20 @@ public:
     QShortcut* AboutShortcut = nullptr;
     void build_about();
     void show_about();
+
+    // ---- Timeline (Timeline.cpp): recorded from start-up; its window opens on the logs
+    // frame's "Timeline" button or Ctrl+T, is created at its first showing and stays usable
+    // while no chip is connected ----
+    TimelineModel* Timeline_Model = nullptr;
+    TimelineWindow* Timeline_Window = nullptr;
+    PyTextPushButton* TimelineBtn = nullptr;
+    QShortcut* TimelineShortcut = nullptr;
+    void build_timeline();
+    void show_timeline();
+    // What the output-control handlers and the fault latch tell it.
+    void timeline_pwm(bool strobe_line, bool on);
+    void timeline_sw_flash(int ms);
+    void timeline_faults_cleared(bool new_connection);
 
     // Shared by every slider handler of the FLZ710 and FLZ720: the shown text and the field
     // change only when the list entry under the new position differs from what the label shows.
