@@ -122,34 +122,33 @@ int main(int argc, char** argv)
         prefill(model, now);
         TimelineChart& chart = *window.Chart;
         chart.refresh();
-        chart.viewport()->repaint();
+        QCoreApplication::processEvents();
         std::vector<double> costs;
         for (int n = 0; n < 60; ++n) {
             const double start = thread_cpu_ms();
             poll(model, TimelineModel::now(), n);
-            // What the redraw timer does once the poll's records are in.
+            // What the redraw timer does once the poll's records are in, and what that leaves to
+            // the event loop: the chart's layout and the one repaint.
             chart.refresh();
-            chart.viewport()->repaint();
+            QCoreApplication::processEvents();
             costs.push_back(thread_cpu_ms() - start);
         }
-        row("timeline: cost per FLZ710 poll, window shown and following 5 min (redraw and repaint), median of 60",
-            fmt("%.2f ms", median(costs)), "< 20 ms");
-        row("timeline: the same as a share of the 1 s poll period", fmt("%.2f %%", median(costs) / 10.0), "< 2 %");
+        row("timeline: cost per FLZ710 poll, window shown and following 5 min (redraw, layout and repaint), median of 60",
+            fmt("%.2f ms", median(costs)), "< 10 ms");
+        row("timeline: the same as a share of the 1 s poll period", fmt("%.2f %%", median(costs) / 10.0), "< 1 %");
 
         // A day at once: thinned to a few points a pixel column.
-        const double before = rss_mb();
         for (int s = 0; s < 24 * 3600; ++s)
             poll(model, now + s * 1000, s);
         std::vector<double> day;
         for (int n = 0; n < 5; ++n) {
             const double start = thread_cpu_ms();
-            chart.set_range(now, now + 24 * 3600 * 1000LL);
-            chart.viewport()->repaint();
+            chart.set_range(now - n * 1000, now + 24 * 3600 * 1000LL - n * 1000);
+            QCoreApplication::processEvents();
             day.push_back(thread_cpu_ms() - start);
         }
         row("timeline: a whole day of FLZ710 polling redrawn at once (thinned), median of 5", fmt("%.1f ms", median(day)),
             "< 250 ms");
-        (void)before;
     }
     {
         // Memory: a day of polling into a model of its own.

@@ -1,48 +1,29 @@
 #include "TimelineChart.h"
 
+#include "TimelineLayout.h"
 #include "TimelineModel.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QKeyEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRubberBand>
 #include <QScatterSeries>
 #include <QTimer>
-#include <QToolTip>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace timeline;
+using namespace timeline::layout;
 
 namespace {
 
-// The vertical layout, in the chart's value units: the lanes at the bottom (one unit each,
-// the strobe on top), the fault rows above them, the ADC band, the current band on top.
-constexpr double kFaultBase = kLaneCount + 0.5;
-constexpr double kAdcBase = kFaultBase + kFaultRows + 0.5;
-constexpr double kAdcHeight = 4.0;
-constexpr double kAdcLargest = 15.0;  // the converter's four bits
-constexpr double kCurrentBase = kAdcBase + kAdcHeight + 0.5;
-constexpr double kCurrentHeight = 7.0;
-constexpr double kTop = kCurrentBase + kCurrentHeight + 0.4;
-constexpr double kCurrentStep = 250.0;  // mA between the current band's ticks
-
-constexpr int kPickPixels = 6;      // how near a marker the pointer must be to name it
-constexpr int kPickReadingPixels = 8;
-constexpr int kRedrawMs = 250;      // at most four redraws a second after new records
-
-double lane_centre(Lane lane) { return kLaneCount - 1 - static_cast<int>(lane) + 0.5; }
-double fault_centre(int row) { return kFaultBase + (kFaultRows - 1 - row) + 0.5; }
+constexpr int kRedrawMs = 250;  // at most four redraws a second after new records
 
 const QColor kFaultColor(0xD6, 0x45, 0x41);
 struct LaneStyle {
@@ -95,72 +76,6 @@ QImage marker_image(Marker shape, const QColor& color)
     p.drawPath(path);
     return image;
 }
-
-QString item_text(const Description& d)
-{
-    QString text = clock_text(d.time) + QStringLiteral("  ") + d.name;
-    if (!d.value.isEmpty())
-        text += QStringLiteral(": ") + d.value;
-    return text;
-}
-
-QString span_text(const QString& name, Millis start, Millis end)
-{
-    if (end == kOpen)
-        return QStringLiteral("%1 since %2 (%3 so far)")
-            .arg(name, clock_text(start), duration_text(std::max<Millis>(0, TimelineModel::now() - start)));
-    return QStringLiteral("%1 from %2 to %3 (%4)").arg(name, clock_text(start), clock_text(end), duration_text(end - start));
-}
-
-// Keeps at most the lowest and the highest point of each pixel column, in time order, so a
-// day shown at once costs what its width costs.
-class Thinner
-{
-public:
-    Thinner(QList<QPointF>& out, Millis from, double ms_per_px) : out_(out), from_(from), per_px_(ms_per_px) {}
-    ~Thinner() { flush(); }
-    void add(double t, double y)
-    {
-        const auto column = static_cast<long long>((t - static_cast<double>(from_)) / per_px_);
-        if (column != column_) {
-            flush();
-            column_ = column;
-            low_ = high_ = QPointF(t, y);
-            count_ = 1;
-            return;
-        }
-        ++count_;
-        if (y < low_.y())
-            low_ = QPointF(t, y);
-        if (y > high_.y())
-            high_ = QPointF(t, y);
-    }
-
-private:
-    void flush()
-    {
-        if (count_ == 0)
-            return;
-        if (count_ == 1 || low_ == high_) {
-            out_.append(low_);
-        } else if (low_.x() <= high_.x()) {
-            out_.append(low_);
-            out_.append(high_);
-        } else {
-            out_.append(high_);
-            out_.append(low_);
-        }
-        count_ = 0;
-    }
-
-    QList<QPointF>& out_;
-    Millis from_;
-    double per_px_;
-    long long column_ = std::numeric_limits<long long>::min();
-    QPointF low_;
-    QPointF high_;
-    int count_ = 0;
-};
 
 }  // namespace
 
@@ -403,149 +318,36 @@ void TimelineChart::pan(Millis by) { set_range(from_ + by, to_ + by); }
 void TimelineChart::refresh()
 {
     ++refreshes_;
+    // The clock moves a following view only when no record has for a second.
+    if (clock_->isActive())
+        clock_->start();
     if (following_) {
         to_ = std::max(TimelineModel::now(), model_.newest());
         from_ = to_ - kFollowSpan;
     }
     const Millis span = to_ - from_;
-    time_axis_->setFormat(span > 24 * 3600 * 1000LL ? QStringLiteral("dd.MM. HH:mm") : QStringLiteral("HH:mm:ss"));
-    time_axis_->setTickCount(std::clamp(static_cast<int>(chart()->plotArea().width() / 110), 2, 12));
+    const QString format = span > 24 * 3600 * 1000LL ? QStringLiteral("dd.MM. HH:mm") : QStringLiteral("HH:mm:ss");
+    if (time_axis_->format() != format)
+        time_axis_->setFormat(format);
+    const int ticks = std::clamp(static_cast<int>(chart()->plotArea().width() / 110), 2, 12);
+    if (time_axis_->tickCount() != ticks)
+        time_axis_->setTickCount(ticks);
     time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(from_), QDateTime::fromMSecsSinceEpoch(to_));
+    place_data_window();
     fill_readings();
     fill_faults();
     fill_lanes();
 }
 
-void TimelineChart::fill_readings()
+void TimelineChart::place_data_window()
 {
-    const auto& samples = model_.samples();
-    const std::size_t first = samples.partition_point([&](const Sample& s) { return s.time < from_; });
-    const std::size_t last = samples.partition_point([&](const Sample& s) { return s.time <= to_; });
-    double largest = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        if (reading_info(samples[i].reading).milliamps)
-            largest = std::max(largest, static_cast<double>(samples[i].value));
-    }
-    update_current_scale(largest > 0 ? largest : 1000);
-
-    std::array<QList<QPointF>, kReadingCount> points;
-    {
-        const double per_px = std::max(1e-3, ms_per_pixel());
-        std::array<std::optional<Thinner>, kReadingCount> thinners;
-        for (int r = 0; r < kReadingCount; ++r)
-            thinners[static_cast<std::size_t>(r)].emplace(points[static_cast<std::size_t>(r)], from_, per_px);
-        for (std::size_t i = first; i < last; ++i) {
-            const Sample& s = samples[i];
-            thinners[static_cast<std::size_t>(s.reading)]->add(static_cast<double>(s.time),
-                                                                reading_y(s.reading, s.value));
-        }
-    }
-    for (int r = 0; r < kReadingCount; ++r) {
-        QLineSeries* line = readings_[static_cast<std::size_t>(r)];
-        line->replace(points[static_cast<std::size_t>(r)]);
-        // The legend names what is on screen.
-        const bool shown = !points[static_cast<std::size_t>(r)].isEmpty();
-        for (QLegendMarker* marker : chart()->legend()->markers(line)) {
-            if (marker->isVisible() != shown)
-                marker->setVisible(shown);
-        }
-    }
-}
-
-namespace {
-
-// The step outline of the spans on one row: zero height between them, `low` to `high` within.
-struct SpanOutline {
-    QList<QPointF> upper;
-    double low = 0;
-    double high = 0;
-    void add(double start, double end)
-    {
-        upper.append({start, low});
-        upper.append({start, high});
-        upper.append({end, high});
-        upper.append({end, low});
-    }
-};
-
-void show_outline(QAreaSeries* area, SpanOutline& outline, Millis from, Millis to)
-{
-    const QList<QPointF> base{{double(from), outline.low}, {double(to), outline.low}};
-    if (outline.upper.isEmpty())
-        outline.upper = base;
-    area->upperSeries()->replace(outline.upper);
-    area->lowerSeries()->replace(base);
-}
-
-}  // namespace
-
-void TimelineChart::fill_faults()
-{
-    std::array<SpanOutline, kFaultRows> rows;
-    for (int row = 0; row < kFaultRows; ++row) {
-        rows[static_cast<std::size_t>(row)].low = fault_centre(row) - 0.34;
-        rows[static_cast<std::size_t>(row)].high = fault_centre(row) + 0.34;
-    }
-    const auto& spans = model_.fault_spans();
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const FaultSpan& s = spans[i];
-        if (s.start > to_)
-            break;
-        if (s.end < from_)
-            continue;
-        rows[s.row].add(double(std::max(s.start, from_)), double(std::min(s.end, to_)));
-    }
-    for (int row = 0; row < kFaultRows; ++row)
-        show_outline(faults_[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row)], from_, to_);
-}
-
-void TimelineChart::fill_lanes()
-{
-    std::array<SpanOutline, kLaneCount> outlines;
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-        outlines[static_cast<std::size_t>(lane)].low = lane_centre(static_cast<Lane>(lane)) - 0.2;
-        outlines[static_cast<std::size_t>(lane)].high = lane_centre(static_cast<Lane>(lane)) + 0.2;
-    }
-    const auto& spans = model_.lane_spans();
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const LaneSpan& s = spans[i];
-        if (s.start > to_)
-            break;
-        if (s.end < from_)
-            continue;
-        outlines[static_cast<std::size_t>(s.lane)].add(double(std::max(s.start, from_)), double(std::min(s.end, to_)));
-    }
-
-    // Markers one per pixel column and kind at most: a slider drag writes many times a second.
     const double per_px = std::max(1e-3, ms_per_pixel());
-    const auto margin = static_cast<Millis>(per_px * kPickPixels);
-    std::array<QList<QPointF>, kLaneCount> on;
-    std::array<QList<QPointF>, kLaneCount> off;
-    std::array<long long, kLaneCount * 2> last_column;
-    last_column.fill(std::numeric_limits<long long>::min());
-    const auto& events = model_.events();
-    const std::size_t first = events.partition_point([&](const Event& e) { return e.time < from_ - margin; });
-    for (std::size_t i = first; i < events.size(); ++i) {
-        const Event& e = events[i];
-        if (e.time > to_ + margin)
-            break;
-        const auto lane = static_cast<std::size_t>(e.lane);
-        const bool ending = e.edge == Edge::Off;
-        const auto column = static_cast<long long>(static_cast<double>(e.time - from_) / per_px);
-        long long& last = last_column[lane * 2 + (ending ? 1 : 0)];
-        if (column == last)
-            continue;
-        last = column;
-        (ending ? off : on)[lane].append({double(e.time), lane_centre(e.lane)});
-    }
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-        LaneSeries& s = lanes_[static_cast<std::size_t>(lane)];
-        if (s.spans)
-            show_outline(s.spans, outlines[static_cast<std::size_t>(lane)], from_, to_);
-        s.on->replace(on[static_cast<std::size_t>(lane)]);
-        if (s.off)
-            s.off->replace(off[static_cast<std::size_t>(lane)]);
-    }
+    if (data_from_ <= from_ && to_ <= data_to_ && per_px == data_per_px_)
+        return;
+    const Millis half = (to_ - from_) / 2;
+    data_from_ = from_ - half;
+    data_to_ = to_ + half;
+    data_per_px_ = per_px;
 }
 
 QPoint TimelineChart::to_viewport(Millis time, double y) const
@@ -568,176 +370,4 @@ QPoint TimelineChart::fault_position(int row, Millis time) const { return to_vie
 QPoint TimelineChart::reading_position(Reading reading, double value, Millis time) const
 {
     return to_viewport(time, reading_y(reading, value));
-}
-
-QString TimelineChart::item_at(const QPoint& pos) const
-{
-    const QRectF plot = chart()->plotArea();
-    const QPointF in_chart = chart()->mapFromScene(mapToScene(pos));
-    if (!plot.contains(in_chart))
-        return QString();
-    const QPointF value = to_value(pos);
-    const auto t = static_cast<Millis>(value.x());
-    const double y = value.y();
-    const double per_px = std::max(1e-3, ms_per_pixel());
-
-    if (y < kLaneCount) {
-        const auto lane = static_cast<Lane>(std::clamp(kLaneCount - 1 - static_cast<int>(std::floor(y)), 0, kLaneCount - 1));
-        const auto tolerance = static_cast<Millis>(per_px * kPickPixels);
-        const auto& events = model_.events();
-        const Event* nearest = nullptr;
-        for (std::size_t i = events.partition_point([&](const Event& e) { return e.time < t - tolerance; });
-             i < events.size() && events[i].time <= t + tolerance; ++i) {
-            if (events[i].lane == lane && (!nearest || std::llabs(events[i].time - t) < std::llabs(nearest->time - t)))
-                nearest = &events[i];
-        }
-        if (nearest)
-            return item_text(describe(*nearest));
-        const auto& spans = model_.lane_spans();
-        for (std::size_t i = spans.size(); i-- > 0;) {
-            const LaneSpan& s = spans[i];
-            if (s.lane == lane && s.start <= t && t <= s.end)
-                return span_text(QLatin1String(lane_name(lane)), s.start, s.end);
-        }
-        return QString();
-    }
-    if (y >= kFaultBase && y < kFaultBase + kFaultRows) {
-        const int row = kFaultRows - 1 - static_cast<int>(std::floor(y - kFaultBase));
-        const auto& spans = model_.fault_spans();
-        for (std::size_t i = spans.size(); i-- > 0;) {
-            const FaultSpan& s = spans[i];
-            if (s.row != row || s.start > t || t > s.end)
-                continue;
-            QString text = span_text(QLatin1String(fault_row_name(row)), s.start, s.end);
-            if (s.end != kOpen)
-                text += QStringLiteral(", ") + describe_end(s).value;
-            return text;
-        }
-        return QString();
-    }
-    if (y >= kAdcBase - 0.5) {
-        const auto tolerance = static_cast<Millis>(per_px * kPickReadingPixels);
-        const auto& samples = model_.samples();
-        const Sample* nearest = nullptr;
-        double best = kPickReadingPixels * kPickReadingPixels + 1;
-        for (std::size_t i = samples.partition_point([&](const Sample& s) { return s.time < t - tolerance; });
-             i < samples.size() && samples[i].time <= t + tolerance; ++i) {
-            const QPoint at = reading_position(samples[i].reading, samples[i].value, samples[i].time);
-            const double dx = at.x() - pos.x();
-            const double dy = at.y() - pos.y();
-            if (dx * dx + dy * dy < best) {
-                best = dx * dx + dy * dy;
-                nearest = &samples[i];
-            }
-        }
-        if (nearest) {
-            const Description d = describe(*nearest);
-            return item_text(d);
-        }
-    }
-    return QString();
-}
-
-void TimelineChart::wheelEvent(QWheelEvent* event)
-{
-    const int steps = event->angleDelta().y();
-    if (steps == 0)
-        return;
-    // Up narrows the span around the time under the pointer.
-    zoom(std::pow(1.25, -steps / 120.0), time_at(static_cast<int>(event->position().x())));
-    event->accept();
-}
-
-void TimelineChart::mousePressEvent(QMouseEvent* event)
-{
-    const bool range = event->button() == Qt::RightButton ||
-                       (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
-    if (!range && event->button() != Qt::LeftButton) {
-        QChartView::mousePressEvent(event);
-        return;
-    }
-    drag_ = range ? Drag::Range : Drag::Pan;
-    drag_start_ = event->position().toPoint();
-    drag_from_ = from_;
-    drag_to_ = to_;
-    if (range) {
-        band_->setGeometry(QRect(drag_start_, QSize()));
-        band_->show();
-    } else {
-        viewport()->setCursor(Qt::ClosedHandCursor);
-    }
-    event->accept();
-}
-
-void TimelineChart::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (drag_ == Drag::Pan) {
-        const auto by = static_cast<Millis>(-(pos.x() - drag_start_.x()) * static_cast<double>(drag_to_ - drag_from_) /
-                                            std::max(1.0, chart()->plotArea().width()));
-        set_range(drag_from_ + by, drag_to_ + by);
-        return;
-    }
-    if (drag_ == Drag::Range) {
-        const QRectF plot = chart()->plotArea();
-        const QPoint top = mapFromScene(chart()->mapToScene(plot.topLeft()));
-        const QPoint bottom = mapFromScene(chart()->mapToScene(plot.bottomLeft()));
-        band_->setGeometry(QRect(QPoint(std::min(pos.x(), drag_start_.x()), top.y()),
-                                 QPoint(std::max(pos.x(), drag_start_.x()), bottom.y())));
-        return;
-    }
-    const QString text = item_at(pos);
-    if (text != hovered_) {
-        hovered_ = text;
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(mapToGlobal(pos), text, this);
-        emit hovered(text);
-    }
-    QChartView::mouseMoveEvent(event);
-}
-
-void TimelineChart::mouseReleaseEvent(QMouseEvent* event)
-{
-    const Drag was = drag_;
-    drag_ = Drag::None;
-    viewport()->unsetCursor();
-    if (was == Drag::Range) {
-        band_->hide();
-        const int x0 = std::min(drag_start_.x(), static_cast<int>(event->position().x()));
-        const int x1 = std::max(drag_start_.x(), static_cast<int>(event->position().x()));
-        // A click without a drag is not a range.
-        if (x1 - x0 > 3)
-            set_range(time_at(x0), time_at(x1));
-    }
-    if (was != Drag::None) {
-        event->accept();
-        return;
-    }
-    QChartView::mouseReleaseEvent(event);
-}
-
-void TimelineChart::keyPressEvent(QKeyEvent* event)
-{
-    const Millis span = to_ - from_;
-    switch (event->key()) {
-    case Qt::Key_Left: pan(-span / 10); break;
-    case Qt::Key_Right: pan(span / 10); break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: zoom(0.8, from_ + span / 2); break;
-    case Qt::Key_Minus: zoom(1.25, from_ + span / 2); break;
-    case Qt::Key_End: follow(); break;
-    default: QChartView::keyPressEvent(event); return;
-    }
-    event->accept();
-}
-
-void TimelineChart::leaveEvent(QEvent* event)
-{
-    if (!hovered_.isEmpty()) {
-        hovered_.clear();
-        emit hovered(QString());
-    }
-    QChartView::leaveEvent(event);
 }

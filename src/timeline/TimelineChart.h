@@ -89,6 +89,7 @@ private:
     void schedule();
     void set_following(bool on);
     void update_current_scale(double largest);
+    void place_data_window();
     double reading_y(timeline::Reading reading, double value) const;
     QPoint to_viewport(timeline::Millis time, double y) const;
     QPointF to_value(const QPoint& pos) const;
@@ -111,6 +112,11 @@ private:
     bool following_ = true;
     timeline::Millis from_ = 0;
     timeline::Millis to_ = 0;
+    // What the series hold: the shown span and half as much again on each side, on a coarse
+    // grid, so that a following view's points change with new records only, not at each redraw.
+    timeline::Millis data_from_ = 0;
+    timeline::Millis data_to_ = 0;
+    double data_per_px_ = 1;
     double current_top_ = 0;  // mA at the top of the current band
     int refreshes_ = 0;
 

@@ -179,7 +179,7 @@ TEST_F(TimelineView, ADayShownAtOnceKeepsAFewPointsAPixel)
             points = static_cast<int>(line->count());
     }
     EXPECT_GT(points, width);
-    EXPECT_LE(points, 2 * width + 2);
+    EXPECT_LE(points, 2 * width + 4);  // the lowest and highest of each column, partial columns at the ends
 }
 
 TEST_F(TimelineView, AHiddenViewDoesNoWorkForNewRecords)
