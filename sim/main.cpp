@@ -144,6 +144,18 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
 
 }  // namespace
 
+// The board as discovery names it: its chip, or the device ID it answers when that is another.
+std::string board_text(const BoardConfig& board)
+{
+    const int own_id = board.chip == 710 ? 0x22 : board.chip == 720 ? 0x18 : 0x21;
+    if (board.devid && *board.devid != own_id) {
+        char id[8];
+        std::snprintf(id, sizeof id, "0x%02x", *board.devid);
+        return std::string("device ID ") + id;
+    }
+    return "FLZ" + std::to_string(board.chip);
+}
+
 int main(int argc, char** argv)
 {
     std::string error;
@@ -179,7 +191,7 @@ int main(int argc, char** argv)
     }
     // Announced before the port line, so that whoever reads that line finds the board listed.
     Sim_Port_Announcement announcement;
-    if (options->announce && !announcement.announce(pty.slave_path(), error))
+    if (options->announce && !announcement.announce(pty.slave_path(), error, board_text(options->board)))
         std::cerr << argv[0] << ": port not announced to discovery: " << error << '\n';
     std::cout << "PORT " << pty.slave_path() << std::endl;
     const int status = run(*options, pty, log, signal_events, announcement);

@@ -178,14 +178,19 @@ std::vector<HardwarePort> Serial_Class::supported_boards()
         names << port.name;
         boards.push_back(port);
     };
-    for (const char* prefix : {ARDUINO_HWID, MAKER_BOARD_HWID}) {
+    const struct {
+        const char* prefix;
+        const char* kind;
+    } kinds[] = {{ARDUINO_HWID, "Arduino board"}, {MAKER_BOARD_HWID, "FLZ7XX controller board"}};
+    for (const auto& kind : kinds) {
         for (const HardwarePort& port : ports) {
-            if (port.hwid.startsWith(QLatin1String(prefix)))
-                add(port);
+            if (port.hwid.startsWith(QLatin1String(kind.prefix)))
+                add({port.name, port.hwid, QLatin1String(kind.kind) + QStringLiteral(", ") + port.hwid});
         }
     }
     for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
-        add({QString::fromStdString(sim.path), QString::fromStdString(Simulated_Boards::hardware_id_text(sim.pid))});
+        add({QString::fromStdString(sim.path), QString::fromStdString(Simulated_Boards::hardware_id_text(sim.pid)),
+             QString::fromStdString(Simulated_Boards::description(sim))});
     return boards;
 }
 

@@ -21,6 +21,9 @@ class QSerialPortInfo;
 struct HardwarePort {
     QString name;
     QString hwid;
+    // What the port list shows beside the name: the board's kind and its hardware-id text, or
+    // the chip a simulated board plays.
+    QString description = {};
 };
 
 class Serial_Class {

@@ -173,8 +173,15 @@ void clear_stale_entries(int folder)
     }
 }
 
-// The terminal path an entry names, when it is one: absolute, one line, a character device.
-std::optional<std::string> terminal_in(int fd, const struct stat& st)
+// What an entry names, when it is usable: a terminal path (absolute, a character device) on the
+// first line, and on an optional second line the board, printable and short; nothing more.
+struct Entry {
+    std::string terminal;
+    std::string board;
+};
+constexpr std::size_t MAX_BOARD_TEXT = 64;
+
+std::optional<Entry> entry_in(int fd, const struct stat& st)
 {
     if (st.st_size <= 0 || st.st_size > MAX_ENTRY_SIZE)
         return std::nullopt;
@@ -183,13 +190,23 @@ std::optional<std::string> terminal_in(int fd, const struct stat& st)
         return std::nullopt;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
-    if (text.empty() || text.front() != '/' || text.find('\n') != std::string::npos ||
-        text.find('\0') != std::string::npos)
+    Entry entry;
+    const std::size_t line_end = text.find('\n');
+    entry.terminal = text.substr(0, line_end);
+    if (line_end != std::string::npos)
+        entry.board = text.substr(line_end + 1);
+    if (entry.terminal.empty() || entry.terminal.front() != '/' || entry.terminal.find('\0') != std::string::npos ||
+        entry.board.find('\n') != std::string::npos)
         return std::nullopt;
+    const bool printable = std::all_of(entry.board.begin(), entry.board.end(),
+                                       [](char c) { return c >= 0x20 && c < 0x7f; });
+    // A board text that is not one short printable line says nothing to rely on; the port stays.
+    if (!printable || entry.board.size() > MAX_BOARD_TEXT)
+        entry.board.clear();
     struct stat device {};
-    if (::stat(text.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+    if (::stat(entry.terminal.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
         return std::nullopt;
-    return text;
+    return entry;
 }
 
 }  // namespace
@@ -227,12 +244,12 @@ std::vector<Simulated_Boards::Port> Simulated_Boards::live_ports()
             continue;
         // The simulator holds the lock for as long as it lives; if it can be taken, it died.
         const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        std::optional<std::string> terminal;
+        std::optional<Entry> entry;
         if (locked && process_alive(*pid))
-            terminal = terminal_in(fd, st);
+            entry = entry_in(fd, st);
         ::close(fd);
-        if (terminal)
-            found.push_back({{*terminal, *pid}, st.st_mtim});
+        if (entry)
+            found.push_back({{entry->terminal, *pid, entry->board}, st.st_mtim});
     }
     ::close(folder);
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -253,7 +270,13 @@ std::string Simulated_Boards::hardware_id_text(long pid)
     return "FLZ7XX simulated board (pid " + std::to_string(pid) + ")";
 }
 
-bool Sim_Port_Announcement::announce(const std::string& port, std::string& problem)
+std::string Simulated_Boards::description(const Port& port)
+{
+    const std::string board = port.board.empty() ? std::string() : ' ' + port.board;
+    return "simulated" + board + " board (pid " + std::to_string(port.pid) + ")";
+}
+
+bool Sim_Port_Announcement::announce(const std::string& port, std::string& problem, const std::string& board)
 {
     withdraw();
     std::string path;
@@ -267,7 +290,9 @@ bool Sim_Port_Announcement::announce(const std::string& port, std::string& probl
     // Written under a name readers skip, locked, then renamed into place: a reader never sees
     // an entry that is not yet locked or not yet complete.
     const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const std::string line = port + '\n';
+    const bool printable = board.size() <= MAX_BOARD_TEXT &&
+                           std::all_of(board.begin(), board.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    const std::string line = port + '\n' + (printable && !board.empty() ? board + '\n' : std::string());
     bool ok = fd >= 0;
     if (!ok)
         problem = why("cannot write " + path + '/' + temp);

@@ -5,8 +5,9 @@
 //   ${TMPDIR:-/tmp}/flz7xx-sim-<uid>     otherwise,
 // owned by the user, mode 0700. A folder that is a symbolic link, belongs to someone else or can
 // be written by group or others is refused. Each simulator keeps one entry, "<pid>.port", holding
-// the path of its terminal, and holds a lock on it while it lives: an entry without that lock
-// was left by a simulator that died, and is ignored.
+// the path of its terminal and, on a second line, the board it plays ("FLZ720"), and holds a lock
+// on it while it lives: an entry without that lock was left by a simulator that died, and is
+// ignored.
 //
 // Plain POSIX, no Qt: the simulator links it as well as the link.
 
@@ -16,8 +17,9 @@
 class Simulated_Boards {
 public:
     struct Port {
-        std::string path;  // the terminal the simulator serves, e.g. /dev/pts/4
-        long pid = 0;      // the simulator's process
+        std::string path;   // the terminal the simulator serves, e.g. /dev/pts/4
+        long pid = 0;       // the simulator's process
+        std::string board;  // the chip it plays, "FLZ720"; empty when its entry names none
     };
 
     // The announcement folder of this user. Empty when refused, with the reason in `problem`;
@@ -31,6 +33,8 @@ public:
 
     // The hardware-id text discovery shows for a simulated board.
     static std::string hardware_id_text(long pid);
+    // What the port list says a simulated board is: "simulated FLZ720 board (pid 4242)".
+    static std::string description(const Port& port);
 };
 
 // The simulator's side: one entry for its own terminal, withdrawn on destruction.
@@ -41,9 +45,10 @@ public:
     Sim_Port_Announcement(const Sim_Port_Announcement&) = delete;
     Sim_Port_Announcement& operator=(const Sim_Port_Announcement&) = delete;
 
-    // Announces `port`; false with the reason in `problem` when the folder is refused or the
-    // entry cannot be written. Clears entries that dead simulators left behind.
-    bool announce(const std::string& port, std::string& problem);
+    // Announces `port`, played as `board` ("FLZ720"; printable, one line, may be empty); false
+    // with the reason in `problem` when the folder is refused or the entry cannot be written.
+    // Clears entries that dead simulators left behind.
+    bool announce(const std::string& port, std::string& problem, const std::string& board = {});
     void withdraw();
     bool announced() const { return entry_fd_ >= 0; }
     const std::string& entry_path() const { return entry_path_; }

@@ -1,5 +1,7 @@
 #include "System_Mod.h"
 
+#include "Serial_Class.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -259,6 +261,14 @@ QStringList System_Mod::SYS_MOD_COM_Ports()
     link.IF_Update_Device_Settings(
         {QStringLiteral("SET"), QStringLiteral("COM_PORTS"), QString::fromLatin1(MAKER_BOARD_HWID)});
     return link.IF_Update_Device_Settings({QStringLiteral("GET"), QStringLiteral("COM_PORTS")}).toStringList();
+}
+
+QMap<QString, QString> System_Mod::SYS_MOD_COM_Port_Descriptions()
+{
+    QMap<QString, QString> descriptions;
+    for (const HardwarePort& port : Serial_Class::supported_boards())
+        descriptions.insert(port.name, port.description);
+    return descriptions;
 }
 
 // The link marks the first piece of the new stream; the receive thread starts afresh there.

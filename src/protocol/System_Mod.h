@@ -10,6 +10,7 @@
 #include "Queues_Class.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 
@@ -59,6 +60,9 @@ public:
     // The supported boards' ports found since start-up (never removed), then the ports of the
     // simulated boards alive right now.
     QStringList SYS_MOD_COM_Ports();
+    // What each supported board found now is, by port name ("simulated FLZ720 board (pid 42)",
+    // "Arduino board, USB VID:PID=2341:0043 SER=..."), for the port list to show beside the name.
+    static QMap<QString, QString> SYS_MOD_COM_Port_Descriptions();
     bool SYS_MOD_Open();
     bool SYS_MOD_Close();
     // Why the last SYS_MOD_Open failed, told apart from what the system said at the open

@@ -6,6 +6,7 @@
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
 #include "PollingWorkers.h"
+#include "PortOpenError.h"
 #include "PortDialog.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
@@ -45,8 +46,7 @@ void MainWindow::configure_uart()
     if (ConnectButton->isChecked()) {
         UartDialog->show();
         UartDialog->activateWindow();
-        UartDialog->SerialPortCBox->clear();
-        UartDialog->SerialPortCBox->addItems(Sys_mod->SYS_MOD_COM_Ports());
+        UartDialog->setPorts(Sys_mod->SYS_MOD_COM_Ports(), System_Mod::SYS_MOD_COM_Port_Descriptions());
         return;
     }
     isDeviceConnected = false;
@@ -73,6 +73,8 @@ void MainWindow::dialog_accepted()
         Sys_mod->SYS_MOD_Settings({port, QStringLiteral("115200")});
         try {
             FLZ7XXSystem::uart_open_flag = Sys_mod->SYS_MOD_Open();
+            if (!FLZ7XXSystem::uart_open_flag)
+                report_failed_open(port);
             if (FLZ7XXSystem::uart_open_flag) {
                 console_line(QStringLiteral("UART Opened"));
                 // A fault latched on an earlier connection would hold this one's answers back,
@@ -135,6 +137,16 @@ void MainWindow::check_devID()
 void MainWindow::log_line(const QString& level, const QString& text)
 {
     Main_Logs->log(level, text);
+}
+
+void MainWindow::report_failed_open(const QString& port)
+{
+    const std::optional<PortOpenError> error = Sys_mod->SYS_MOD_Last_Open_Error();
+    // Without a cause from the port (it was open already), the port is named alone.
+    QString text = error ? describePortOpenError(*error) : QStringLiteral("cannot open port %1").arg(port);
+    // A line of the log starts as a sentence does.
+    text[0] = text[0].toUpper();
+    log_line(QStringLiteral("ERROR"), text);
 }
 
 void MainWindow::report_silent_board()

@@ -515,6 +515,7 @@ private:
     void forget_faults();
     // Why a connection did not come about, in the log view.
     void log_line(const QString& level, const QString& text);
+    void report_failed_open(const QString& port);
     void report_silent_board();
     void report_unknown_device_id(int devid);
 

@@ -131,6 +131,36 @@ protected:
 
 }  // namespace
 
+// The board a simulator plays travels with its port, for the port list to say what it is; a
+// board text that is not one short printable line is dropped, the port kept.
+TEST_F(SimulatedBoards, TheBoardPlayedIsAnnouncedWithThePort)
+{
+    const long self = static_cast<long>(::getpid());
+    const struct {
+        std::string board;
+        std::string description;
+    } cases[] = {{"FLZ720", "simulated FLZ720 board (pid " + std::to_string(self) + ")"},
+                 {"device ID 0x55", "simulated device ID 0x55 board (pid " + std::to_string(self) + ")"},
+                 {"", "simulated board (pid " + std::to_string(self) + ")"},
+                 {"two\nlines", "simulated board (pid " + std::to_string(self) + ")"},
+                 {std::string(65, 'x'), "simulated board (pid " + std::to_string(self) + ")"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        std::string problem;
+        Sim_Port_Announcement announcement;
+        ASSERT_TRUE(announcement.announce(port(), problem, c.board)) << problem;
+        const std::vector<Simulated_Boards::Port> ports = Simulated_Boards::live_ports();
+        ASSERT_EQ(ports.size(), 1u);
+        EXPECT_EQ(ports.front().path, port());
+        EXPECT_EQ(Simulated_Boards::description(ports.front()), c.description);
+        Serial_Class::_set_port_enumerator([] { return std::vector<HardwarePort>{}; });
+        const std::vector<HardwarePort> boards = Serial_Class::supported_boards();
+        Serial_Class::_set_port_enumerator(nullptr);
+        ASSERT_EQ(boards.size(), 1u);
+        EXPECT_EQ(boards.front().description.toStdString(), c.description);
+    }
+}
+
 TEST_F(SimulatedBoards, AnnouncedPortIsListedUntilWithdrawn)
 {
     const long self = static_cast<long>(::getpid());
@@ -155,6 +185,8 @@ TEST_F(SimulatedBoards, AnnouncedPortIsListedUntilWithdrawn)
         EXPECT_EQ(boards[1].name, "/dev/ttyACM7");
         EXPECT_EQ(boards[2].name, board.slavePath());
         EXPECT_EQ(boards[2].hwid, QStringLiteral("FLZ7XX simulated board (pid %1)").arg(self));
+        EXPECT_EQ(boards[0].description, "Arduino board, USB VID:PID=2341:0043 SER=2");
+        EXPECT_EQ(boards[1].description, "FLZ7XX controller board, USB VID:PID=0D28:0204 SER=1");
     }
     EXPECT_EQ(live(), Ports{});
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the entry is removed";
@@ -181,7 +213,7 @@ TEST_F(SimulatedBoards, EntriesThatCannotBeTrustedAreIgnored)
         {"its process has ended", entry_name(dead_pid()), terminal, true},
         {"not a character device", entry_name(self), plain.fileName().toLocal8Bit(), true},
         {"a relative path", entry_name(self), "pts/0\n", true},
-        {"two lines", entry_name(self), terminal + terminal, true},
+        {"three lines", entry_name(self), terminal + "FLZ720\n" + terminal, true},
         {"not an entry name", QStringLiteral("board.port"), terminal, true},
         {"a half-written entry", QStringLiteral(".%1.port.tmp").arg(self), terminal, true},
     };

@@ -11,6 +11,7 @@
 #include "PyToggle.h"
 #include "RegisterClass.h"
 #include "ShellWidgets.h"
+#include "PtyPair.h"
 #include "SimProcess.h"
 #include "System_Mod.h"
 #include "UART_Class.h"
@@ -18,7 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTest>
 #include <QSemaphore>
@@ -28,6 +39,9 @@
 #include <thread>
 
 #include <chrono>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace window_test;
 
@@ -250,6 +264,98 @@ TEST_F(WindowConnection, ABoardThatDoesNotAnswerIsNamedInTheLog)
     // The window stays open and waits, as before.
     EXPECT_TRUE(w().ConnectButton->isChecked());
     EXPECT_FALSE(w().SlidingFrame->isEnabled());
+}
+
+// A port that does not open leaves the window idle, with no box, and one line in the log that
+// says why in the system's terms and what to do.
+TEST_F(WindowConnection, APortThatDoesNotOpenIsExplainedInTheLog)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("not-a-port"));
+    QFile regular(file);
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    const struct {
+        QString port;
+        const char* words;
+    } cases[] = {{QStringLiteral("/dev/flz7xx-no-such-port"), "no such device"},
+                 {file, "not a serial device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        ASSERT_TRUE(connectThrough(w(), c.port));
+        EXPECT_TRUE(waitFor([&] { return idle(); }));
+        EXPECT_TRUE(waitFor([&] { return !logLine("ERROR", "Cannot open port " + c.port).isEmpty(); }))
+            << w().Main_Logs->toPlainText().toStdString();
+        EXPECT_TRUE(logLine("ERROR", "Cannot open port " + c.port).contains(QLatin1String(c.words)));
+    }
+}
+
+// A terminal the user may not open: the line names the dialout group and the command that adds
+// the user. Root opens any file, so as root the case runs in a copy of this test program started
+// without the capabilities that let it.
+TEST_F(WindowConnection, APortThatMayNotBeOpenedNamesTheFix)
+{
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("FLZ_WITHOUT_DAC_OVERRIDE")) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        ASSERT_FALSE(setpriv.isEmpty()) << "setpriv (util-linux) drops root's file-permission override";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FLZ_WITHOUT_DAC_OVERRIDE"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--bounding-set=-dac_override,-dac_read_search"),
+                              QStringLiteral("--inh-caps=-dac_override,-dac_read_search"),
+                              QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=WindowConnection.APortThatMayNotBeOpenedNamesTheFix")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    PtyPair board;
+    ASSERT_TRUE(board.ok());
+    ASSERT_EQ(::chmod(QFile::encodeName(board.slavePath()).constData(), 0), 0);
+    ASSERT_NE(::access(QFile::encodeName(board.slavePath()).constData(), R_OK | W_OK), 0)
+        << "this process may open a mode-000 file";
+    ASSERT_TRUE(connectThrough(w(), board.slavePath()));
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_TRUE(waitFor([&] { return !logLine("ERROR", "Cannot open port " + board.slavePath()).isEmpty(); }))
+        << w().Main_Logs->toPlainText().toStdString();
+    const QString line = logLine("ERROR", "Cannot open port " + board.slavePath());
+    for (const char* words : {"permission denied", "dialout", "sudo usermod -aG dialout $USER"})
+        EXPECT_TRUE(line.contains(QLatin1String(words))) << words << " in " << line.toStdString();
+}
+
+// The port list says what each port is, beside the name the console opens.
+TEST_F(WindowConnection, ThePortListSaysWhatEachPortIs)
+{
+    SimProcess sim({"--chip", "720"});
+    ASSERT_TRUE(sim.started());
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return w().UartDialog->isVisible(); }));
+    QComboBox* list = w().UartDialog->SerialPortCBox;
+    ASSERT_TRUE(waitFor([&] { return list->findText(sim.port()) >= 0; }));
+    const int row = list->findText(sim.port());
+    const QString description = list->itemData(row, PortDialog::DescriptionRole).toString();
+    EXPECT_TRUE(description.startsWith("simulated FLZ720 board (pid ")) << description.toStdString();
+    // Chosen, the entry's text stays the port's name and its description shows under the list.
+    choose(list, row);
+    EXPECT_EQ(list->currentText(), sim.port());
+    EXPECT_EQ(w().UartDialog->PortDescriptionLabel->text(), description);
+    EXPECT_TRUE(w().UartDialog->PortDescriptionLabel->isVisible());
+    // The list opens wide enough to show it beside the name.
+    QStyleOptionViewItem option;
+    option.initFrom(list->view());
+    EXPECT_GE(list->view()->minimumWidth(),
+              list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).width());
+    EXPECT_GT(list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).width(),
+              QFontMetrics(option.font).horizontalAdvance(description));
+    // A port typed by hand has none.
+    list->lineEdit()->setText(QStringLiteral("/dev/ttyUSB9"));
+    EXPECT_TRUE(w().UartDialog->PortDescriptionLabel->text().isEmpty());
+    QTest::keyClick(w().UartDialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
 }
 
 TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
