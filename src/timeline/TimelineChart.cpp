@@ -215,7 +215,8 @@ void TimelineChart::build_chart()
 
 void TimelineChart::update_current_scale(double largest)
 {
-    const double top = std::max(kCurrentStep, std::ceil(largest / kCurrentStep) * kCurrentStep);
+    // A step above the largest current, so that it does not run along the band's top edge.
+    const double top = (std::floor(largest / kCurrentStep) + 1) * kCurrentStep;
     if (top == current_top_)
         return;
     current_top_ = top;

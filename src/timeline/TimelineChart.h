@@ -90,6 +90,8 @@ private:
     void set_following(bool on);
     void update_current_scale(double largest);
     void place_data_window();
+    // Names what is under the pointer, when that changed.
+    void update_hover(const QPoint& pos);
     double reading_y(timeline::Reading reading, double value) const;
     QPoint to_viewport(timeline::Millis time, double y) const;
     QPointF to_value(const QPoint& pos) const;

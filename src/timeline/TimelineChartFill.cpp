@@ -7,6 +7,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -74,6 +75,8 @@ private:
 
 namespace {
 
+constexpr int kDotPixels = 8;  // readings closer together than this are drawn without dots
+
 // Replaces a series' points only when they differ: every replacement makes the chart lay the
 // series out again, and a following view redraws four times a second.
 void put_points(QXYSeries* series, const QList<QPointF>& points)
@@ -108,16 +111,30 @@ void TimelineChart::fill_readings()
                                                                 reading_y(s.reading, s.value));
         }
     }
+    bool relist = false;
     for (int r = 0; r < kReadingCount; ++r) {
         QLineSeries* line = readings_[static_cast<std::size_t>(r)];
-        put_points(line, points[static_cast<std::size_t>(r)]);
-        // The legend names what the view holds.
-        const bool listed = !points[static_cast<std::size_t>(r)].isEmpty();
+        const QList<QPointF>& series_points = points[static_cast<std::size_t>(r)];
+        put_points(line, series_points);
+        // Dots while they stand apart; a dense series is a line.
+        int on_screen = 0;
+        for (const QPointF& p : series_points)
+            on_screen += p.x() >= double(from_) && p.x() <= double(to_) ? 1 : 0;
+        const bool dots = on_screen * kDotPixels < chart()->plotArea().width();
+        if (line->pointsVisible() != dots)
+            line->setPointsVisible(dots);
+        // The legend names what is on screen.
+        const bool listed = on_screen > 0;
         for (QLegendMarker* marker : chart()->legend()->markers(line)) {
-            if (marker->isVisible() != listed)
+            if (marker->isVisible() != listed) {
                 marker->setVisible(listed);
+                relist = true;
+            }
         }
     }
+    // A marker shown or hidden does not move the others by itself.
+    if (relist)
+        chart()->legend()->layout()->invalidate();
 }
 
 namespace {

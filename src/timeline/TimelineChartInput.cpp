@@ -118,6 +118,8 @@ void TimelineChart::wheelEvent(QWheelEvent* event)
         return;
     // Up narrows the span around the time under the pointer.
     zoom(std::pow(1.25, -steps / 120.0), time_at(static_cast<int>(event->position().x())));
+    // Something else may be under the pointer now.
+    update_hover(event->position().toPoint());
     event->accept();
 }
 
@@ -159,16 +161,21 @@ void TimelineChart::mouseMoveEvent(QMouseEvent* event)
                                  QPoint(std::max(pos.x(), drag_start_.x()), bottom.y())));
         return;
     }
-    const QString text = item_at(pos);
-    if (text != hovered_) {
-        hovered_ = text;
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(mapToGlobal(pos), text, this);
-        emit hovered(text);
-    }
+    update_hover(pos);
     QChartView::mouseMoveEvent(event);
+}
+
+void TimelineChart::update_hover(const QPoint& pos)
+{
+    const QString text = item_at(pos);
+    if (text == hovered_)
+        return;
+    hovered_ = text;
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(pos), text, this);
+    emit hovered(text);
 }
 
 void TimelineChart::mouseReleaseEvent(QMouseEvent* event)

@@ -11,7 +11,8 @@ constexpr double kFaultBase = kLaneCount + 0.5;
 constexpr double kAdcBase = kFaultBase + kFaultRows + 0.5;
 constexpr double kAdcHeight = 4.0;
 constexpr double kAdcLargest = 15.0;  // the converter's four bits
-constexpr double kCurrentBase = kAdcBase + kAdcHeight + 0.5;
+// A wider gap here: the current band's "0 mA" and the ADC band's "15" each keep their label.
+constexpr double kCurrentBase = kAdcBase + kAdcHeight + 1.0;
 constexpr double kCurrentHeight = 7.0;
 constexpr double kTop = kCurrentBase + kCurrentHeight + 0.4;
 constexpr double kCurrentStep = 250.0;  // mA between the current band's ticks

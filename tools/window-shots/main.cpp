@@ -224,7 +224,20 @@ bool timelineFlz710(MainWindow& w, const QString& simulator, const QDir& folder)
     choose(3);  // external voltage
     pause(55000);
     const timeline::Millis end = TimelineModel::now();
-    const bool ok = save(timelinePicture(w, start - 5000, end + 5000), folder, QStringLiteral("timeline-flz710.png"));
+    // The pointer on the pulse's start.
+    timeline::Millis pulse = end;
+    for (std::size_t i = 0; i < w.Timeline_Model->events().size(); ++i) {
+        const timeline::Event& e = w.Timeline_Model->events()[i];
+        if (e.lane == timeline::Lane::Strobe && e.edge == timeline::Edge::On)
+            pulse = e.time;
+    }
+    w.show_timeline();
+    w.Timeline_Window->resize(1400, 820);
+    w.Timeline_Window->Chart->set_range(start - 5000, end + 5000);
+    settle();
+    const QPoint hover = w.Timeline_Window->Chart->lane_position(timeline::Lane::Strobe, pulse);
+    const bool ok = save(timelinePicture(w, start - 5000, end + 5000, &hover), folder,
+                         QStringLiteral("timeline-flz710.png"));
     w.Timeline_Window->close();
     disconnect(w);
     return ok;
