@@ -16,6 +16,8 @@ public:
     void setSpeed(int speed) { m_speed = speed; }
     void setAnimation(const QEasingCurve& animationtype) { m_animationtype = animationtype; }
     void setWrap(bool wrap) { m_wrap = wrap; }
+    // True while a slide runs; clicks that would start another are ignored until it ends.
+    bool isSliding() const { return m_active; }
 
 public slots:
     void slideInPrev();

@@ -13,12 +13,19 @@
 #include "SlidingStackedWidget.h"
 
 #include <QDialogButtonBox>
+#include <QLayout>
+#include <QSpacerItem>
 #include <QIcon>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
+
+// Room left on the screen for a desktop's title bar and frame before the window is shown.
+constexpr int kTitleBarAllowance = 40;
 
 const QString kAccent = QStringLiteral("#1A69B3");
 
@@ -31,6 +38,15 @@ const char* const kContainerStyle =
     "background-color: rgb(170, 170, 170);}"
     "QScrollBar::add-line:vertical {height: 0px; subcontrol-position: bottom; subcontrol-origin: margin;}"
     "QScrollBar::sub-line:vertical {height: 0 px; subcontrol-position: top; subcontrol-origin: margin;}";
+
+const char* const kHorizontalScrollBarStyle =
+    "QScrollBar:horizontal {border: 0px solid #999999; background: rgb(230, 230, 230); height: 15px; "
+    "margin: 0px 0px 0px 0px;}"
+    "QScrollBar::sub-page:horizontal, QScrollBar::add-page:horizontal {background: none;}"
+    "QScrollBar::handle:horizontal {min-width: 10px; border: 1px solid rgb(170, 170, 170); border-radius: 4px; "
+    "background-color: rgb(170, 170, 170);}"
+    "QScrollBar::add-line:horizontal {width: 0px; subcontrol-position: right; subcontrol-origin: margin;}"
+    "QScrollBar::sub-line:horizontal {width: 0px; subcontrol-position: left; subcontrol-origin: margin;}";
 
 PyTextPushButton* smallAccentButton(const QString& text)
 {
@@ -97,6 +113,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     set_ui_status(false);
     setWindowState(Qt::WindowActive);
+    fit_to_body();
 }
 
 MainWindow::~MainWindow()
@@ -187,8 +204,10 @@ void MainWindow::build_header()
 
     MainFrame = new QFrame;
     MainFrame->setObjectName(QStringLiteral("mainframe"));
-    MainFrame->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    MainFrame->setStyleSheet(QStringLiteral("#mainframe.QFrame {border-radius: 30px;padding: 20px 2px}"));
+    // Its height may give way, down to what its frames need: on a small screen the 20 px above
+    // and below the frames go first (see build_frames), before the body has to scroll.
+    MainFrame->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
+    MainFrame->setStyleSheet(QStringLiteral("#mainframe.QFrame {border-radius: 30px;padding: 0px 2px}"));
 
     HDivider1 = new Image_Label(QStringLiteral("GUI_Images/divider_horizontal.png"), 4);
     HDivider1->setObjectName(QStringLiteral("HDivider1"));
@@ -326,8 +345,21 @@ void MainWindow::build_frames()
     FaultFrame->setMaximumWidth(280);
     LogsFrame = new DividerFrame(QStringLiteral("logsframe"));
 
-    MainFrameLayout = new QGridLayout(MainFrame);
+    // The frame's 20 px above and below the grid are spacers: as tall as that at the natural
+    // size, shrinking to a few pixels when the screen is short.
+    auto* framing = new QVBoxLayout(MainFrame);
+    const QMargins grid_margins = framing->contentsMargins();
+    framing->setContentsMargins(grid_margins.left(), 0, grid_margins.right(), 0);
+    framing->setSpacing(0);
+    MainFrameLayout = new QGridLayout;
+    MainFrameLayout->setContentsMargins(0, 0, 0, 0);
     MainFrameLayout->setSpacing(10);
+    const auto padding = [](int natural) {
+        return new QSpacerItem(0, natural, QSizePolicy::Minimum, QSizePolicy::Preferred);
+    };
+    framing->addItem(padding(20 + grid_margins.top()));
+    framing->addLayout(MainFrameLayout);
+    framing->addItem(padding(20 + grid_margins.bottom()));
     MainFrameLayout->addWidget(SwitchButtonFrame, 0, 0, 1, 3, Qt::AlignTop | Qt::AlignHCenter);
     MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, 2);
     MainFrameLayout->addWidget(LEDEnFrame, 1, 2, 1, 1);
@@ -343,7 +375,13 @@ void MainWindow::build_frames()
     MainLayout->addWidget(MainFrame, 3, 0, 1, 1, Qt::AlignCenter);
     OuterLayout->addLayout(MainLayout);
     container->setLayout(OuterLayout);
-    setCentralWidget(container);
+    BodyScroll = new BodyScrollArea;
+    // The body's own scroll bars look like every other one of the window; a horizontal one, on
+    // the narrowest screens, the same turned on its side.
+    BodyScroll->setStyleSheet(BodyScroll->styleSheet() + QString::fromLatin1(kContainerStyle) +
+                              QString::fromLatin1(kHorizontalScrollBarStyle));
+    BodyScroll->setWidget(container);
+    setCentralWidget(BodyScroll);
 }
 
 void MainWindow::build_switch_bar()
@@ -405,6 +443,41 @@ void MainWindow::apply_chip(const ChipConfiguration& chip)
     FnStackedWidget->updateGeometry();
     SlidingFrame->layout()->invalidate();
     MainFrameLayout->invalidate();
+    fit_to_body();
+}
+
+void MainWindow::fit_to_body()
+{
+    // Layouts are redone from the event loop after their children change (and not at all while
+    // the window is hidden): the body would report the size it had before the pages changed.
+    // Inner layouts first, so that each passes its new size on to the one around it.
+    const QList<QWidget*> inner = container->findChildren<QWidget*>();
+    for (auto at = inner.crbegin(); at != inner.crend(); ++at) {
+        if (QLayout* layout = (*at)->layout())
+            layout->activate();
+    }
+    container->layout()->activate();
+    const QSize body = BodyScroll->sizeHint();
+    // Shown, the window grows by what the body grew (another chip's larger pages), so a size the
+    // user chose is kept otherwise; before it is shown it takes the body's natural size.
+    QSize wanted = isVisible() ? size() + (body - fitted_body).expandedTo(QSize(0, 0)) : body;
+    fitted_body = body;
+    if (isMaximized() || isFullScreen())
+        return;
+    if (const QScreen* where = screen()) {
+        // The desktop's title bar and frame, allowed for before they are known.
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, kTitleBarAllowance);
+        const QSize room = where->availableGeometry().size() - frame;
+        // A body that will scroll one way needs that scroll bar's room the other way, or it
+        // would scroll both ways.
+        if (wanted.height() > room.height())
+            wanted.rwidth() += BodyScroll->verticalScrollBar()->sizeHint().width();
+        if (wanted.width() > room.width())
+            wanted.rheight() += BodyScroll->horizontalScrollBar()->sizeHint().height();
+        wanted = wanted.boundedTo(room);
+    }
+    if (wanted != size())
+        resize(wanted);
 }
 
 void MainWindow::set_ui_status(bool en)

@@ -32,6 +32,7 @@
 #include <mutex>
 
 class AboutDialog;
+class BodyScrollArea;
 class DividerFrame;
 class FLZ7XXSystem;
 class Image_Label;
@@ -129,6 +130,8 @@ public:
     QStringList FLZ720_WindowList;
 
     // ---- shell ----
+    // The central widget: the container in a scroll area, so the window fits small screens.
+    BodyScrollArea* BodyScroll = nullptr;
     QFrame* container = nullptr;
     QVBoxLayout* OuterLayout = nullptr;
     QGridLayout* MainLayout = nullptr;
@@ -496,6 +499,9 @@ private:
     void track_page_controls();
     // One build step: the reconfiguration, then the names and the layout that follow from it.
     void apply_chip(const ChipConfiguration& chip);
+    // Sizes the window to its body's natural size, bounded by the screen's free area; once shown
+    // it only grows (a chip whose pages are larger), never shrinks.
+    void fit_to_body();
     // Gives every control the caption of its row or column as its accessible name.
     void update_accessible_names();
 
@@ -520,4 +526,6 @@ private:
     void report_unknown_device_id(int devid);
 
     std::unique_ptr<PollingWorkers> workers;
+    // The body's natural size when the window was last fitted to it.
+    QSize fitted_body;
 };

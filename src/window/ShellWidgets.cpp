@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 
+#include <QEvent>
 #include <QPixmap>
 
 Image_Label::Image_Label(const QString& image_path, int height, QWidget* parent) : QLabel(parent)
@@ -36,4 +37,34 @@ QString DividerFrame::dividerStyle(const QString& object_name)
 {
     return QStringLiteral("#") + object_name +
            QStringLiteral(" {border : 1px solid rgba(211, 211, 211, 100); border-radius: 20px; padding: 5px 10px}");
+}
+
+BodyScrollArea::BodyScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("BodyScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The page behind the body, where a scroll bar leaves room, is the container's white.
+    setStyleSheet(QStringLiteral("#BodyScroll, #BodyScroll > QWidget {background: #fff;}"));
+}
+
+QSize BodyScrollArea::sizeHint() const
+{
+    if (!widget())
+        return QScrollArea::sizeHint();
+    const QMargins frame = contentsMargins();
+    return widget()->sizeHint() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+QSize BodyScrollArea::minimumSizeHint() const
+{
+    // Small enough for any screen the console may meet; the body scrolls below its own minimum.
+    return QSize(320, 240);
+}
+
+bool BodyScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QString>
 
 // A label of fixed height showing an image scaled, aspect kept, into a box as wide as the
@@ -27,4 +28,21 @@ public:
     explicit DividerFrame(const QString& object_name, QWidget* parent = nullptr);
 
     static QString dividerStyle(const QString& object_name);
+};
+
+// The window's body in a scroll area: its natural size is the body's own, so the window opens as
+// large as its layouts ask when the screen allows, and it may be made smaller than that on a
+// small screen, where the body then scrolls instead of being cut off.
+class BodyScrollArea : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit BodyScrollArea(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The body's natural size changes with the chip configured: the window learns it from here.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,23 @@ std::string private_runtime_folder(int argc, char** argv)
     return path;
 }
 
+// The offscreen platform's own screen is 800 x 800, smaller than the console's window: tests
+// get a desktop-sized one (2560 x 1440) unless they were given a screen of their own. The file
+// lives in the private runtime folder.
+void desktop_sized_offscreen_screen(const std::string& folder)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || folder.empty())
+        return;
+    const std::string config = folder + "/offscreen-screens.json";
+    if (FILE* file = std::fopen(config.c_str(), "w")) {
+        std::fputs(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 2560, "height": 1440,)"
+                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+                   file);
+        std::fclose(file);
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +58,7 @@ int main(int argc, char** argv)
     // The tests run the event loop the programs run.
     prefer_plain_event_loop();
     const std::string runtime = private_runtime_folder(argc, argv);
+    desktop_sized_offscreen_screen(runtime);
     ::testing::InitGoogleTest(&argc, argv);
     int status = 0;
     {

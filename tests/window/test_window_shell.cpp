@@ -18,6 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QStyle>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QAbstractSlider>
+#include <QTextEdit>
+#include <QScrollBar>
+#include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -482,6 +489,118 @@ TEST_F(WindowLamps, EachLampCarriesItsFaultNameAsACaption)
         EXPECT_GE(caption_at.top(), lamp_at.bottom());
         EXPECT_TRUE(w().FaultFrame->rect().contains(caption_at));
         EXPECT_LE(caption->sizeHint().width(), caption->width());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class WindowFit : public WindowTest {
+protected:
+    // What a user operates or reads: every control and label shown on the window.
+    std::vector<QWidget*> controls() const
+    {
+        std::vector<QWidget*> shown;
+        for (QWidget* widget : window_->container->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                                 qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QLabel*>(widget) ||
+                                 qobject_cast<PyLedIndicator*>(widget) || qobject_cast<QTextEdit*>(widget);
+            // A combo box's own parts and a text edit's scroll bars belong to their widget.
+            const bool part = qobject_cast<QAbstractSlider*>(widget) && qobject_cast<QAbstractScrollArea*>(
+                                                                           widget->parentWidget()->parentWidget());
+            if (control && !part && widget->isVisibleTo(window_.get()) && !widget->size().isEmpty())
+                shown.push_back(widget);
+        }
+        return shown;
+    }
+    // Where a widget shows something: a label only where its text or picture stands.
+    QRect inBody(QWidget* widget) const
+    {
+        QRect area(QPoint(), widget->size());
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            area = QStyle::alignedRect(Qt::LeftToRight, label->alignment(), label->sizeHint().boundedTo(widget->size()), area);
+        return area.translated(widget->mapTo(window_->container, QPoint()));
+    }
+    // Brings the page to the front of the stack, without the slide.
+    void showPage(int page)
+    {
+        ASSERT_FALSE(w().FnStackedWidget->isSliding());
+        w().FnStackedWidget->setCurrentIndex(page);
+        QTest::qWait(0);
+    }
+};
+
+void (MainWindow::*const kBuilds[])() = {&MainWindow::build_710_ui, &MainWindow::build_715_ui, &MainWindow::build_720_ui};
+
+// On a laptop's 1366 x 768 screen (less a task bar and a title bar), and at 1.5 times the scale
+// on a 2560 x 1440 screen: every control of every page can be scrolled into view whole, and no
+// two of them overlap.
+TEST_F(WindowFit, EveryControlOfEveryPageCanBeScrolledIntoViewOnASmallScreen)
+{
+    for (const QSize window : {QSize(1366, 700), QSize(1706, 890)}) {
+        w().resize(window);
+        for (int chip = 0; chip < 3; ++chip) {
+            (w().*kBuilds[chip])();
+            // A chip with larger pages grows the window as far as the screen allows; this
+            // screen stands for the small one.
+            w().resize(window);
+            for (int page = 0; page < w().FnStackedWidget->count(); ++page) {
+                SCOPED_TRACE(QStringLiteral("window %1x%2, chip %3, page %4")
+                                 .arg(window.width()).arg(window.height())
+                                 .arg(chip).arg(page).toStdString());
+                ASSERT_NO_FATAL_FAILURE(showPage(page));
+                ASSERT_EQ(w().size(), window);
+                const std::vector<QWidget*> shown = controls();
+                ASSERT_GT(shown.size(), 20u);
+                for (QWidget* control : shown) {
+                    const std::string name = (control->objectName() + " " + control->metaObject()->className()).toStdString();
+                    // As a user scrolls it into view (ensureWidgetVisible would aim at a text
+                    // edit's cursor instead of the whole view).
+                    const QRect whole(control->mapTo(w().container, QPoint()), control->size());
+                    w().BodyScroll->ensureVisible(whole.center().x(), whole.center().y(), whole.width() / 2 + 1,
+                                                  whole.height() / 2 + 1);
+                    QWidget* viewport = w().BodyScroll->viewport();
+                    const QRect seen(control->mapTo(viewport, QPoint()), control->size());
+                    EXPECT_TRUE(viewport->rect().contains(seen))
+                        << name << " not in view when scrolled to: " << seen.x() << "," << seen.y() << " "
+                        << seen.width() << "x" << seen.height() << " in " << viewport->width() << "x" << viewport->height();
+                    // Whole inside every frame around it: nothing is cut off.
+                    for (QWidget* frame = control->parentWidget(); frame != w().container; frame = frame->parentWidget()) {
+                        const QRect in_frame(control->mapTo(frame, QPoint()), control->size());
+                        EXPECT_TRUE(frame->rect().contains(in_frame))
+                            << name << " cut off by " << frame->objectName().toStdString();
+                    }
+                }
+                // The layout is the same at both sizes, both wider than the body's own width.
+                if (window != QSize(1366, 700))
+                    continue;
+                for (size_t a = 0; a < shown.size(); ++a) {
+                    for (size_t b = a + 1; b < shown.size(); ++b) {
+                        if (shown[a]->isAncestorOf(shown[b]) || shown[b]->isAncestorOf(shown[a]))
+                            continue;
+                        EXPECT_FALSE(inBody(shown[a]).intersects(inBody(shown[b])))
+                            << shown[a]->objectName().toStdString() << " overlaps " << shown[b]->objectName().toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// On a 1920 x 1080 screen with a 40 px task bar and a title bar, the whole window shows
+// without scrolling, whichever chip it shows.
+TEST_F(WindowFit, TheWholeWindowShowsOnAFullHdScreen)
+{
+    w().resize(1920, 1080 - 40 - 30);
+    for (int chip = 0; chip < 3; ++chip) {
+        SCOPED_TRACE(chip);
+        (w().*kBuilds[chip])();
+        w().resize(1920, 1080 - 40 - 30);
+        QTest::qWait(0);
+        EXPECT_FALSE(w().BodyScroll->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(w().BodyScroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(w().container->minimumSizeHint().height(), w().BodyScroll->viewport()->height());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "MainWindow.h"
 #include "PlainEventLoop.h"
 #include "PortDialog.h"
+#include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
@@ -21,6 +22,10 @@
 #include "TimelineWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -118,6 +123,57 @@ QImage pageSheet(MainWindow& w)
     for (int i = 0; i < pages.size(); ++i)
         painter.drawImage((i % 2) * (cell.width() + 10), (i / 2) * (cell.height() + 10), pages.at(i));
     return sheet;
+}
+
+// The port dialog with its list open: a simulated FLZ720 listed with what it is.
+bool portDialogShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"));
+    w.ConnectButton->click();
+    if (board.port().isEmpty() || !waitFor([&] { return w.UartDialog->isVisible(); }))
+        return false;
+    QComboBox* list = w.UartDialog->SerialPortCBox;
+    list->setCurrentIndex(list->findText(board.port()));
+    settle();
+    list->showPopup();
+    waitFor([&] { return list->view()->isVisible(); }, 5000);
+    settle();
+    // The list is a window of its own: the picture is taken from the screen.
+    const QRect dialog = w.UartDialog->frameGeometry();
+    const QRect popup(list->view()->window()->mapToGlobal(QPoint()), list->view()->window()->size());
+    const QRect area = dialog.united(popup).adjusted(-12, -12, 12, 12);
+    const bool ok = save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(),
+                         folder, QStringLiteral("port-dialog.png"));
+    list->hidePopup();
+    w.UartDialog->close();
+    waitFor([&] { return !w.ConnectButton->isChecked(); });
+    return ok;
+}
+
+// The window connected to an FLZ720 with an over-voltage fault lit, as a 1920 x 1080 screen with
+// a task bar shows it, and on a 1366 x 768 laptop screen, scrolled to the top and to the bottom.
+bool screenSizeShots(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"), {QStringLiteral("--fault"), QStringLiteral("0x80")});
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ720 Connected")))
+        return false;
+    waitFor([&] { return w.OV_LED->accessibleDescription() == QLatin1String("on"); });
+    showPage(w, 2);
+    bool ok = true;
+    const QSize full_hd(1920, 1080 - 40);
+    w.resize(full_hd);
+    settle();
+    ok &= save(w.grab().toImage(), folder, QStringLiteral("window-1920x1080.png"));
+    w.resize(1366, 768 - 40);
+    QScrollBar* bar = w.BodyScroll->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    settle();
+    ok &= save(w.grab().toImage(), folder, QStringLiteral("window-1366x768-top.png"));
+    bar->setValue(bar->maximum());
+    settle();
+    ok &= save(w.grab().toImage(), folder, QStringLiteral("window-1366x768-bottom.png"));
+    disconnect(w);
+    return ok;
 }
 
 // Lets the event loop run, as the console waits between a user's actions.
@@ -297,6 +353,8 @@ int main(int argc, char** argv)
         showPage(w, 0);
         disconnect(w);
     }
+    ok &= portDialogShot(w, simulator, folder);
+    ok &= screenSizeShots(w, simulator, folder);
     if (!timelineFlz720(w, simulator, folder) || !timelineFlz710(w, simulator, folder)) {
         std::fprintf(stderr, "window-shots: the timeline pictures failed\n");
         return 1;
