@@ -12,6 +12,8 @@ using Kind = BoardModel::Kind;
 using Register = BoardModel::Register;
 
 constexpr int DEVID_COMMAND = 5;
+constexpr int STROBE_COMMAND = 88;
+constexpr int LINE_ON = 1;
 
 // The board's own commands: which requests it accepts and what it answers in D1.
 struct BoardCommand {
@@ -137,6 +139,9 @@ BoardModel::Answer BoardModel::handle(int command, int d0, int d1)
     if (const auto board = BOARD_COMMANDS.find(command); board != BOARD_COMMANDS.end()) {
         if (!board->second.accepts(d0, d1))
             return {FAILED, 0};
+        // The pulse trips the chip: its fault flags hold the fault until a read takes them.
+        if (command == STROBE_COMMAND && d1 == LINE_ON && config_.fault_on_strobe)
+            pending_fault_ = pending_fault_.value_or(0) | *config_.fault_on_strobe;
         return {OK, board->second.reply == ECHO ? d1 : board->second.reply};
     }
     if (const auto reg = registers_->find(command); reg != registers_->end())

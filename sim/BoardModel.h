@@ -24,6 +24,7 @@ struct BoardConfig {
     std::optional<int> devid;       // answered to command 5 instead of the chip's own ID
     std::optional<int> fault;       // fault byte reported at the next fault-register read
     bool fault_sticky = false;      // keep reporting it instead of clearing on read
+    std::optional<int> fault_on_strobe;  // fault byte latched whenever a strobe pulse starts
     std::set<int> fail_cmds;        // commands answered with D0 = 1
     int bad_crc_every = 0;          // every Nth answer carries a corrupted CRC; 0 never
     bool silent = false;            // never answer

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 FrameLog::~FrameLog()
@@ -33,12 +35,23 @@ std::string FrameLog::format(const char* direction, const QByteArray& frame)
     return line + '\n';
 }
 
+std::string FrameLog::format(const char* direction, const QByteArray& frame, long long epoch_ms)
+{
+    std::string line = format(direction, frame);
+    char time[32];
+    std::snprintf(time, sizeof time, " %lld.%03lld\n", epoch_ms / 1000, epoch_ms % 1000);
+    line.pop_back();
+    return line + time;
+}
+
 void FrameLog::write(const char* direction, const QByteArray& frame)
 {
     if (fd_ < 0)
         return;
     // One write per line, so a reader never sees half a line.
-    const std::string line = format(direction, frame);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const std::string line = times_ ? format(direction, frame, now.count()) : format(direction, frame);
     ssize_t n;
     do
         n = ::write(fd_, line.data(), line.size());

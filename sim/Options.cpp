@@ -98,11 +98,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.answer_twice = true;
             continue;
         }
+        if (flag("--log-times")) {
+            options.log_times = true;
+            continue;
+        }
         if (flag("--adc-drift")) {
             options.board.adc_drift = true;
             continue;
         }
         const bool takes_value = flag("--chip") || flag("--devid") || flag("--fault") || flag("--fail-cmd") ||
+                                 flag("--fault-on-strobe") ||
                                  flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
                                  flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit") ||
                                  flag("--answer-late");
@@ -124,6 +129,12 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             if (!chip || !BoardModel::chip_devid(static_cast<int>(*chip)))
                 return bad("710, 715 or 720");
             options.board.chip = static_cast<int>(*chip);
+        } else if (flag("--fault-on-strobe")) {
+            // A fault of no bits would report nothing: refused rather than silently ignored.
+            const auto byte = parse_in_range(value, 1, 255);
+            if (!byte)
+                return bad("a fault byte from 0x01 to 0xFF, decimal or 0x hex");
+            options.board.fault_on_strobe = *byte;
         } else if (flag("--devid") || flag("--fault") || flag("--fail-cmd")) {
             const auto byte = parse_in_range(value, 0, 255);
             if (!byte)
@@ -181,6 +192,9 @@ std::string usage(const char* program)
         << "  --devid N               answer device ID N instead of the chip's own (decimal or 0x hex)\n"
         << "  --fault 0xNN            the fault register reads 0xNN at the next read, then clears\n"
         << "  --fault-sticky          keep reporting the --fault byte at every read\n"
+        << "  --fault-on-strobe 0xNN  every strobe pulse (the strobe line set high) latches fault 0xNN\n"
+        << "                          (0x01 to 0xFF): the next fault read reports it, then it clears\n"
+        << "                          (with --fault-sticky: every read from then on)\n"
         << "  --fail-cmd N            answer command N with D0 = 1 (may be repeated)\n"
         << "  --bad-crc-every N       corrupt the CRC of every Nth answer\n"
         << "  --stray-byte-after N    send one extra byte after the Nth answer (0: at start), once\n"
@@ -196,6 +210,8 @@ std::string usage(const char* program)
         << "  --no-announce           keep the board private: do not list it in the console's port\n"
         << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"
+        << "  --log-times             end each log line with its wall-clock time, seconds since 1970\n"
+        << "                          with milliseconds ('RX AF FF ... 82 00 1767312245.006')\n"
         << "  --help                  show this help and exit\n"
         << "  --version               show the version and exit\n";
     return out.str();

@@ -10,6 +10,7 @@ struct Options {
     BoardConfig board;
     std::string link;              // symbolic link to the terminal; empty for none
     std::string log;               // frame log appended to; empty for none
+    bool log_times = false;        // each log line ends with its wall-clock time
     std::optional<int> stray_after;  // answers after which one stray byte is sent
     std::optional<int> drop_after;   // answers after which the next answer loses one byte
     std::optional<double> unplug_after;  // seconds until the board is unplugged

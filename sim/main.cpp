@@ -179,6 +179,7 @@ int main(int argc, char** argv)
         return 1;
     }
     FrameLog log;
+    log.stamp_times(options->log_times);
     if (!options->log.empty() && !log.open(options->log, error)) {
         std::cerr << error << '\n';
         return 1;

@@ -106,6 +106,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     wire_signals();
     build_about();
     build_registers_page();
+    build_timeline();
 
     // What every build step restores first: the pages exactly as built above.
     track_page_controls();

@@ -11,6 +11,7 @@
 //   About.cpp             the About box, its shortcut, the version as the first log line
 //   Registers.cpp         the Registers page's place in the window, its restore bar, Save log
 //   RegistersPage.cpp     the Registers page itself (table, Read all, snapshots, trace)
+//   Timeline.cpp          the timeline's window, and what the window records in it
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -53,6 +54,8 @@ class RestoreBar;
 class SlidingStackedWidget;
 class System_Mod;
 class PortDialog;
+class TimelineModel;
+class TimelineWindow;
 
 Q_DECLARE_METATYPE(FP_Record)
 
@@ -357,6 +360,20 @@ public:
     QShortcut* AboutShortcut = nullptr;
     void build_about();
     void show_about();
+
+    // ---- Timeline (Timeline.cpp): recorded from start-up; its window opens on the logs
+    // frame's "Timeline" button or Ctrl+T, is created at its first showing and stays usable
+    // while no chip is connected ----
+    TimelineModel* Timeline_Model = nullptr;
+    TimelineWindow* Timeline_Window = nullptr;
+    PyTextPushButton* TimelineBtn = nullptr;
+    QShortcut* TimelineShortcut = nullptr;
+    void build_timeline();
+    void show_timeline();
+    // What the output-control handlers and the fault latch tell it.
+    void timeline_pwm(bool strobe_line, bool on);
+    void timeline_sw_flash(int ms);
+    void timeline_faults_cleared(bool new_connection);
 
     // Shared by every slider handler of the FLZ710 and FLZ720: the shown text and the field
     // change only when the list entry under the new position differs from what the label shows.

@@ -102,6 +102,7 @@ void MainWindow::set_pwm_strobe(bool on)
         Registers->FLZ720_PWM_STROBE_DUTYCYCLE = dutyCode(PwmStrobeDutyCycleSlider->value());
         Registers->load_pwm_en();
         Registers->load_pwm_strobe();
+        timeline_pwm(true, true);
         return;
     }
     // One enable serves both lines: switching either off stops both.
@@ -109,6 +110,7 @@ void MainWindow::set_pwm_strobe(bool on)
     Registers->pwm_flag = false;
     Registers->load_pwm_dis();
     Gpio2Toggle->setChecked(false);
+    timeline_pwm(true, false);
 }
 
 void MainWindow::set_pwm_gpio(bool on)
@@ -119,17 +121,21 @@ void MainWindow::set_pwm_gpio(bool on)
         Registers->FLZ720_PWM_GPIO2_DUTYCYCLE = dutyCode(PwmGpioDutyCycleSlider->value());
         Registers->load_pwm_en();
         Registers->load_pwm_gpio2();
+        timeline_pwm(false, true);
         return;
     }
     Registers->FLZ720_PWM_EN = kOff;
     Registers->pwm_flag = false;
     Registers->load_pwm_dis();
     Strobe2Toggle->setChecked(false);
+    timeline_pwm(false, false);
 }
 
 void MainWindow::start_flash_timer(const QStringList& chip_flash_timer_list)
 {
     const qsizetype position = chip_flash_timer_list.indexOf(FlashTimerValue->text());
-    if (position >= 0 && position < FLZ7XX_FlashTimerList.size())
+    if (position >= 0 && position < FLZ7XX_FlashTimerList.size()) {
         strobe_timer->start(FLZ7XX_FlashTimerList.at(position));
+        timeline_sw_flash(FLZ7XX_FlashTimerList.at(position));
+    }
 }

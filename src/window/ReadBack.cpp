@@ -231,6 +231,7 @@ void MainWindow::set_LOBAT2_from_read()
 
 void MainWindow::clear_flz_faults()
 {
+    timeline_faults_cleared(false);
     Registers->FLZ710_FLT_INF = 0;
     Registers->FLZ720_FLT_INF = 0;
     publish_worker_view();
@@ -238,6 +239,7 @@ void MainWindow::clear_flz_faults()
 
 void MainWindow::forget_faults()
 {
+    timeline_faults_cleared(true);
     clear_flz_faults();
     for (const LampRow& row : kLampRows)
         (this->*row.lamp)->_toggle_led(0);

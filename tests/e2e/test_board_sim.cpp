@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -142,6 +145,28 @@ const std::vector<ModelCase> MODEL_CASES = {
      {{{23, 2, 1, 0}, {24, 2, 0, 0xA5}}, {{23, 2, 2, 0x0A}, {24, 2, 0, 0x0A}}, {{23, 2, 1, 0}, {24, 2, 0, 0x03}},
       {{19, 2, 2, 0x00}, {20, 2, 0, 0x00}}, {{19, 2, 1, 0}, {20, 2, 0, 0x80}}, {{21, 2, 2, 0x08}, {22, 2, 0, 0x08}},
       {{21, 2, 1, 0}, {22, 2, 0, 0x08}}}},
+    {"a strobe pulse latches its fault until the next read",
+     with(chip(720), [](BoardConfig& c) { c.fault_on_strobe = 0x80; }),
+     {{{57, 2, 1, 0}, {58, 2, 0, 0}},
+      {{88, 2, 2, 2}, {89, 2, 0, 2}},  // the strobe line cleared trips nothing
+      {{57, 2, 1, 0}, {58, 2, 0, 0}},
+      {{88, 2, 2, 1}, {89, 2, 0, 1}},
+      {{88, 2, 2, 2}, {89, 2, 0, 2}},
+      {{57, 2, 1, 0}, {58, 2, 0, 0x80}},
+      {{57, 2, 1, 0}, {58, 2, 0, 0}}}},
+    {"with --fault-sticky the pulse's fault stays, on top of --fault",
+     with(chip(710), [](BoardConfig& c) {
+         c.fault = 0x01;
+         c.fault_on_strobe = 0x40;
+         c.fault_sticky = true;
+     }),
+     {{{25, 2, 1, 0}, {26, 2, 0, 0x01}},
+      {{88, 2, 2, 1}, {89, 2, 0, 1}},
+      {{25, 2, 1, 0}, {26, 2, 0, 0x41}},
+      {{25, 2, 1, 0}, {26, 2, 0, 0x41}}}},
+    {"a refused strobe request trips nothing",
+     with(chip(720), [](BoardConfig& c) { c.fault_on_strobe = 0x80; }),
+     {{{88, 2, 1, 1}, {89, 2, 1, 0}}, {{57, 2, 1, 0}, {58, 2, 0, 0}}}},
     {"board commands acknowledged",
      {},
      {{{1, 2, 2, 1}, {2, 2, 0, 1}},
@@ -374,6 +399,29 @@ TEST(BoardSimProcess, AnswersDeviceIdPerChipAndLogsFrames)
     }
 }
 
+TEST(BoardSimProcess, LogTimesEndEachLineWithItsWallClockTime)
+{
+    SimProcess sim({QStringLiteral("--log-times")});
+    ASSERT_TRUE(sim.started());
+    SerialEnd line(sim.port());
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(line.send(frame({5, 2, 1, 0})));
+    EXPECT_EQ(line.receive(Frame::SIZE), frame({6, 2, 0, 0x21}));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(sim.waitForLogLines(2));
+    const QStringList lines = sim.logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("RX AF FF 05 02 01 00 FF AF 82 00 ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(hexLine("TX", frame({6, 2, 0, 0x21})) + " ")) << lines[1].toStdString();
+    for (const QString& logged : lines) {
+        const QString time = logged.section(QLatin1Char(' '), 11);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$")).match(time).hasMatch()) << time.toStdString();
+        const auto ms = static_cast<qint64>(std::llround(time.toDouble() * 1000));
+        EXPECT_GE(ms, before);
+        EXPECT_LE(ms, after);
+    }
+}
+
 TEST(BoardSimProcess, KeepsServingAcrossCloseAndReopenAndStrayBytes)
 {
     SimProcess sim;
@@ -490,7 +538,7 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
                                "--stray-byte-after", "--drop-byte-after", "--silent", "--answer-twice", "--answer-late",
-                               "--adc-drift", "--stuck-bit", "--unplug-after",
+                               "--adc-drift", "--stuck-bit", "--unplug-after", "--fault-on-strobe", "--log-times",
                                "--link", "--no-announce", "--log", "--help", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;
 }
@@ -528,6 +576,10 @@ TEST(BoardSimProcess, BadOptionsExitWithTwo)
         {QStringLiteral("--answer-late"), QStringLiteral("600001")},
         {QStringLiteral("--answer-late"), QStringLiteral("1.5")},
         {QStringLiteral("--answer-late")},
+        {QStringLiteral("--fault-on-strobe"), QStringLiteral("0")},
+        {QStringLiteral("--fault-on-strobe"), QStringLiteral("0x100")},
+        {QStringLiteral("--fault-on-strobe"), QStringLiteral("OV")},
+        {QStringLiteral("--fault-on-strobe")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());

@@ -43,7 +43,7 @@ field() { sed -n "s/^ $1: //p" "$work/info"; }
 [ "$(field Version)" = "$version" ] && pass "Version: $version" || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] && pass "Architecture: $arch" || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins libc6 libstdc++6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6 qt6-qpa-plugins libc6 libstdc++6; do
   [[ ",$depends," == *", $lib"* || ",$depends," == *",$lib"* ]] && pass "Depends on $lib" || fail "Depends lacks $lib: $depends"
 done
 [ -n "$(field Maintainer)" ] && pass "Maintainer: $(field Maintainer)" || fail "no Maintainer"

@@ -2,6 +2,7 @@
 
 #include "RegisterTestSupport.h"
 
+#include <array>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -262,4 +263,50 @@ TEST_F(RegisterTest, BadCarriedCrcChangesNothingEvenAfterAGoodChunk)
     reg.set_Response_Byte(Record_Fields{36, 2, 0, 0});
     EXPECT_EQ(text(reg.UpdateRegisterTable()), "");
     EXPECT_EQ(rec.logs, std::vector<std::string>{SUCCESS});
+}
+
+// Whoever follows the answers (a timeline, a register page) hears every answer that passed the
+// checks, once its fields are decoded, with its status, and nothing of those that did not.
+TEST_F(RegisterTest, EveryCheckedAnswerIsToldOnceDecoded)
+{
+    const struct {
+        const char* what;
+        FP_Record record;
+        bool told;
+    } cases[] = {
+        {"a decoded fault answer", record_with_crc({26, 2, 0, 0x81}), true},
+        {"a write's answer, nothing to decode", record_with_crc({22, 2, 0, 0x7B}), true},
+        {"a failed answer", record_with_crc({58, 2, 1, 0x40}), true},
+        {"a control line's answer", record_with_crc({89, 2, 0, 1}), true},
+        {"no response code", record_with_crc({66, 2, 0, 0}), false},
+        {"a command code, not a response", record_with_crc({25, 2, 0, 0}), false},
+        {"a wrong CRC", FP_Record{{26, 2, 0, 0x81}, CRC_Pair{0x12, 0x34}}, false},
+        {"incomplete", FP_Record{{26, 2, 0}, std::nullopt}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reg.FLZ710_FLT_INF = 0;
+        std::vector<std::array<int, 3>> told;
+        int fault_seen = -1;
+        const QMetaObject::Connection connection =
+            QObject::connect(&reg, &RegisterClass::registerRead, [&](int response, int status, int value) {
+                told.push_back({response, status, value});
+                fault_seen = reg.FLZ710_FLT_INF;
+            });
+        reg.set_Response_Byte(c.record);
+        testing::internal::CaptureStdout();
+        reg.UpdateRegisterTable();
+        testing::internal::GetCapturedStdout();
+        QObject::disconnect(connection);
+        if (!c.told) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        const Record_Fields& f = c.record.fields;
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front(), (std::array<int, 3>{f[0], f[2], f[3]}));
+        if (f[0] == 26) {
+            EXPECT_EQ(fault_seen, 0x81) << "told after the fields were decoded";
+        }
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "RegisterTestSupport.h"
 
+#include <array>
+
 #include <functional>
 #include <stdexcept>
 
@@ -155,6 +157,38 @@ TEST_P(LoadWithPortClosed, ReportsFailureAndKeepsThePackedByte)
     EXPECT_EQ(reg.*c.reg, c.byte);
 }
 INSTANTIATE_TEST_SUITE_P(AllChips, LoadWithPortClosed, ::testing::ValuesIn(LOADS), case_name<LoadCase>);
+
+// Whoever follows the writes (a timeline, a register page) hears each one after its send, with
+// whether it went out.
+TEST_P(LoadOnWire, TellsWhatItWroteOnceSent)
+{
+    const LoadCase& c = GetParam();
+    std::vector<std::array<int, 3>> told;
+    QObject::connect(&reg, &RegisterClass::registerWritten,
+                     [&](int command, int value, bool sent) { told.push_back({command, value, sent ? 1 : 0}); });
+    (reg.*c.op)();
+    EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{c.command, c.byte, 1}}));
+}
+
+TEST_P(LoadWithPortClosed, TellsAWriteThatDidNotGoOut)
+{
+    const LoadCase& c = GetParam();
+    std::vector<std::array<int, 3>> told;
+    QObject::connect(&reg, &RegisterClass::registerWritten,
+                     [&](int command, int value, bool sent) { told.push_back({command, value, sent ? 1 : 0}); });
+    (reg.*c.op)();
+    EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{c.command, c.byte, 0}}));
+}
+
+TEST_P(ReadOnWire, AReadIsNoWrite)
+{
+    const ReadCase& c = GetParam();
+    int told = 0;
+    QObject::connect(&reg, &RegisterClass::registerWritten, [&](int, int, bool) { ++told; });
+    (reg.*c.op)();
+    EXPECT_EQ(told, 0);
+    next_frame();
+}
 
 TEST_P(ReadOnWire, SendsReadRequest)
 {

@@ -166,7 +166,8 @@ std::vector<WireFrame> received(const SimProcess& sim, int from)
     const QStringList lines = sim.logLines();
     for (int i = from; i < lines.size(); ++i) {
         const QStringList bytes = lines.at(i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (bytes.size() != 11 || bytes.at(0) != QLatin1String("RX"))
+        // A board started with --log-times ends its lines with the time.
+        if (bytes.size() < 11 || bytes.at(0) != QLatin1String("RX"))
             continue;
         const auto byte = [&](int k) { return bytes.at(k + 1).toInt(nullptr, 16); };
         frames.push_back({byte(2), byte(3), byte(4), byte(5)});

@@ -1,7 +1,8 @@
 // window-shots: renders the console's window for the documentation, as a new user sees it:
 // after start-up, its About box, each section page, connected to a simulated FLZ710, the six configured
-// pages of each chip, the Registers page of each chip after Read all, and the window with a field
-// that does not hold what the console wrote. Run under a display (tools/window-shots/screenshots.sh
+// pages of each chip, the Registers page of each chip after Read all, the window with a field that
+// does not hold what the console wrote, and the timeline after a strobe-induced fault on an FLZ720
+// and over three minutes of a real FLZ710 run. Run under a display (tools/window-shots/screenshots.sh
 // uses Xvfb).
 //
 //   window-shots OUTPUT_DIR SIMULATOR_PATH
@@ -16,9 +17,14 @@
 #include "RegisterNames.h"
 #include "RegisterTableModel.h"
 #include "RegistersPage.h"
+#include "PyToggle.h"
+#include "RegisterClass.h"
 #include "RunUntil.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
+#include "TimelineChart.h"
+#include "TimelineModel.h"
+#include "TimelineWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -211,6 +217,129 @@ QImage registersPage(MainWindow& w)
     return w.grab(QRect(w.MainFrame->mapTo(&w, area.topLeft()), area.size())).toImage();
 }
 
+// Lets the event loop run, as the console waits between a user's actions.
+void pause(int ms) { QTest::qWait(ms); }
+
+void release(QSlider* slider, int value)
+{
+    slider->setSliderDown(true);
+    slider->setSliderPosition(value);
+    slider->setSliderDown(false);
+}
+
+// The timeline window as the user leaves it: the span shown, the pointer over `hover`.
+QImage timelinePicture(MainWindow& w, timeline::Millis from, timeline::Millis to, const QPoint* hover = nullptr)
+{
+    w.show_timeline();
+    TimelineWindow& view = *w.Timeline_Window;
+    view.resize(1400, 820);
+    waitFor([&] { return view.isVisible(); });
+    view.Chart->set_range(from, to);
+    settle();
+    if (hover)
+        QTest::mouseMove(view.Chart->viewport(), *hover);
+    settle();
+    return view.grab().toImage();
+}
+
+// An FLZ720 whose over-voltage fault trips on the strobe: LED read-backs, a current change,
+// the TxMask line, PWM, the pulse and its fault, Clear Faults.
+bool timelineFlz720(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"), {QStringLiteral("--fault-on-strobe"), QStringLiteral("0x80")});
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ720 Connected")))
+        return false;
+    const timeline::Millis start = TimelineModel::now();
+    pause(2500);
+    w.ReadLED1->click();
+    w.ReadLED2->click();
+    pause(1500);
+    release(w.LED1FlashSlider, 80);
+    pause(400);
+    w.ReadLED1->click();
+    pause(1500);
+    w.Gpio1Toggle->click();  // "GPIO:" drives the TxMask line
+    pause(2500);
+    w.Gpio1Toggle->click();
+    pause(1000);
+    w.Strobe2Toggle->click();
+    pause(500);
+    release(w.PwmStrobeFreqSlider, 100);
+    pause(2500);
+    w.Strobe2Toggle->click();
+    pause(1500);
+    w.StrobeDurationSlider->setValue(400);
+    w.StrobeToggle->click();
+    waitFor([&] { return w.Timeline_Model->fault_set(0); });
+    pause(3500);
+    w.ReadFaults->click();
+    pause(2500);
+    w.ReadLED1->click();
+    pause(1500);
+    const timeline::Millis end = TimelineModel::now();
+    // The pointer on the over-voltage bar, a little after it was set.
+    timeline::Millis bar = end;
+    for (std::size_t i = 0; i < w.Timeline_Model->fault_spans().size(); ++i) {
+        if (w.Timeline_Model->fault_spans()[i].row == 0)
+            bar = w.Timeline_Model->fault_spans()[i].start;
+    }
+    w.show_timeline();
+    w.Timeline_Window->resize(1400, 820);
+    w.Timeline_Window->Chart->set_range(start - 1000, end + 1000);
+    settle();
+    const QPoint hover = w.Timeline_Window->Chart->fault_position(0, bar + 1500);
+    const bool ok = save(timelinePicture(w, start - 1000, end + 1000, &hover), folder, QStringLiteral("timeline-flz720.png"));
+    w.Timeline_Window->close();
+    disconnect(w);
+    return ok;
+}
+
+// Three minutes of a real FLZ710 run whose ADC result drifts: the converter's source changed
+// twice, the torch on and off, a pulse and a flash-current change along the way.
+bool timelineFlz710(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("710"), {QStringLiteral("--adc-drift")});
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ710 Connected")))
+        return false;
+    const timeline::Millis start = TimelineModel::now();
+    const auto choose = [&](int index) {
+        w.ADCSelectCbox->setCurrentIndex(index);
+        emit w.ADCSelectCbox->activated(index);
+    };
+    choose(1);  // LED forward voltage
+    pause(40000);
+    w.Gpio1Toggle->click();  // "Torch:"
+    pause(15000);
+    w.Gpio1Toggle->click();
+    pause(10000);
+    choose(2);  // die temperature
+    pause(30000);
+    release(w.FlashSlider, 80);
+    w.StrobeDurationSlider->setValue(800);
+    w.StrobeToggle->click();
+    pause(30000);
+    choose(3);  // external voltage
+    pause(55000);
+    const timeline::Millis end = TimelineModel::now();
+    // The pointer on the pulse's start.
+    timeline::Millis pulse = end;
+    for (std::size_t i = 0; i < w.Timeline_Model->events().size(); ++i) {
+        const timeline::Event& e = w.Timeline_Model->events()[i];
+        if (e.lane == timeline::Lane::Strobe && e.edge == timeline::Edge::On)
+            pulse = e.time;
+    }
+    w.show_timeline();
+    w.Timeline_Window->resize(1400, 820);
+    w.Timeline_Window->Chart->set_range(start - 5000, end + 5000);
+    settle();
+    const QPoint hover = w.Timeline_Window->Chart->lane_position(timeline::Lane::Strobe, pulse);
+    const bool ok = save(timelinePicture(w, start - 5000, end + 5000, &hover), folder,
+                         QStringLiteral("timeline-flz710.png"));
+    w.Timeline_Window->close();
+    disconnect(w);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -300,5 +429,9 @@ int main(int argc, char** argv)
     }
     ok &= portDialogShot(w, simulator, folder);
     ok &= screenSizeShots(w, simulator, folder);
+    if (!timelineFlz720(w, simulator, folder) || !timelineFlz710(w, simulator, folder)) {
+        std::fprintf(stderr, "window-shots: the timeline pictures failed\n");
+        return 1;
+    }
     return ok ? 0 : 1;
 }
