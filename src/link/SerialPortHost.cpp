@@ -158,7 +158,7 @@ void SerialPortHost::ensureThread()
     std::unique_lock<std::mutex> guard(start_mutex_);
     if (shut_down_)
         throw SerialPortError("serial port thread has been shut down");
-    if (started_.load(std::memory_order_acquire))
+    if (started_)
         return;
     if (!QCoreApplication::instance())
         throw SerialPortError("serial port needs a Qt application object");
@@ -167,13 +167,13 @@ void SerialPortHost::ensureThread()
     track_running_host(this, true);
     thread_ = std::thread([this] { threadMain(); });
     // threadMain announces itself through started_ once its event loop objects exist.
-    started_cv_.wait(guard, [this] { return started_.load(std::memory_order_acquire); });
+    started_cv_.wait(guard, [this] { return started_; });
 }
 
 bool SerialPortHost::isRunning()
 {
     std::lock_guard<std::mutex> guard(start_mutex_);
-    return started_.load(std::memory_order_acquire) && !shut_down_;
+    return started_ && !shut_down_;
 }
 
 void SerialPortHost::threadMain()
@@ -199,7 +199,7 @@ void SerialPortHost::threadMain()
         port_ = &port;
         loop_ = &loop;
         thread_id_.store(std::this_thread::get_id());
-        started_.store(true, std::memory_order_release);
+        started_ = true;
     }
     started_cv_.notify_all();
     // Every task, also one posted before this point, runs from inside the loop: its eventfd
@@ -256,7 +256,7 @@ void SerialPortHost::shutdown()
     if (shut_down_)
         return;
     shut_down_ = true;
-    const bool started = started_.load(std::memory_order_acquire);
+    const bool started = started_;
     guard.unlock();
     if (started && !isPortThread()) {
         {

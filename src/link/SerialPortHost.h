@@ -123,10 +123,7 @@ private:
     std::thread thread_;
     std::atomic<std::thread::id> thread_id_{};
     std::condition_variable started_cv_;
-    // Set under start_mutex_, and also atomic: the waiting thread's check then has a direct
-    // release/acquire edge to the port thread's store, not only the one through the
-    // condition variable's unlock and relock.
-    std::atomic<bool> started_{false};
+    bool started_ = false;
     bool shut_down_ = false;
 
     // Port-thread objects.
