@@ -501,11 +501,18 @@ TEST(WindowLifetime, ConnectedWindowsClosedAndDestroyedLeaveNoWorkerBehind)
 {
     registerConsoleFonts();
     UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
-    SimProcess sim({"--chip", "710"});
-    ASSERT_TRUE(sim.started());
+    // The simulator starts once the first window exists, as in every other window test: under
+    // ThreadSanitizer, a child process started before any window left every later lock of the
+    // main thread unseen, and each hand-over to the port thread was reported as a race.
+    std::unique_ptr<SimProcess> board;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         auto window = std::make_unique<MainWindow>();
+        if (!board) {
+            board = std::make_unique<SimProcess>(QStringList{"--chip", "710"});
+            ASSERT_TRUE(board->started());
+        }
+        const SimProcess& sim = *board;
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(connectThrough(*window, sim.port()));
@@ -528,6 +535,7 @@ TEST(WindowLifetime, ConnectedWindowsClosedAndDestroyedLeaveNoWorkerBehind)
     // when it is destroyed. The pool threads are let go only once the destruction has begun, so
     // the workers run after it, against a window that must still be there. The window stays
     // hidden and is connected by a direct Confirm: painting waits on the same pool.
+    const SimProcess& sim = *board;
     QThreadPool* pool = QThreadPool::globalInstance();
     QSemaphore held;
     QSemaphore release;
