@@ -6,11 +6,14 @@
 
 #include "LogBox.h"
 #include "PyTextPushButton.h"
+#include "ShellWidgets.h"
 #include "RegistersPage.h"
 #include "SlidingStackedWidget.h"
 
 #include <QFile>
+#include <QButtonGroup>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 void MainWindow::build_registers_page()
@@ -18,6 +21,14 @@ void MainWindow::build_registers_page()
     // Page 6, behind the switch button of the same id.
     RegistersFrame = new RegistersPage(*this);
     FnStackedWidget->addWidget(RegistersFrame);
+    // The table reads best wide: on its page the LED-enable frame (whose fields the table edits
+    // too) steps aside and the page frame spans its column as well.
+    connect(SwitchButtonGroup, &QButtonGroup::idClicked, this, [this](int page) {
+        const bool registers = page == FnStackedWidget->indexOf(RegistersFrame);
+        MainFrameLayout->removeWidget(SlidingFrame);
+        MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, registers ? 3 : 2);
+        LEDEnFrame->setVisible(!registers);
+    });
     Restore_Bar = RegistersFrame->Restore_Bar;
     OuterLayout->insertWidget(0, Restore_Bar);
 

@@ -209,6 +209,19 @@ TEST_F(WindowRegisters, ThePageIsTheSeventhBehindItsOwnSwitchButtonAndFitsBeside
     EXPECT_LE(w().RegistersFrame->sizeHint().width(), widest);
     click(w().RegistersButton);
     EXPECT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    // The table takes the LED-enable frame's column too, and gives it back on any other page.
+    const int span_of_page_frame = [&] {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        w().MainFrameLayout->getItemPosition(w().MainFrameLayout->indexOf(w().SlidingFrame), &r, &c, &rs, &cs);
+        return cs;
+    }();
+    EXPECT_EQ(span_of_page_frame, 3);
+    EXPECT_TRUE(w().LEDEnFrame->isHidden());
+    click(w().OutConfButton);
+    EXPECT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 0; }));
+    EXPECT_FALSE(w().LEDEnFrame->isHidden());
+    click(w().RegistersButton);
+    EXPECT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
     // Save log… stands immediately left of Clear Logs, in the logs frame's header.
     EXPECT_EQ(w().LogsButtonRow->indexOf(w().SaveLogBtn) + 1, w().LogsButtonRow->indexOf(w().ClearLogsBtn));
     EXPECT_EQ(w().LogsButtonRow->indexOf(w().ClearLogsBtn), w().LogsButtonRow->count() - 1);

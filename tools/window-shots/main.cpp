@@ -285,10 +285,11 @@ bool timelineFlz720(MainWindow& w, const QString& simulator, const QDir& folder)
     }
     w.show_timeline();
     w.Timeline_Window->resize(1400, 820);
-    w.Timeline_Window->Chart->set_range(start - 1000, end + 1000);
+    // From this connection on: the fault the previous picture's board reported stays out of view.
+    w.Timeline_Window->Chart->set_range(start, end + 1000);
     settle();
     const QPoint hover = w.Timeline_Window->Chart->fault_position(0, bar + 1500);
-    const bool ok = save(timelinePicture(w, start - 1000, end + 1000, &hover), folder, QStringLiteral("timeline-flz720.png"));
+    const bool ok = save(timelinePicture(w, start, end + 1000, &hover), folder, QStringLiteral("timeline-flz720.png"));
     w.Timeline_Window->close();
     disconnect(w);
     return ok;
