@@ -289,6 +289,32 @@ TEST_F(WindowTimeline, StrobeInducedFaultShowsThePulseThenTheBarAtTheBoardsTimes
     EXPECT_TRUE(waitFor([&] { return w().OV_LED->accessibleDescription() == "off"; }));
     EXPECT_FALSE(model().fault_set(0));
 
+    // The LED read-backs, each its own series, in mA: the entry of the chip's flash-current list
+    // that the code the window shows picks.
+    const std::size_t readings_before = model().samples().size();
+    click(w().ReadLED1);
+    click(w().ReadLED2);
+    const auto read_back = [&](Reading reading) -> const Sample* {
+        for (std::size_t i = readings_before; i < model().samples().size(); ++i)
+            if (model().samples()[i].reading == reading)
+                return &model().samples()[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return read_back(Reading::Flz720Led1) && read_back(Reading::Flz720Led2); }));
+    const struct {
+        Reading reading;
+        const QLabel* shown;
+        const QStringList& milliamps;
+    } leds[] = {{Reading::Flz720Led1, w().LED1ReadBackValueLabel, w().FLZ720_LED1FlashList},
+                {Reading::Flz720Led2, w().LED2ReadBackValueLabel, w().FLZ720_LED2FlashList}};
+    for (const auto& led : leds) {
+        bool ok = false;
+        const int code = led.shown->text().mid(2).toInt(&ok, 2);
+        ASSERT_TRUE(ok && code < led.milliamps.size()) << led.shown->text().toStdString();
+        const float expected = QString(led.milliamps.at(code)).remove(QStringLiteral("mA")).trimmed().toFloat();
+        EXPECT_EQ(read_back(led.reading)->value, expected) << led.milliamps.at(code).toStdString();
+    }
+
     // PWM: each on marker carries the frequency and duty code the board received.
     const int from = static_cast<int>(logged(*sim_).size());
     // Each step's handler has run before the next: the toggles' handlers are queued.
