@@ -370,6 +370,27 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
                     << r.mnemonic().toStdString() << f->name;
             }
         }
+
+        // A snapshot that sets the stuck field as the console wrote it: loaded, the bit does not
+        // stick, and the one box and the log name it.
+        QTemporaryDir dir;
+        const QString own = dir.filePath("own.json");
+        ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
+        Snapshot wanted = *Snapshot::load(own).snapshot;
+        for (Snapshot_Register& r : wanted.registers)
+            if (r.reg.layout == reg.layout)
+                r.byte = *table().written_byte(*reg.layout);
+        const QString path = write_file(dir, "wanted.json", QString::fromUtf8(wanted.to_json_text()));
+        MessageBoxAnswerer ok(QMessageBox::Ok);
+        EXPECT_EQ(operation("Load", [&] { return page().load_snapshot(path); }), false);
+        ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+        EXPECT_EQ(ok.seen().size(), 1u);
+        const QString stuck_line = QStringLiteral("%1 bit ").arg(c.reg);
+        EXPECT_TRUE(ok.seen().front().text.contains("1 bit did not stick")) << ok.seen().front().text.toStdString();
+        EXPECT_TRUE(ok.seen().front().text.contains(stuck_line)) << ok.seen().front().text.toStdString();
+        EXPECT_TRUE(logHas("WARNING", stuck_line));
+        EXPECT_TRUE(logHas("WARNING", "1 bit did not stick"));
+
         click(w().ConnectButton);  // Disconnect
         ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
         sim_.reset();
