@@ -209,7 +209,10 @@ void TimelineChart::build_chart()
     attach(scale_holder_, scale_axis_);
     unlisted(scale_holder_);
 
+    // The view starts with an empty chart of its own, which setChart hands back to the caller.
+    QChart* const empty = chart();
     setChart(c);
+    delete empty;
     update_current_scale(1000);
 }
 
