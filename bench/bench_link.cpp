@@ -2,6 +2,8 @@
 //   name <TAB> measured <TAB> target
 // Usage: bench_link [chunk-latency|idle-cpu|round-trip|slip|all]
 
+#include "BenchRows.h"
+
 #include "FLZ7XXSystem.h"
 #include "PlainEventLoop.h"
 #include "PtyPair.h"
@@ -28,24 +30,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using bench::row;
+using bench::cpu_seconds;
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
     const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p / 100.0 * double(v.size() - 1) + 0.5));
     return v[i];
-}
-
-double cpu_seconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void row(const std::string& name, const std::string& measured, const std::string& target)
-{
-    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
-    std::fflush(stdout);
 }
 
 std::string ms(double v)

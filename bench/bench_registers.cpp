@@ -6,6 +6,8 @@
 //   bench_registers trace SIM       a poll round of a simulated FLZ710 with and without the frame
 //                                   trace recorded
 
+#include "BenchRows.h"
+
 #include "LogBox.h"
 #include "MainWindow.h"
 #include "PlainEventLoop.h"
@@ -39,25 +41,9 @@
 
 namespace {
 
-void row(const std::string& name, const std::string& measured, const std::string& target)
-{
-    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
-    std::fflush(stdout);
-}
-
-std::string fmt(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-double thread_cpu_ms()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::row;
+using bench::fmt;
+using bench::thread_cpu_ms;
 
 double median(std::vector<double> v)
 {

@@ -4,6 +4,8 @@
 //                     (following, five minutes of records on screen), a whole day redrawn at
 //                     once, and the memory a simulated day of polling takes
 
+#include "BenchRows.h"
+
 #include "PlainEventLoop.h"
 #include "TimelineChart.h"
 #include "TimelineModel.h"
@@ -25,25 +27,9 @@ using namespace timeline;
 
 namespace {
 
-void row(const std::string& name, const std::string& measured, const std::string& target)
-{
-    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
-    std::fflush(stdout);
-}
-
-std::string fmt(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-double thread_cpu_ms()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::row;
+using bench::fmt;
+using bench::thread_cpu_ms;
 
 double rss_mb()
 {

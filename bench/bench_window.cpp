@@ -8,6 +8,8 @@
 //   bench_window soak SIM MINUTES          connected for MINUTES: answers, memory, CPU, exit time
 //   bench_window log-view                  the log view's work per poll once full, and per trim
 
+#include "BenchRows.h"
+
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
 #include "MainWindow.h"
@@ -45,32 +47,10 @@
 
 namespace {
 
-void row(const std::string& name, const std::string& measured, const std::string& target)
-{
-    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
-    std::fflush(stdout);
-}
-
-std::string fmt(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-double cpu_seconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double thread_cpu_ms()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::row;
+using bench::fmt;
+using bench::cpu_seconds;
+using bench::thread_cpu_ms;
 
 double rss_mb()
 {

@@ -8,6 +8,7 @@
 #include "RunUntil.h"
 #include "ShellWidgets.h"
 #include "SimProcess.h"
+#include "UART_Class.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,6 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+
+#include <algorithm>
+#include <chrono>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -186,6 +190,23 @@ std::vector<WireFrame> userFrames(const SimProcess& sim, int from)
     return frames;
 }
 
+std::vector<WireFrame> framesSentBy(MainWindow& window, const SimProcess& sim, const std::function<void()>& act)
+{
+    static const WireFrame marker{1, 2, 1, 0};
+    const int from = static_cast<int>(sim.logLines().size());
+    act();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window.Sys_mod->SYS_MOD_Toggle_LED(QStringLiteral("Green"), false));
+    std::vector<WireFrame> frames;
+    EXPECT_TRUE(waitFor([&] {
+        frames = userFrames(sim, from);
+        return std::find(frames.begin(), frames.end(), marker) != frames.end();
+    }));
+    frames.erase(std::find(frames.begin(), frames.end(), marker), frames.end());
+    return frames;
+}
+
 std::string describe(const std::vector<WireFrame>& frames)
 {
     std::ostringstream out;
@@ -210,6 +231,18 @@ void WindowTest::TearDown()
     window_.reset();
     while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
         System_Mod::SYS_MOD_Queues()._get_queues_data();
+}
+
+void UnsettledWindowTest::SetUp()
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    WindowTest::SetUp();
+}
+
+void UnsettledWindowTest::TearDown()
+{
+    WindowTest::TearDown();
+    UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
 }
 
 }  // namespace window_test

@@ -83,6 +83,10 @@ std::vector<WireFrame> received(const SimProcess& sim, int from = 0);
 // The same without the periodic status reads of the poller (FLZ710: 25, 31, 33; FLZ720: 57).
 std::vector<WireFrame> userFrames(const SimProcess& sim, int from = 0);
 std::string describe(const std::vector<WireFrame>& frames);
+// What the board receives because of `act`, from the window's own requests: every handler it
+// triggers has run and sent once a marker frame sent after it (the board's green LED, which the
+// console never asks for by itself) has arrived.
+std::vector<WireFrame> framesSentBy(MainWindow& window, const SimProcess& sim, const std::function<void()>& act);
 
 // One real window per test, shown offscreen; at the end its port is closed and whatever the
 // board still sent is dropped, so nothing reaches the next test.
@@ -93,6 +97,14 @@ protected:
     void TearDown() override;
     MainWindow& w() { return *window_; }
     std::unique_ptr<MainWindow> window_;
+};
+
+// The same for tests whose connects are about what follows them, not about the open's settle.
+class UnsettledWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 }  // namespace window_test

@@ -37,8 +37,6 @@ WireFrame read(int cmd) { return {cmd, 2, 1, 0}; }
 WireFrame line(int cmd, int level) { return {cmd, 2, 2, level}; }
 WireFrame pwm(int cmd, int d0, int d1) { return {cmd, 2, d0, d1}; }
 
-// The board's green LED: a request the console never makes by itself, sent as a marker.
-const WireFrame kMarker{1, 2, 1, 0};
 
 class WindowChips : public WindowTest {
 protected:
@@ -52,22 +50,9 @@ protected:
         EXPECT_EQ(userFrames(*sim_).front(), read(5));
     }
 
-    // What the board receives because of `act`: every handler it triggers has run and sent
-    // once the marker that follows arrives.
     std::vector<WireFrame> framesOf(const std::function<void(MainWindow&)>& act)
     {
-        const int from = static_cast<int>(sim_->logLines().size());
-        act(w());
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::sendPostedEvents();
-        EXPECT_TRUE(w().Sys_mod->SYS_MOD_Toggle_LED(QStringLiteral("Green"), false));
-        std::vector<WireFrame> frames;
-        EXPECT_TRUE(waitFor([&] {
-            frames = userFrames(*sim_, from);
-            return std::find(frames.begin(), frames.end(), kMarker) != frames.end();
-        }));
-        frames.erase(std::find(frames.begin(), frames.end(), kMarker), frames.end());
-        return frames;
+        return framesSentBy(w(), *sim_, [&] { act(w()); });
     }
 
     void run(const std::vector<Step>& steps)

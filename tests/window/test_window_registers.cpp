@@ -53,8 +53,6 @@ namespace {
 
 WireFrame write(int cmd, int value) { return {cmd, 2, 2, value}; }
 WireFrame read(int cmd) { return {cmd, 2, 1, 0}; }
-// The board's green LED: a request the console never makes by itself, sent as a marker.
-const WireFrame kMarker{1, 2, 1, 0};
 
 const Chip_Map& chip_named(const char* name) { return *Register_Names::chip_by_name(QString::fromLatin1(name)); }
 
@@ -88,19 +86,8 @@ void answerFileDialog(const QString& path)
     timer->start(20);
 }
 
-class WindowRegisters : public WindowTest {
+class WindowRegisters : public UnsettledWindowTest {
 protected:
-    void SetUp() override
-    {
-        // Each connect here is about what follows it, not about the open's settle.
-        UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
-        WindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
-    }
 
     RegistersPage& page() { return *w().RegistersFrame; }
     Register_Table_Model& table() { return *page().table; }
@@ -127,22 +114,7 @@ protected:
         return ok;
     }
 
-    // What the board receives because of `act`, up to a marker sent once `act` is done.
-    std::vector<WireFrame> framesOf(const std::function<void()>& act)
-    {
-        const int from = static_cast<int>(sim_->logLines().size());
-        act();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::sendPostedEvents();
-        EXPECT_TRUE(w().Sys_mod->SYS_MOD_Toggle_LED(QStringLiteral("Green"), false));
-        std::vector<WireFrame> frames;
-        EXPECT_TRUE(waitFor([&] {
-            frames = userFrames(*sim_, from);
-            return std::find(frames.begin(), frames.end(), kMarker) != frames.end();
-        }));
-        frames.erase(std::find(frames.begin(), frames.end(), kMarker), frames.end());
-        return frames;
-    }
+    std::vector<WireFrame> framesOf(const std::function<void()>& act) { return framesSentBy(w(), *sim_, act); }
 
     // Types a value into the table's cell as a user does: the editor, the number, Enter.
     void typeInto(const Named_Register& reg, const Field_Layout& field, int value)

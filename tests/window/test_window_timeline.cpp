@@ -103,18 +103,8 @@ const FaultSpan* last_bar(const TimelineModel& model, int row)
     return nullptr;
 }
 
-class WindowTimeline : public WindowTest {
+class WindowTimeline : public UnsettledWindowTest {
 protected:
-    void SetUp() override
-    {
-        UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
-        WindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        UART_Class::Set_Open_Settle_Time_For_Tests(UART_Class::OPEN_SETTLE_TIME);
-    }
     TimelineModel& model() { return *w().Timeline_Model; }
     TimelineWindow& timeline()
     {

@@ -1,0 +1,40 @@
+// What every benchmark prints and measures with: one row per figure (name, measured, target, tab
+// separated, for bench/run's table) and the CPU clocks the figures are taken from.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace bench {
+
+inline void row(const std::string& name, const std::string& measured, const std::string& target)
+{
+    std::printf("%s\t%s\t%s\n", name.c_str(), measured.c_str(), target.c_str());
+    std::fflush(stdout);
+}
+
+inline std::string fmt(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The whole process's CPU time, every thread's.
+inline double cpu_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The calling thread's own CPU time: the GUI thread's cost, apart from the port's and the pool's.
+inline double thread_cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace bench
