@@ -282,30 +282,43 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
 
         const int from = static_cast<int>(sim_->logLines().size());
         EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
-        const QStringList log = sim_->logLines().mid(from);
 
         // Each register of the chip read, one request at a time: every answer before the next request.
         std::vector<int> order;
         for (const Register_Job& job : page().traffic->jobs())
             order.push_back(job.reg.command());
         EXPECT_EQ(order.size(), Register_Names::registers_of(chip).size());
-        int at = 0;
-        for (int command : order) {
-            const auto is_request = [&](const QString& line) {
-                const QStringList b = line.split(' ', Qt::SkipEmptyParts);
-                return b.size() == 11 && b[0] == "RX" && b[3].toInt(nullptr, 16) == command && b[5] == "01";
-            };
-            const auto is_answer = [&](const QString& line) {
-                const QStringList b = line.split(' ', Qt::SkipEmptyParts);
-                return b.size() == 11 && b[0] == "TX" && b[3].toInt(nullptr, 16) == command + 1;
-            };
-            while (at < log.size() && !is_request(log[at]))
-                ++at;
-            ASSERT_LT(at, log.size()) << "no read of " << command;
-            while (at < log.size() && !is_answer(log[at]))
-                ++at;
-            ASSERT_LT(at, log.size()) << "no answer to the read of " << command;
-        }
+        // What is missing from the board's log, if anything; its lines may trail the answers the
+        // window already has, so it is read again until whole or the deadline passes.
+        std::string missing;
+        const auto in_order = [&] {
+            const QStringList log = sim_->logLines().mid(from);
+            int at = 0;
+            for (int command : order) {
+                const auto is_request = [&](const QString& line) {
+                    const QStringList b = line.split(' ', Qt::SkipEmptyParts);
+                    return b.size() == 11 && b[0] == "RX" && b[3].toInt(nullptr, 16) == command && b[5] == "01";
+                };
+                const auto is_answer = [&](const QString& line) {
+                    const QStringList b = line.split(' ', Qt::SkipEmptyParts);
+                    return b.size() == 11 && b[0] == "TX" && b[3].toInt(nullptr, 16) == command + 1;
+                };
+                while (at < log.size() && !is_request(log[at]))
+                    ++at;
+                if (at == log.size()) {
+                    missing = "no read of " + std::to_string(command);
+                    return false;
+                }
+                while (at < log.size() && !is_answer(log[at]))
+                    ++at;
+                if (at == log.size()) {
+                    missing = "no answer to the read of " + std::to_string(command);
+                    return false;
+                }
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitFor(in_order)) << missing;
         for (const Named_Register& r : Register_Names::registers_of(chip))
             EXPECT_EQ(table().shown(*r.layout).source, Register_Table_Model::Source::Chip) << r.mnemonic().toStdString();
 

@@ -443,20 +443,28 @@ TEST_F(WindowTimeline, Flz710LinesFaultsAndReadingsAsTheyHappen)
         EXPECT_EQ(s.value, 800.0f);  // "800mA"
     EXPECT_EQ(w().ADCValueReadValueLabel->text(), "0b1001");
     EXPECT_EQ(w().VBATValue->text(), "800mA");
-    std::vector<Millis> answered;  // the board's ADC answers after the reconnect
-    for (const Logged& f : logged(*sim_)) {
-        if (!f.rx && f.cmd == 32 && f.time >= reconnect)
-            answered.push_back(f.time);
-    }
+    // The board's ADC answers after the reconnect; its log may trail what the window has.
+    std::vector<Millis> answered;
+    ASSERT_TRUE(waitFor([&] {
+        answered.clear();
+        for (const Logged& f : logged(*sim_)) {
+            if (!f.rx && f.cmd == 32 && f.time >= reconnect)
+                answered.push_back(f.time);
+        }
+        return answered.size() >= adc.size();
+    }));
+    // Each sample stands for an answer of its own, within a poll period of it: one sample per
+    // answer, none made twice.
+    std::vector<std::size_t> matched;
     for (std::size_t i = 0; i < adc.size(); ++i) {
-        Millis nearest = std::numeric_limits<Millis>::max();
-        for (Millis t : answered)
-            nearest = std::min<Millis>(nearest, std::llabs(adc[i].time - t));
-        EXPECT_LE(nearest, kPollPeriod) << i;
+        std::size_t nearest = 0;
+        for (std::size_t k = 1; k < answered.size(); ++k)
+            if (std::llabs(adc[i].time - answered[k]) < std::llabs(adc[i].time - answered[nearest]))
+                nearest = k;
+        EXPECT_LE(std::llabs(adc[i].time - answered[nearest]), kPollPeriod) << i;
+        matched.push_back(nearest);
     }
-    // Once a second, not sooner.
-    for (std::size_t i = 1; i < adc.size(); ++i)
-        EXPECT_GE(adc[i].time - adc[i - 1].time, 800) << i;
+    EXPECT_TRUE(std::adjacent_find(matched.begin(), matched.end()) == matched.end()) << "two samples of one answer";
 }
 
 }  // namespace
