@@ -30,18 +30,7 @@ namespace {
 using bench::row;
 using bench::fmt;
 using bench::thread_cpu_ms;
-
-double rss_mb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
-}
+using bench::rss_mb;
 
 double median(std::vector<double> v)
 {
