@@ -2,10 +2,12 @@
 // separated, for bench/run's table) and the CPU clocks the figures are taken from.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -20,6 +22,13 @@ inline std::string fmt(const char* format, double value)
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// The upper median: the middle value, or the higher of the two middle ones.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The whole process's CPU time, every thread's.

@@ -44,12 +44,7 @@ namespace {
 using bench::row;
 using bench::fmt;
 using bench::thread_cpu_ms;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 bool waitFor(const std::function<bool()>& condition, int timeout_ms) { return runUntil(condition, timeout_ms); }
 

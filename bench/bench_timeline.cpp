@@ -30,13 +30,8 @@ namespace {
 using bench::row;
 using bench::fmt;
 using bench::thread_cpu_ms;
+using bench::median;
 using bench::rss_mb;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // What one FLZ710 poll brings: the fault register, the ADC value and the low-battery current.
 void poll(TimelineModel& model, Millis t, int n)

@@ -18,6 +18,7 @@
 // passed before the session reached a waiting answer may give "no answer"; the answer must then
 // still be waiting, untaken.
 
+#include "ArrivingBytes.h"
 #include "BoardSession.h"
 #include "CtlError.h"
 #include "FLZ7XXSystem.h"
@@ -25,6 +26,7 @@
 #include "RegisterClass.h"
 #include "RegisterNames.h"
 #include "UART_Class.h"
+#include "WireFrames.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -48,27 +50,12 @@ namespace {
     std::abort();
 }
 
-std::uint16_t crc16_mcrf4xx(const QByteArray& bytes)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0x8408) : static_cast<std::uint16_t>(crc >> 1);
-    }
-    return crc;
-}
-
+// A frame as the board sends it; with `right_crc` false, one bit of its CRC is wrong.
 QByteArray frame(int code, int len, int d0, int d1, bool right_crc = true)
 {
-    QByteArray f;
-    for (int v : {0xAF, 0xFF, code, len, d0, d1, 0xFF, 0xAF})
-        f.append(static_cast<char>(v));
-    std::uint16_t crc = crc16_mcrf4xx(f);
+    QByteArray f = wire_frame({code, len, d0, d1});
     if (!right_crc)
-        crc ^= 0x0100;
-    f.append(static_cast<char>(crc >> 8));
-    f.append(static_cast<char>(crc & 0xFF));
+        f[8] = static_cast<char>(f[8] ^ 0x01);
     return f;
 }
 
@@ -82,25 +69,6 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;
-};
-
-// Bytes that have arrived at the "port" and wait there until the channel reads them.
-class Arriving_Bytes : public UART_Byte_Source {
-public:
-    void arrive(const QByteArray& bytes) { waiting_.append(bytes); }
-    void clear() { waiting_.clear(); }
-    bool is_open() override { return true; }
-    qint64 bytes_available() override { return waiting_.size(); }
-    QByteArray read(qint64 max_size) override
-    {
-        QByteArray out = waiting_.left(max_size);
-        waiting_.remove(0, out.size());
-        return out;
-    }
-    void run_receive(const std::function<void()>& receive) override { receive(); }
-
-private:
-    QByteArray waiting_;
 };
 
 // What decides a request's outcome.

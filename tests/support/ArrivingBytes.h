@@ -8,10 +8,12 @@
 
 class Arriving_Bytes : public UART_Byte_Source {
 public:
+    // Bytes arrive and wait at the port until the channel reads them.
+    void arrive(const QByteArray& bytes) { waiting_.append(bytes); }
     // Bytes arrive; the channel cuts what now waits, as on the port's ready-read.
     void arrive(UART_Class& channel, const QByteArray& bytes)
     {
-        waiting_.append(bytes);
+        arrive(bytes);
         channel.UART_Receive_Chunks();
     }
 
