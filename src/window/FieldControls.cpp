@@ -33,14 +33,16 @@ Field_Control toggle(PyToggle* MW::*control, Field field, bool inverted = false)
                 t->setChecked((value != 0) != inverted);
                 t->start_transition(t->checkState());
             },
-            [control, inverted](MW& w) { return int((w.*control)->isChecked() != inverted); }};
+            [control, inverted](MW& w) { return int((w.*control)->isChecked() != inverted); },
+            [control, inverted](MW& w, int value) { return ((w.*control)->isChecked() != inverted) == (value != 0); }};
 }
 
 // A selector whose entry index is the field's value (handlers run on `activated` only).
 Field_Control selector(PyCombobox* MW::*control, Field field)
 {
     return {field, [control](MW& w, int value) { (w.*control)->setCurrentIndex(value); },
-            [control](MW& w) { return (w.*control)->currentIndex(); }};
+            [control](MW& w) { return (w.*control)->currentIndex(); },
+            [control](MW& w, int value) { return (w.*control)->currentIndex() == value; }};
 }
 
 // A selector whose entries stand for codes that are not their positions.
@@ -55,6 +57,10 @@ Field_Control coded_selector(PyCombobox* MW::*control, Field field, std::vector<
             [control, codes](MW& w) {
                 const int index = (w.*control)->currentIndex();
                 return index >= 0 && index < int(codes.size()) ? codes[std::size_t(index)] : -1;
+            },
+            [control, codes](MW& w, int value) {
+                const int index = (w.*control)->currentIndex();
+                return index >= 0 && index < int(codes.size()) && codes[std::size_t(index)] == value;
             }};
 }
 
@@ -70,7 +76,12 @@ Field_Control slider(PySlider* MW::*control, QStringList MW::*list, PyLabel* MW:
                 (w.*control)->setValue(Field_Controls::slider_position(value, int(entries.size())));
                 (w.*label)->setText(entries.at(value));
             },
-            [control, list](MW& w) { return ValueLists::sliderIndex((w.*control)->value(), int((w.*list).size())); }};
+            [control, list](MW& w) { return ValueLists::sliderIndex((w.*control)->value(), int((w.*list).size())); },
+            // What the label reads: the codes behind a repeated capped entry all show as it.
+            [list, label](MW& w, int value) {
+                const QStringList& entries = w.*list;
+                return value >= 0 && value < entries.size() && (w.*label)->text() == entries.at(value);
+            }};
 }
 
 // Mode buttons whose group id is the field; handlers run on the group's `idClicked` only.
@@ -81,7 +92,8 @@ Field_Control mode(QButtonGroup* MW::*group, Field field)
                 if (QAbstractButton* button = (w.*group)->button(value))
                     button->setChecked(true);
             },
-            [group](MW& w) { return (w.*group)->checkedId(); }};
+            [group](MW& w) { return (w.*group)->checkedId(); },
+            [group](MW& w, int value) { return (w.*group)->checkedId() == value; }};
 }
 
 // Adds what the field's handler does to the page besides writing.

@@ -17,6 +17,9 @@ struct Field_Control {
     std::function<void(MainWindow&, int value)> show;
     // The value the control shows now.
     std::function<int(MainWindow&)> shown;
+    // Whether the control shows `value` now: a slider's list repeats its capped entry, so two
+    // codes may read the same on the page.
+    std::function<bool(MainWindow&, int value)> shows;
 };
 
 namespace Field_Controls {

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QColor kDiffers("#F8D7DA");     // the chip does not hold what the console wrote
+const QColor kDiffers("#F8D7DA");     // the chip does not hold what the console wrote or the page shows
 const QColor kFileDiffers("#FFF3CD");  // a compared snapshot says otherwise
 const QColor kAsWritten("#1E7B34");
 const QColor kQuiet("#7A7A7A");       // what the user cannot change
@@ -33,6 +33,7 @@ void Register_Table_Model::set_chip(const Chip_Map* chip)
     state_.clear();
     comparison_.reset();
     comparison_name_.clear();
+    page_values_.clear();
     if (chip_) {
         registers_ = Register_Names::registers_of(*chip_);
         for (const Named_Register& reg : registers_) {
@@ -89,6 +90,23 @@ void Register_Table_Model::set_comparison(std::optional<Snapshot> snapshot, cons
     if (!rows_.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1));
     emit headerDataChanged(Qt::Horizontal, CheckColumn, CheckColumn);
+}
+
+void Register_Table_Model::set_page_differences(std::map<const Field_Layout*, int> page_values)
+{
+    if (page_values == page_values_)
+        return;
+    page_values_ = std::move(page_values);
+    if (!rows_.empty())
+        emit dataChanged(index(0, ValueColumn), index(rowCount() - 1, CheckColumn));
+}
+
+std::optional<int> Register_Table_Model::page_value(const Field_Layout& field) const
+{
+    const auto found = page_values_.find(&field);
+    if (found == page_values_.end())
+        return std::nullopt;
+    return found->second;
 }
 
 Register_Table_Model::Shown Register_Table_Model::shown(const Register_Layout& layout) const
@@ -241,6 +259,8 @@ QString Register_Table_Model::check_text(const Row& row) const
     const int value = Register_Names::field_value(field, shown(*row.reg.layout).byte);
     if (const std::optional<int> file = compared_value(row); file && *file != value)
         return QStringLiteral("file: %1").arg(*file);
+    if (const std::optional<int> page = page_value(field))
+        return QStringLiteral("chip: %1, page: %2").arg(value).arg(*page);
     switch (check(*row.reg.layout, field)) {
     case Check::AsWritten: return QStringLiteral("as written");
     case Check::Differs:
@@ -255,7 +275,7 @@ QVariant Register_Table_Model::background(const Row& row) const
     const int value = Register_Names::field_value(*row.field, shown(*row.reg.layout).byte);
     if (const std::optional<int> file = compared_value(row); file && *file != value)
         return QBrush(kFileDiffers);
-    if (check(*row.reg.layout, *row.field) == Check::Differs)
+    if (page_value(*row.field) || check(*row.reg.layout, *row.field) == Check::Differs)
         return QBrush(kDiffers);
     return QVariant();
 }
@@ -300,6 +320,8 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
             return QStringLiteral("%1\nallowed: %2")
                 .arg(field.meaning ? QLatin1String(field.meaning) : QString(), Register_Catalog::allowed_text(field));
         case CheckColumn:
+            if (const std::optional<int> page = page_value(field))
+                return QStringLiteral("The chip holds %1; the page shows %2").arg(value).arg(*page);
             if (check(*reg.layout, field) == Check::Differs)
                 return QStringLiteral("The console wrote %1, the chip holds %2")
                     .arg(Register_Names::field_value(field, *written_byte(*reg.layout)))
@@ -310,10 +332,12 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
         default: return QVariant();
         }
     }
+    if (role == MaximumRole && column == ValueColumn)
+        return Register_Names::field_max(field);
     if (role == Qt::BackgroundRole && (column == ValueColumn || column == CheckColumn))
         return background(row);
     if (role == Qt::ForegroundRole) {
-        if (column == CheckColumn && check(*reg.layout, field) == Check::AsWritten)
+        if (column == CheckColumn && check(*reg.layout, field) == Check::AsWritten && !page_value(field))
             return QBrush(kAsWritten);
         if ((column == ValueColumn || column == CheckColumn) &&
             (!Register_Catalog::is_writable(field) || !Register_Maps::loadable(*reg.layout)))

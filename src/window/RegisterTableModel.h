@@ -2,8 +2,8 @@
 // The Registers page's table: one row per field of every register of the identified chip, with
 // the register's name, command code and byte, the field's bits and value, where that value comes
 // from (set by the console, read from the chip, the chip's default) and when, and whether the
-// chip holds what the console wrote. It shows; it writes nothing: an edit is handed on as
-// fieldEdited, and the page decides.
+// chip holds what the console wrote and what the pages show. It shows; it writes nothing: an edit
+// is handed on as fieldEdited, and the page decides.
 
 #include "RegisterNames.h"
 #include "Snapshot.h"
@@ -27,6 +27,8 @@ public:
     enum class Source { ChipDefault, Console, Chip };
     // A field's verdict after the chip was read back: it holds what the console wrote or not.
     enum class Check { None, AsWritten, Differs };
+    // The value column's largest number, for its editor.
+    static constexpr int MaximumRole = Qt::UserRole + 1;
 
     explicit Register_Table_Model(QObject* parent = nullptr);
 
@@ -42,6 +44,12 @@ public:
     // A snapshot's settings shown beside the chip's, differing fields highlighted; none clears.
     void set_comparison(std::optional<Snapshot> snapshot, const QString& name = QString());
     bool comparing() const { return comparison_.has_value(); }
+    // The fields whose value on the pages is not what the chip holds, each with the page's value;
+    // they are marked ("chip: 21, page: 14") until the next call, and an empty map clears them.
+    void set_page_differences(std::map<const Field_Layout*, int> page_values);
+    // The page's value of a field marked as differing from the chip, or nothing.
+    std::optional<int> page_value(const Field_Layout& field) const;
+    bool differs_from_pages() const { return !page_values_.empty(); }
 
     // What the table shows for a register now.
     struct Shown {
@@ -110,4 +118,5 @@ private:
     std::map<const Register_Layout*, State> state_;
     std::optional<Snapshot> comparison_;
     QString comparison_name_;
+    std::map<const Field_Layout*, int> page_values_;
 };

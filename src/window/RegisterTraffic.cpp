@@ -156,6 +156,8 @@ void Register_Traffic::cancel(const QString& why)
         stop(why);
 }
 
+void Register_Traffic::forget_requests() { waiting_for_.clear(); }
+
 void Register_Traffic::stop(const QString& why)
 {
     timeout_.stop();

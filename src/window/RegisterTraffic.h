@@ -56,6 +56,9 @@ public:
     bool run(std::vector<Register_Job> jobs, QString* why = nullptr);
     // Ends the running batch at once, saying why; nothing more is sent for it.
     void cancel(const QString& why);
+    // The connection has ended: no request of it will be answered, and none may take an answer
+    // of the next one.
+    void forget_requests();
     const std::vector<Register_Job>& jobs() const { return jobs_; }
     qint64 elapsed_ms() const { return started_.msecsTo(QDateTime::currentDateTimeUtc()); }
     QDateTime started_at() const { return started_; }

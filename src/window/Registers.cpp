@@ -28,6 +28,7 @@ void MainWindow::build_registers_page()
         MainFrameLayout->removeWidget(SlidingFrame);
         MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, registers ? 3 : 2);
         LEDEnFrame->setVisible(!registers);
+        RegistersFrame->set_page_shown(registers);
     });
     Restore_Bar = RegistersFrame->Restore_Bar;
     OuterLayout->insertWidget(0, Restore_Bar);

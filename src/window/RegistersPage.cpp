@@ -15,14 +15,22 @@
 #include "System_Mod.h"
 #include "TraceRecorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -41,6 +49,33 @@ PyTextPushButton* pageButton(const char* name, const QString& text, int width, b
 QString plural(int count, const QString& one, const QString& many) { return count == 1 ? one : many; }
 
 QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
+
+const QString kStatusAtStart = QStringLiteral("Read all shows what the chip holds.");
+constexpr int kTableMinimumHeight = 120;
+constexpr int kRowsShown = 12;
+
+// A field's value typed in its cell: the editor takes the room its largest number needs, even
+// where the column is narrower.
+class ValueEditor : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* editor = new QSpinBox(parent);
+        editor->setFrame(false);
+        editor->setAlignment(Qt::AlignCenter);
+        editor->setRange(0, index.data(Register_Table_Model::MaximumRole).toInt());
+        return editor;
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        QRect area = option.rect;
+        area.setWidth(std::max(area.width(), editor->sizeHint().width()));
+        editor->setGeometry(area);
+    }
+};
 
 }  // namespace
 
@@ -78,9 +113,22 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     LoadButton = pageButton("LoadButton", QStringLiteral("Load…"), 70);
     CompareButton = pageButton("CompareButton", QStringLiteral("Compare…"), 85);
     TraceButton = pageButton("TraceButton", QStringLiteral("Record trace…"), 105, true, QStringLiteral("Stop trace"));
-    StatusLabel = new PyLabel(QStringLiteral("Read all shows what the chip holds."), 13, QStringLiteral("#4D4D4D"));
+    StatusLabel = new PyLabel(kStatusAtStart, 13, QStringLiteral("#4D4D4D"));
     StatusLabel->setObjectName(QStringLiteral("RegistersStatus"));
     StatusLabel->setWordWrap(true);
+    ShowChipButton = pageButton("ShowChipButton", QStringLiteral("Show the chip's values"), 150);
+    ShowChipButton->setToolTip(QStringLiteral("Every control takes the value the chip holds; nothing is written"));
+    WritePagesButton = pageButton("WritePagesButton", QStringLiteral("Write the pages"), 120);
+    WritePagesButton->setToolTip(QStringLiteral("The pages' values are written to the chip and read back"));
+    PageActions = new QWidget;
+    PageActions->setObjectName(QStringLiteral("PageActions"));
+    auto* actions = new QHBoxLayout(PageActions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    actions->addWidget(ShowChipButton);
+    actions->addWidget(WritePagesButton);
+    actions->addStretch(1);
+    PageActions->hide();
 
     table = new Register_Table_Model(this);
     RegisterTable = new QTableView;
@@ -95,6 +143,7 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     RegisterTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed);
     RegisterTable->setWordWrap(false);
+    RegisterTable->setItemDelegateForColumn(Register_Table_Model::ValueColumn, new ValueEditor(RegisterTable));
     RegisterTable->setStyleSheet(QStringLiteral(
         "QTableView {border: 1px solid rgba(211, 211, 211, 160); gridline-color: #E6E6EE; "
         "font: 12px 'Barlow Semi Condensed SemiBold';}"
@@ -104,13 +153,14 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
         int column;
         int width;
     } widths[] = {{Register_Table_Model::RegisterColumn, 78}, {Register_Table_Model::FieldColumn, 88},
-                  {Register_Table_Model::BitsColumn, 36},     {Register_Table_Model::ValueColumn, 44},
-                  {Register_Table_Model::CheckColumn, 74},    {Register_Table_Model::SourceColumn, 150},
+                  {Register_Table_Model::BitsColumn, 36},     {Register_Table_Model::ValueColumn, 52},
+                  {Register_Table_Model::CheckColumn, 104},   {Register_Table_Model::SourceColumn, 150},
                   {Register_Table_Model::ByteColumn, 102}};
     for (const auto& w : widths)
         RegisterTable->setColumnWidth(w.column, w.width);
-    // The table scrolls inside the page: the page asks for no more room than its neighbours.
-    RegisterTable->setMinimumSize(240, 120);
+    // The table scrolls inside the page: behind another page it asks for no more room than its
+    // neighbours (see set_page_shown).
+    RegisterTable->setMinimumSize(240, kTableMinimumHeight);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -123,6 +173,7 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     layout->setSpacing(8);
     layout->addLayout(buttons);
     layout->addWidget(StatusLabel);
+    layout->addWidget(PageActions);
     layout->addWidget(RegisterTable, 1);
 
     traffic = new Register_Traffic(*window_.Registers, [this] { return gate(); }, this);
@@ -132,6 +183,11 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     connect(traffic, &Register_Traffic::finished, this, &RegistersPage::finished);
     connect(table, &Register_Table_Model::fieldEdited, this, &RegistersPage::field_edited, Qt::QueuedConnection);
     connect(table, &QAbstractItemModel::modelReset, this, &RegistersPage::lay_out_spans);
+    // After the table has taken a write or an answer in, the pages are compared with it again.
+    connect(traffic, &Register_Traffic::chipRead, this, &RegistersPage::compare_with_pages);
+    connect(traffic, &Register_Traffic::consoleWrote, this, &RegistersPage::compare_with_pages);
+    connect(ShowChipButton, &QAbstractButton::clicked, this, [this] { show_chip_values(); });
+    connect(WritePagesButton, &QAbstractButton::clicked, this, [this] { write_pages(); });
 
     connect(ReadAllButton, &QAbstractButton::clicked, this, [this] { read_all(); });
     connect(SaveButton, &QAbstractButton::clicked, this, [this] {
@@ -169,7 +225,10 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
             return;
         Restore_Bar->hide();
         table->set_editable(false);
+        comparing_pages_ = false;
+        table->set_page_differences({});
         traffic->cancel(QStringLiteral("the connection ended"));
+        traffic->forget_requests();
         if (recorder_ && System_Mod::SYS_MOD_Opened_At())
             recorder_->note(QStringLiteral("close %1").arg(window_.connected_port));
         update_buttons();
@@ -185,6 +244,15 @@ RegistersPage::~RegistersPage()
 }
 
 const Chip_Map* RegistersPage::chip() const { return table->chip(); }
+
+void RegistersPage::set_page_shown(bool shown)
+{
+    // A scroll bar along the bottom, on a narrow window, takes no row away.
+    const int rows = RegisterTable->horizontalHeader()->sizeHint().height() +
+                     kRowsShown * RegisterTable->verticalHeader()->defaultSectionSize() +
+                     RegisterTable->horizontalScrollBar()->sizeHint().height() + 2 * RegisterTable->frameWidth();
+    RegisterTable->setMinimumHeight(shown ? rows : kTableMinimumHeight);
+}
 
 QString RegistersPage::gate() const
 {
@@ -211,8 +279,9 @@ void RegistersPage::say(const QString& level, const QString& text)
 void RegistersPage::update_buttons()
 {
     const bool usable = chip() && window_.isDeviceConnected && !busy();
-    for (PyTextPushButton* b : {ReadAllButton, SaveButton, LoadButton, CompareButton})
+    for (PyTextPushButton* b : {ReadAllButton, SaveButton, LoadButton, CompareButton, ShowChipButton, WritePagesButton})
         b->setEnabled(usable);
+    PageActions->setVisible(comparing_pages_ && table->differs_from_pages() && !busy());
 }
 
 void RegistersPage::lay_out_spans()
@@ -228,15 +297,30 @@ void RegistersPage::lay_out_spans()
     }
 }
 
+QString RegistersPage::snapshot_folder() const
+{
+    if (!last_folder_.isEmpty() && QFileInfo(last_folder_).isDir())
+        return last_folder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void RegistersPage::choose_file(const QString& title, bool saving, const std::function<bool(const QString&)>& use)
 {
     const QString filter = QStringLiteral("Snapshots (*.json);;All files (*)");
+    const QDir folder(snapshot_folder());
+    // Named after the chip and the moment, so that a day's snapshots neither overwrite nor mix up.
     const QString suggested =
-        chip() ? QStringLiteral("%1-snapshot.json").arg(QString::fromLatin1(chip()->name).toLower()) : QString();
+        chip() ? folder.filePath(QStringLiteral("%1-snapshot-%2.json")
+                                     .arg(QString::fromLatin1(chip()->name).toLower(),
+                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))))
+               : folder.path();
     const QString path = saving ? QFileDialog::getSaveFileName(this, title, suggested, filter)
-                                : QFileDialog::getOpenFileName(this, title, QString(), filter);
-    if (!path.isEmpty())
-        use(path);
+                                : QFileDialog::getOpenFileName(this, title, folder.path(), filter);
+    if (path.isEmpty())
+        return;
+    last_folder_ = QFileInfo(path).absolutePath();
+    use(path);
 }
 
 // ---- identification, loss and restore ----
@@ -244,9 +328,16 @@ void RegistersPage::choose_file(const QString& title, bool saving, const std::fu
 void RegistersPage::chip_identified(int devid, bool connected)
 {
     const Chip_Map* found = Register_Names::chip_by_devid(devid);
-    // A new connection starts afresh: nothing written or read on it yet.
+    // A new connection starts afresh: nothing written or read on it yet, nothing said about it.
     table->set_chip(found);
     table->set_editable(connected && found);
+    comparing_pages_ = false;
+    StatusLabel->setText(kStatusAtStart);
+    StatusLabel->setStyleSheet(QString());
+    // The build step has put the pages at the chip's defaults: the next write of a register
+    // carries what they show, not what an earlier connection left in the register model.
+    if (found)
+        forget_defaults();
     update_buttons();
     if (!connected || !found)
         return;
@@ -394,32 +485,179 @@ bool RegistersPage::read_all()
             say(QStringLiteral("ERROR"), QStringLiteral("Read all stopped: %1").arg(why));
             return false;
         }
-        int differing = 0;
-        for (const Named_Register& reg : table->registers()) {
-            for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
-                if (table->check(*reg.layout, *f) != Register_Table_Model::Check::Differs)
-                    continue;
-                ++differing;
+        comparing_pages_ = true;
+        compare_with_pages();
+        const std::vector<Page_Difference> differences = page_differences();
+        int as_written = 0;
+        for (const Page_Difference& d : differences) {
+            const std::optional<int> wrote = table->written_byte(*d.reg.layout);
+            const QString field = QStringLiteral("%1 %2").arg(d.reg.title(), QLatin1String(d.field->name));
+            if (wrote && Register_Names::field_value(*d.field, *wrote) == d.page) {
+                ++as_written;
                 say(QStringLiteral("WARNING"),
-                    QStringLiteral("%1 %2: the console wrote %3, the chip holds %4")
-                        .arg(reg.title(), QLatin1String(f->name))
-                        .arg(Register_Names::field_value(*f, *table->written_byte(*reg.layout)))
-                        .arg(Register_Names::field_value(*f, *table->read_byte(*reg.layout))));
+                    QStringLiteral("%1: the console wrote %2, the chip holds %3").arg(field).arg(d.page).arg(d.chip));
+            } else {
+                say(QStringLiteral("WARNING"),
+                    QStringLiteral("%1: the chip holds %2, the page shows %3 (not written on this connection)")
+                        .arg(field)
+                        .arg(d.chip)
+                        .arg(d.page));
             }
         }
-        const QString summary = QStringLiteral("Read all: %1 registers of the %2 read in %3 ms")
-                                    .arg(table->registers().size())
-                                    .arg(QLatin1String(chip()->name))
-                                    .arg(traffic->elapsed_ms());
-        if (differing == 0) {
-            say(QStringLiteral("INFO"), summary + QStringLiteral("; each holds what the console wrote"));
+        QString summary = QStringLiteral("Read all: %1 registers of the %2 read in %3 ms")
+                              .arg(table->registers().size())
+                              .arg(QLatin1String(chip()->name))
+                              .arg(traffic->elapsed_ms());
+        const int count = int(differences.size());
+        const int unwritten = count - as_written;
+        if (count == 0) {
+            say(QStringLiteral("INFO"), summary + QStringLiteral("; the chip holds what the pages show"));
             return true;
         }
-        say(QStringLiteral("WARNING"), summary + QStringLiteral("; %1 %2 what the console wrote")
-                                                     .arg(differing)
-                                                     .arg(plural(differing, QStringLiteral("field differs from"),
-                                                                 QStringLiteral("fields differ from"))));
+        const QString fields = QStringLiteral("%1 %2").arg(count).arg(
+            plural(count, QStringLiteral("field differs"), QStringLiteral("fields differ")));
+        if (unwritten == 0)
+            summary += QStringLiteral("; %1 from what the console wrote").arg(fields);
+        else if (as_written == 0)
+            summary += QStringLiteral("; %1 from the pages, which show values not written on this connection").arg(fields);
+        else
+            summary += QStringLiteral("; %1 from the pages: %2 from what the console wrote, %3 from values not written "
+                                      "on this connection")
+                           .arg(fields)
+                           .arg(as_written)
+                           .arg(unwritten);
+        say(QStringLiteral("WARNING"), summary);
         return false;
+    });
+}
+
+// ---- the pages against the chip ----
+
+int RegistersPage::page_value(const Field_Layout& field) const
+{
+    const int model = window_.Registers->*field.member;
+    const Field_Control* control = Field_Controls::find(*chip(), field.member);
+    if (!control)
+        return model;
+    // What the register model holds, where the control shows it: a slider's repeated capped
+    // entry keeps the code that was written.
+    return control->shows(window_, model) ? model : control->shown(window_);
+}
+
+bool RegistersPage::page_shows(const Field_Layout& field, int value) const
+{
+    const Field_Control* control = Field_Controls::find(*chip(), field.member);
+    return control ? control->shows(window_, value) : page_value(field) == value;
+}
+
+int RegistersPage::page_byte(const Named_Register& reg) const
+{
+    int byte = 0;
+    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+        const int value = Register_Catalog::is_writable(*f) ? page_value(*f) : window_.Registers->*f->member;
+        byte |= (value << f->position) & Register_Names::field_mask(*f);
+    }
+    return byte & 0xFF;
+}
+
+std::vector<RegistersPage::Page_Difference> RegistersPage::page_differences() const
+{
+    std::vector<Page_Difference> differences;
+    if (!chip())
+        return differences;
+    for (const Named_Register& reg : table->registers()) {
+        // Only what was read is known; a write since then is taken to have taken.
+        if (!Register_Maps::loadable(*reg.layout) || !table->read_byte(*reg.layout))
+            continue;
+        const int held = table->shown(*reg.layout).byte;
+        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+            if (!Register_Catalog::is_kept_setting(*f))
+                continue;
+            const int value = Register_Names::field_value(*f, held);
+            if (!page_shows(*f, value))
+                differences.push_back({reg, f, value, page_value(*f)});
+        }
+    }
+    return differences;
+}
+
+void RegistersPage::compare_with_pages()
+{
+    if (!comparing_pages_)
+        return;
+    std::map<const Field_Layout*, int> marks;
+    for (const Page_Difference& d : page_differences())
+        marks[d.field] = d.page;
+    table->set_page_differences(std::move(marks));
+    update_buttons();
+}
+
+bool RegistersPage::show_chip_values()
+{
+    const QString operation = QStringLiteral("Show the chip's values");
+    const std::vector<Page_Difference> differences = comparing_pages_ ? page_differences() : std::vector<Page_Difference>{};
+    if (busy() || differences.empty()) {
+        refuse(operation, QStringLiteral("%1: nothing to show: %2")
+                              .arg(operation, busy() ? QStringLiteral("the page is still busy with the last request")
+                                                     : QStringLiteral("Read all has found no field that differs")),
+               false);
+        return false;
+    }
+    // The register model takes what the chip holds too: the next write carries it on.
+    std::set<const Register_Layout*> moved;
+    for (const Named_Register& reg : table->registers()) {
+        if (!Register_Maps::loadable(*reg.layout) || !table->read_byte(*reg.layout))
+            continue;
+        const int held = table->shown(*reg.layout).byte;
+        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
+            if (Register_Catalog::is_kept_setting(*f))
+                window_.Registers->*f->member = Register_Names::field_value(*f, held);
+    }
+    for (const Page_Difference& d : differences)
+        moved.insert(d.reg.layout);
+    for (const Register_Layout* layout : moved)
+        Field_Controls::show_register(window_, *chip(), *layout);
+    compare_with_pages();
+    const std::vector<Page_Difference> left = page_differences();
+    for (const Page_Difference& d : left)
+        say(QStringLiteral("WARNING"), QStringLiteral("%1 %2: the page cannot show %3")
+                                           .arg(d.reg.title(), QLatin1String(d.field->name))
+                                           .arg(d.chip));
+    const int shown = int(differences.size() - left.size());
+    say(left.empty() ? QStringLiteral("INFO") : QStringLiteral("WARNING"),
+        QStringLiteral("The pages show the %1's values: %2 %3 changed, nothing written%4")
+            .arg(QLatin1String(chip()->name))
+            .arg(shown)
+            .arg(plural(shown, QStringLiteral("field"), QStringLiteral("fields")))
+            .arg(left.empty() ? QString() : QStringLiteral("; %1 cannot be shown").arg(left.size())));
+    emit operationFinished(operation, left.empty());
+    return left.empty();
+}
+
+bool RegistersPage::write_pages()
+{
+    const QString operation = QStringLiteral("Write the pages");
+    std::set<const Register_Layout*> differing;
+    if (comparing_pages_)
+        for (const Page_Difference& d : page_differences())
+            differing.insert(d.reg.layout);
+    // The registers that differ, in the chip's order, each read back once all are written.
+    std::vector<Register_Job> jobs;
+    std::vector<Register_Job> reads;
+    for (const Named_Register& reg : table->registers()) {
+        if (!differing.count(reg.layout))
+            continue;
+        jobs.push_back(Register_Job::write(reg, page_byte(reg)));
+        reads.push_back(Register_Job::read(reg));
+    }
+    if (jobs.empty()) {
+        refuse(operation, QStringLiteral("%1: nothing to write: Read all has found no field that differs").arg(operation),
+               false);
+        return false;
+    }
+    jobs.insert(jobs.end(), reads.begin(), reads.end());
+    return start(operation, std::move(jobs), [this](bool complete, const QString& why) {
+        return finish_apply(QStringLiteral("the pages"), complete, why);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The seventh section page, "Registers": every register of the identified chip at a glance,
-// Read all (does the chip hold what the console wrote?), a field edited in the table and
+// Read all (does the chip hold what the pages show?) with the offer to show the chip's values on
+// the pages or to write the pages' values to the chip, a field edited in the table and
 // verified, snapshots saved, loaded and compared in flz7xx-ctl's JSON format, the offer to
 // restore what the console had written to a board that was lost, and the frame trace recorded
 // to a file. Its transactions go one at a time through Register_Traffic.
@@ -52,6 +53,9 @@ public:
     // What the window tells the page.
     void chip_identified(int devid, bool connected);
     void connection_lost();
+    // Shown, the page asks for room for a dozen rows of its table; behind another page, for no
+    // more than its neighbours, which share its height.
+    void set_page_shown(bool shown);
 
     // The page's operations; the buttons ask for a file first. Each answers false, and sends
     // nothing, when it cannot start; an operation started ends with operationFinished.
@@ -61,6 +65,10 @@ public:
     bool compare_snapshot(const QString& path);
     bool restore_kept();
     void decline_restore();
+    // After Read all found fields where the chip and the pages differ: every control takes the
+    // chip's value (nothing is written), or the pages' values are written and read back.
+    bool show_chip_values();
+    bool write_pages();
     bool start_trace(const QString& path);
     void stop_trace();
     bool recording_trace() const;
@@ -75,17 +83,28 @@ public:
     PyTextPushButton* CompareButton = nullptr;
     PyTextPushButton* TraceButton = nullptr;
     PyLabel* StatusLabel = nullptr;
+    // The two answers to a Read all that found differences, shown only then.
+    QWidget* PageActions = nullptr;
+    PyTextPushButton* ShowChipButton = nullptr;
+    PyTextPushButton* WritePagesButton = nullptr;
     QTableView* RegisterTable = nullptr;
     Register_Table_Model* table = nullptr;
     Register_Traffic* traffic = nullptr;
     RestoreBar* Restore_Bar = nullptr;
 
 signals:
-    // "Read all", "Save", "Load", "Compare", "Restore" or "Edit" has ended, done or not.
+    // "Read all", "Save", "Load", "Compare", "Restore", "Edit", "Show the chip's values" or
+    // "Write the pages" has ended, done or not.
     void operationFinished(const QString& operation, bool ok);
 
 private:
     using Done = std::function<bool(bool complete, const QString& why)>;
+    struct Page_Difference {
+        Named_Register reg;
+        const Field_Layout* field;
+        int chip;  // what the chip holds (its last answer, or what the console wrote since)
+        int page;  // what the page shows
+    };
 
     bool start(const QString& operation, std::vector<Register_Job> jobs, Done done);
     void finished(bool complete, const QString& why);
@@ -99,9 +118,19 @@ private:
     void refuse(const QString& operation, const QString& why, bool dialog);
     void say(const QString& level, const QString& text);
     void forget_defaults();
+    // What the pages stand for in a field: what its control shows or, where no control shows
+    // it, what the register model writes with its register.
+    int page_value(const Field_Layout& field) const;
+    bool page_shows(const Field_Layout& field, int value) const;
+    int page_byte(const Named_Register& reg) const;
+    std::vector<Page_Difference> page_differences() const;
+    // Marks the fields where the chip and the pages differ, once Read all has compared them.
+    void compare_with_pages();
     void update_buttons();
     void lay_out_spans();
     void choose_file(const QString& title, bool saving, const std::function<bool(const QString&)>& use);
+    // Where a snapshot dialog opens: the folder last used, else the user's documents.
+    QString snapshot_folder() const;
 
     const Chip_Map* chip() const;
     QString gate() const;
@@ -113,4 +142,6 @@ private:
     std::optional<Snapshot> kept_;
     QDateTime lost_at_;
     bool offer_pending_ = false;
+    bool comparing_pages_ = false;
+    QString last_folder_;
 };

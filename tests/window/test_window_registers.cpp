@@ -1,8 +1,9 @@
 // The Registers page on the real window: its place in the window, the field <-> control tables
-// of each chip, Read all against a board with a stuck bit, a field edited in the table, snapshots
-// saved, loaded, compared and refused, snapshots that travel between the window and
-// flz7xx-ctl, the restore offered after a lost board, and the frame trace against the frames the
-// simulated board logged.
+// of each chip, Read all against a board with a stuck bit and against the pages after a
+// reconnect, a field edited in the table, snapshots saved, loaded, compared and refused,
+// snapshots that travel between the window and flz7xx-ctl, the restore offered after a lost
+// board, the frame trace against the frames the simulated board logged, the poll and a
+// Disconnect during Read all, and the page's file names, editor and room.
 #include "CtlRun.h"
 #include "FieldControls.h"
 #include "FLZ7XXSystem.h"
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +48,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace window_test;
@@ -249,7 +253,8 @@ TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWitho
 }
 
 // Read all on each chip, one of whose bits is stuck: every register is read once, one at a time,
-// the stuck field is highlighted with what the console wrote, and a WARNING names it.
+// the fault register last, the stuck field is highlighted with what the chip holds and the page
+// shows, and a WARNING names it.
 TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFromWhatWasWritten)
 {
     const struct {
@@ -261,12 +266,16 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
         const char* field;
         int wrote;
         int holds;
+        // The read requests in order, from the chips' register lists: a fault answered early
+        // would hold back every answer after it.
+        std::vector<int> order;
     } cases[] = {
-        {"710", "FLZ710 Connected", "21:0:0", [](MainWindow& m) { drag(m.FlashSlider, 80); }, "CURSET", "I_TOR", 3, 2},
+        {"710", "FLZ710 Connected", "21:0:0", [](MainWindow& m) { drag(m.FlashSlider, 80); }, "CURSET", "I_TOR", 3, 2,
+         {19, 21, 23, 27, 29, 31, 33, 25}},
         {"715", "FLZ715 Connected", "13:4:0", [](MainWindow& m) { choose(m.InductorPeakCurrCbox, 1); }, "OUTMOD",
-         "TOR", 1, 0},
+         "TOR", 1, 0, {9, 11, 13, 17, 15}},
         {"720", "FLZ720 Connected", "45:1:1", [](MainWindow& m) { drag(m.LED1FlashSlider, 20); }, "LED1_FL", "I_FL1",
-         13, 15},
+         13, 15, {35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 59, 61, 63, 57}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
@@ -284,10 +293,11 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
         EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
 
         // Each register of the chip read, one request at a time: every answer before the next request.
-        std::vector<int> order;
+        const std::vector<int>& order = c.order;
+        std::vector<int> asked;
         for (const Register_Job& job : page().traffic->jobs())
-            order.push_back(job.reg.command());
-        EXPECT_EQ(order.size(), Register_Names::registers_of(chip).size());
+            asked.push_back(job.reg.command());
+        EXPECT_EQ(asked, order);
         // What is missing from the board's log, if anything; its lines may trail the answers the
         // window already has, so it is read again until whole or the deadline passes.
         std::string missing;
@@ -324,7 +334,8 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
 
         EXPECT_EQ(table().check(*reg.layout, field), Register_Table_Model::Check::Differs);
         EXPECT_EQ(cell(reg, field, Register_Table_Model::ValueColumn), QString::number(c.holds));
-        EXPECT_EQ(cell(reg, field, Register_Table_Model::CheckColumn), QStringLiteral("wrote %1").arg(c.wrote));
+        EXPECT_EQ(cell(reg, field, Register_Table_Model::CheckColumn),
+                  QStringLiteral("chip: %1, page: %2").arg(c.holds).arg(c.wrote));
         EXPECT_EQ(table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn)
                       .data(Qt::BackgroundRole)
                       .value<QBrush>()
@@ -686,6 +697,8 @@ TEST_F(WindowRegisters, TheTraceHoldsTheFramesTheBoardLoggedAndTheLogSavesAsText
                   return true;
               }),
               true);
+    // The page's ADC source as the board's: Read all then finds the chip as the pages show it.
+    choose(w().ADCSelectCbox, 1);
     ASSERT_EQ(operation("Read all", [&] { return page().read_all(); }), true);
     // A poll round goes by, recorded like the rest.
     const int polls = static_cast<int>(received(*sim_).size());
@@ -756,6 +769,386 @@ TEST_F(WindowRegisters, TheTraceHoldsTheFramesTheBoardLoggedAndTheLogSavesAsText
     ASSERT_GE(shown.size(), written.size());
     EXPECT_EQ(shown.mid(0, written.size()), written);
     EXPECT_TRUE(written.join('\n').contains("FLZ710 CURSET I_FL set to 9: wrote 0x4b, read back as written"));
+}
+
+// ---- the pages against the chip ----
+
+// A board left holding other settings and connected again: the pages stand at their defaults and
+// the wire after identification carries the device-ID read alone. Read all marks each field
+// where the chip and the pages differ; "Show the chip's values" moves the controls and writes
+// nothing, "Write the pages" writes the registers that differ and reads them back.
+TEST_F(WindowRegisters, AfterAReconnectReadAllMarksWhereTheChipDiffersFromThePagesAndOffersBothWays)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
+    const Chip_Map& chip = chip_named("FLZ720");
+    const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+    const Named_Register led1 = reg_of(chip, "LED1_FL");
+    click(w().RegistersButton);
+    ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    // A board fresh from power-on holds what the pages show.
+    EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), true);
+    EXPECT_TRUE(logHas("INFO", "; the chip holds what the pages show"));
+    EXPECT_TRUE(page().PageActions->isHidden());
+
+    const auto reconnect = [&] {
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+        const std::vector<WireFrame> frames =
+            framesOf([&] { ASSERT_TRUE(connectAndIdentify(w(), sim_->port(), "FLZ720 Connected")); });
+        EXPECT_EQ(frames, (std::vector<WireFrame>{read(5)})) << describe(frames);
+    };
+    drag(w().LED1FlashSlider, 20);
+    choose(w().InputDCCbox, 7);
+    click(w().DynamicOVP_Toggle);
+    ASSERT_TRUE(waitFor([&] { return table().written_byte(*ad_mod.layout) == 0xCE && table().written_byte(*led1.layout); }));
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    EXPECT_EQ(w().LED1FlashValue->text(), "500mA");
+    EXPECT_EQ(w().InputDCCbox->currentIndex(), 4);
+    EXPECT_FALSE(w().DynamicOVP_Toggle->isChecked());
+
+    EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
+    const struct {
+        const Named_Register& reg;
+        const char* field;
+        const char* mark;
+    } marks[] = {{led1, "I_FL1", "chip: 13, page: 40"}, {ad_mod, "DYN_OVP", "chip: 1, page: 0"},
+                 {ad_mod, "IL_DC", "chip: 7, page: 4"}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.field);
+        const Field_Layout& field = field_of(m.reg, m.field);
+        EXPECT_EQ(cell(m.reg, field, Register_Table_Model::CheckColumn), m.mark);
+        EXPECT_EQ(table().index(table().row_of(*m.reg.layout, field), Register_Table_Model::ValueColumn)
+                      .data(Qt::BackgroundRole)
+                      .value<QBrush>()
+                      .color(),
+                  QColor("#F8D7DA"));
+    }
+    EXPECT_EQ(cell(ad_mod, field_of(ad_mod, "CL_SOFT"), Register_Table_Model::CheckColumn), "");
+    EXPECT_TRUE(logHas("WARNING", "FLZ720 LED1_FL I_FL1: the chip holds 13, the page shows 40 (not written on this "
+                                  "connection)"));
+    EXPECT_TRUE(page().StatusLabel->text().endsWith(
+        "; 3 fields differ from the pages, which show values not written on this connection"))
+        << page().StatusLabel->text().toStdString();
+    EXPECT_TRUE(page().PageActions->isVisible());
+
+    // Every control takes the chip's value, and nothing is written.
+    std::optional<bool> ok;
+    const std::vector<WireFrame> none = framesOf([&] {
+        ok = operation("Show the chip's values", [&] {
+            click(page().ShowChipButton);
+            return true;
+        });
+    });
+    EXPECT_EQ(ok, true);
+    EXPECT_TRUE(none.empty()) << describe(none);
+    EXPECT_EQ(w().LED1FlashValue->text(), w().FLZ720_LED1FlashList.at(13));
+    EXPECT_EQ(w().InputDCCbox->currentIndex(), 7);
+    EXPECT_TRUE(w().DynamicOVP_Toggle->isChecked());
+    EXPECT_FALSE(table().differs_from_pages());
+    EXPECT_EQ(cell(led1, field_of(led1, "I_FL1"), Register_Table_Model::CheckColumn), "");
+    EXPECT_TRUE(page().PageActions->isHidden());
+    EXPECT_TRUE(logHas("INFO", "The pages show the FLZ720's values: 3 fields changed, nothing written"));
+    // The next write from a page carries what the chip held on.
+    const std::vector<WireFrame> foldback = framesOf([&] { click(w().FreqFb_Toggle); });
+    EXPECT_EQ(foldback, (std::vector<WireFrame>{write(39, 0xDE)})) << describe(foldback);
+
+    // Once more, and this time the pages are written, each register read back.
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
+    EXPECT_TRUE(page().StatusLabel->text().contains("; 4 fields differ from the pages"))
+        << page().StatusLabel->text().toStdString();
+    ok.reset();
+    const std::vector<WireFrame> written = framesOf([&] {
+        ok = operation("Write the pages", [&] {
+            click(page().WritePagesButton);
+            return true;
+        });
+    });
+    EXPECT_EQ(ok, true);
+    EXPECT_EQ(written, (std::vector<WireFrame>{write(39, 0x88), write(45, 40), read(39), read(45)})) << describe(written);
+    EXPECT_TRUE(logHas("INFO", "2 registers of the FLZ720 written from the pages; every register read back as written"));
+    EXPECT_FALSE(table().differs_from_pages());
+    EXPECT_EQ(w().LED1FlashValue->text(), "500mA");
+    EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), true);
+}
+
+// After a plain reconnect the pages stand at their defaults, and so does what a page's write
+// carries: moving the torch current writes the flash current the page shows, not the one the
+// console wrote on the last connection.
+TEST_F(WindowRegisters, AfterAReconnectAPageWriteCarriesWhatThePagesShow)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    drag(w().FlashSlider, 80);
+    ASSERT_TRUE(waitFor([&] { return table().written_byte(*reg_of(chip_named("FLZ710"), "CURSET").layout).has_value(); }));
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+    ASSERT_TRUE(connectAndIdentify(w(), sim_->port(), "FLZ710 Connected"));
+    EXPECT_EQ(w().FlashValue->text(), "1000mA");
+    const std::vector<WireFrame> frames = framesOf([&] { drag(w().Torch_AssistSlider, 99); });
+    EXPECT_EQ(frames, (std::vector<WireFrame>{write(21, (14 << 3) | 7)})) << describe(frames);
+}
+
+// ---- what a running Read all or Load does with the poll and a Disconnect ----
+
+// Read all on a board that answers each request 400 ms late: the poll's reads go on between its
+// requests.
+TEST_F(WindowRegisters, ThePollGoesOnDuringReadAll)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected", {"--answer-late", "400"}));
+    const int from = static_cast<int>(sim_->logLines().size());
+    ASSERT_TRUE(operation("Read all", [&] { return page().read_all(); }).has_value());
+    ASSERT_TRUE(logHas("INFO", "Read all: 8 registers of the FLZ710 read in") ||
+                logHas("WARNING", "Read all: 8 registers of the FLZ710 read in"));
+    // Between Read all's reads of VRTIM and AD_MOD, which the poll never reads, four answers
+    // take 1.6 s: longer than a poll period.
+    const std::vector<WireFrame> frames = received(*sim_, from);
+    const auto first = std::find(frames.begin(), frames.end(), read(19));
+    const auto fifth = std::find(first, frames.end(), read(29));
+    ASSERT_NE(fifth, frames.end()) << describe(frames);
+    EXPECT_GE(std::count(first, fifth, read(25)), 1) << describe(frames);
+    EXPECT_GE(std::count(first, fifth, read(33)), 1) << describe(frames);
+}
+
+// A Disconnect while Read all or a Load waits for the board ends it at once, saying why.
+TEST_F(WindowRegisters, ADisconnectEndsARunningReadAllOrLoad)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"Read all", "Load"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected", {"--answer-late", "300"}));
+        const QString own = dir.filePath("own.json");
+        ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
+        QSignalSpy finished(&page(), &RegistersPage::operationFinished);
+        const int from = static_cast<int>(sim_->logLines().size());
+        ASSERT_TRUE(QLatin1String(name) == QLatin1String("Load") ? page().load_snapshot(own) : page().read_all());
+        ASSERT_TRUE(waitFor([&] { return !userFrames(*sim_, from).empty(); }));
+        ASSERT_TRUE(page().busy());
+        click(w().ConnectButton);  // Disconnect
+        EXPECT_FALSE(page().busy());
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toString(), name);
+        EXPECT_FALSE(finished.at(0).at(1).toBool());
+        EXPECT_TRUE(logHas("ERROR", "Stopped: the connection ended"));
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+        sim_.reset();
+    }
+}
+
+// A write still waiting for its answer when the user disconnects: on the next connection, to
+// another board, the answer to Read all's read of that register is taken for the read, not for
+// the old write.
+TEST_F(WindowRegisters, ARequestLeftUnansweredAtADisconnectTakesNoAnswerOfTheNextConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected", {"--answer-late", "2000"}));
+    const auto slow = std::move(sim_);
+    const int from = static_cast<int>(slow->logLines().size());
+    click(w().DynamicOVP_Toggle);
+    ASSERT_TRUE(waitFor([&] { return !userFrames(*slow, from).empty(); }));
+    click(w().ConnectButton);  // Disconnect, long before the board answers
+    ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+    ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
+    EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), true);
+    EXPECT_TRUE(logHas("INFO", "Read all: 15 registers of the FLZ720 read in"));
+}
+
+// ---- what a write that never left, a lost board and the trace keep ----
+
+// A write whose send failed changed nothing on the chip: the table and the settings kept for a
+// restore stay as they were.
+TEST_F(WindowRegisters, AWriteThatCouldNotBeSentLeavesTheTableAndTheKeptSettingsAsTheyWere)
+{
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    const Chip_Map& chip = chip_named("FLZ710");
+    const Named_Register curset = reg_of(chip, "CURSET");
+    const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+    choose(w().InputDCCbox, 1);
+    ASSERT_TRUE(waitFor([&] { return table().written_byte(*ad_mod.layout).has_value(); }));
+    // The port goes while the window still takes the board for connected.
+    w().Sys_mod->SYS_MOD_Close();
+    QSignalSpy writes(w().Registers, &RegisterClass::registerWritten);
+    drag(w().FlashSlider, 80);
+    ASSERT_TRUE(waitFor([&] { return writes.count() == 1; }));
+    EXPECT_FALSE(writes.at(0).at(2).toBool()) << "the write was sent";
+    QTest::qWait(0);
+    EXPECT_FALSE(table().written_byte(*curset.layout).has_value());
+    EXPECT_EQ(source(curset), "chip default");
+    emit w().connectionInterrupted();
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    ASSERT_TRUE(page().kept_snapshot().has_value());
+    ASSERT_EQ(page().kept_snapshot()->registers.size(), 1u);
+    EXPECT_EQ(page().kept_snapshot()->registers.front().reg.layout, ad_mod.layout);
+}
+
+// The settings of a lost FLZ710 are offered to an FLZ710 only: an FLZ720 connected meanwhile is
+// offered nothing, and the FLZ710, back, is offered its settings.
+TEST_F(WindowRegisters, TheRestoreIsOfferedToAChipOfTheLostKindOnly)
+{
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    auto flz710 = std::move(sim_);
+    choose(w().InputDCCbox, 1);
+    ASSERT_TRUE(waitFor([&] { return table().written_byte(*reg_of(chip_named("FLZ710"), "AD_MOD").layout).has_value(); }));
+    emit w().connectionInterrupted();
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty() && !w().ConnectButton->isChecked(); }));
+    ASSERT_TRUE(page().kept_snapshot().has_value());
+
+    ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
+    // Identification is over; an offer would have been made by now.
+    QTest::qWait(100);
+    EXPECT_TRUE(w().Restore_Bar->isHidden());
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+
+    ASSERT_TRUE(connectAndIdentify(w(), flz710->port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return w().Restore_Bar->isVisible(); }));
+    EXPECT_TRUE(w().Restore_Bar->RestoreText->text().contains("Restore the 1 register")) 
+        << w().Restore_Bar->RestoreText->text().toStdString();
+}
+
+// ---- the page's own details ----
+
+// Save… opens in the user's documents folder, then in the last folder used, with a name that
+// says the chip and when.
+TEST_F(WindowRegisters, SaveProposesTheDocumentsFolderThenTheLastOneAndANameWithTheChipAndTime)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("elsewhere"));
+    const QByteArray saved_home = qgetenv("HOME");
+    const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    click(w().RegistersButton);
+    ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const struct {
+        const char* what;
+        QString folder;  // where the dialog opens
+        QString answer;  // the file the user then chooses
+    } saves[] = {{"first", QDir(home.path()).filePath("Documents"), QDir(home.path()).filePath("elsewhere/a.json")},
+                 {"again", QDir(home.path()).filePath("elsewhere"), QDir(home.path()).filePath("elsewhere/b.json")}};
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.what);
+        QString folder;
+        QString name;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit || !edit->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            folder = dialog->directory().absolutePath();
+            name = edit->text();
+            edit->setText(s.answer);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        timer->start(20);
+        const QDateTime before = QDateTime::currentDateTime();
+        ASSERT_EQ(operation("Save", [&] {
+                      click(page().SaveButton);
+                      return true;
+                  }),
+                  true);
+        EXPECT_EQ(folder, s.folder);
+        const QRegularExpressionMatch m =
+            QRegularExpression(R"(^flz710-snapshot-(\d{4}-\d\d-\d\d-\d{6})\.json$)").match(name);
+        ASSERT_TRUE(m.hasMatch()) << name.toStdString();
+        const QDateTime at = QDateTime::fromString(m.captured(1), "yyyy-MM-dd-HHmmss");
+        EXPECT_GE(at.secsTo(before), -1);
+        EXPECT_LE(at.secsTo(before), 60);
+        EXPECT_TRUE(QFile::exists(s.answer));
+    }
+    EXPECT_EQ(documents, QDir(home.path()).filePath("Documents"));
+    qputenv("HOME", saved_home);
+    if (!saved_config.isNull())
+        qputenv("XDG_CONFIG_HOME", saved_config);
+}
+
+// A new identification starts the status line afresh: what it said of the last connection is gone.
+TEST_F(WindowRegisters, TheStatusLineIsClearedAtANewIdentification)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
+    const QString fresh = page().StatusLabel->text();
+    ASSERT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
+    ASSERT_NE(page().StatusLabel->text(), fresh);
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+    ASSERT_TRUE(connectAndIdentify(w(), sim_->port(), "FLZ710 Connected"));
+    EXPECT_EQ(page().StatusLabel->text(), fresh);
+    EXPECT_EQ(page().StatusLabel->styleSheet(), "");
+}
+
+// The editor of a value is as wide as its largest number needs, on a field of six bits as on one
+// of one bit.
+TEST_F(WindowRegisters, TheValueEditorIsWideEnoughForItsNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
+    click(w().RegistersButton);
+    ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
+    const Chip_Map& chip = chip_named("FLZ720");
+    const struct {
+        const char* reg;
+        const char* field;
+    } fields[] = {{"LED1_FL", "I_FL1"}, {"LED1_TA", "I_TOR1"}, {"OUTMOD", "STR_POL"}};
+    QTableView* view = page().RegisterTable;
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        const Named_Register reg = reg_of(chip, f.reg);
+        const Field_Layout& field = field_of(reg, f.field);
+        const QModelIndex index = table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn);
+        view->scrollTo(index);
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QSpinBox* editor = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (editor = view->viewport()->findChild<QSpinBox*>()) != nullptr; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return editor->isVisible(); }, 5000));
+        const QString largest = QString::number(Register_Names::field_max(field));
+        // The largest number, and a step button beside it, without cutting either.
+        QLineEdit* text = editor->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(largest) + 4) << text->width();
+        EXPECT_GE(editor->width(), editor->sizeHint().width());
+        EXPECT_EQ(editor->maximum(), Register_Names::field_max(field));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return view->viewport()->findChild<QSpinBox*>() == nullptr; }, 5000));
+    }
+}
+
+// On a 1366 x 768 screen (less a task bar and a title bar), and at 1.5 times the scale on a
+// 2560 x 1440 screen: each chip's table shows a dozen rows at least, its page in view whole.
+TEST_F(WindowRegisters, TheTableShowsADozenRowsOnASmallScreen)
+{
+    for (const QSize size : {QSize(1366, 700), QSize(1706, 890)}) {
+        for (const int devid : {0x22, 0x21, 0x18}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2, chip 0x%3").arg(size.width()).arg(size.height()).arg(devid, 0, 16).toStdString());
+            // Reset configures the chip last identified: the table lists its registers.
+            w().Registers->DEVID = devid;
+            w().reset_ui_status();
+            ASSERT_GT(table().rowCount(), 12);
+            w().resize(size);
+            click(w().OutConfButton);
+            ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 0 && !w().FnStackedWidget->isSliding(); }));
+            click(w().RegistersButton);
+            ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6 && !w().FnStackedWidget->isSliding(); }));
+            QTest::qWait(0);
+            ASSERT_EQ(w().size(), size);
+            QTableView* view = page().RegisterTable;
+            const auto rows = [&] { return view->viewport()->height() / view->verticalHeader()->defaultSectionSize(); };
+            // Once the layouts have taken the page's new place in.
+            EXPECT_TRUE(waitFor([&] { return rows() >= 12; }, 5000)) << view->viewport()->height();
+            // The page, scrolled into view, stands whole in the window.
+            const QRect frame(w().SlidingFrame->mapTo(w().container, QPoint()), w().SlidingFrame->size());
+            w().BodyScroll->ensureVisible(frame.center().x(), frame.center().y(), frame.width() / 2 + 1,
+                                          frame.height() / 2 + 1);
+            const QRect seen(view->mapTo(w().BodyScroll->viewport(), QPoint()), view->size());
+            EXPECT_TRUE(w().BodyScroll->viewport()->rect().contains(seen))
+                << seen.y() << "+" << seen.height() << " in " << w().BodyScroll->viewport()->height();
+        }
+    }
 }
 
 }  // namespace
