@@ -1,9 +1,10 @@
 // The Registers page on the real window: its place in the window, the field <-> control tables
-// of each chip, Read all against a board with a stuck bit and against the pages after a
-// reconnect, a field edited in the table, snapshots saved, loaded, compared and refused,
-// snapshots that travel between the window and flz7xx-ctl, the restore offered after a lost
-// board, the frame trace against the frames the simulated board logged, the poll and a
-// Disconnect during Read all, and the page's file names, editor and room.
+// of each chip and each page control against the field its frame writes, Read all against a
+// board with a stuck bit and against the pages after a reconnect, a field edited in the table,
+// snapshots saved, loaded, compared and refused, snapshots that travel between the window and
+// flz7xx-ctl, the restore offered after a lost board, the frame trace against the frames the
+// simulated board logged, the poll and a Disconnect during Read all, and the page's file names,
+// editor and room.
 #include "CtlRun.h"
 #include "FieldControls.h"
 #include "FLZ7XXSystem.h"
@@ -887,6 +888,198 @@ TEST_F(WindowRegisters, AfterAReconnectAPageWriteCarriesWhatThePagesShow)
     const std::vector<WireFrame> frames = framesOf([&] { drag(w().Torch_AssistSlider, 99); });
     EXPECT_EQ(frames, (std::vector<WireFrame>{write(21, (14 << 3) | 7)})) << describe(frames);
 }
+
+// A control of a section page as a user meets it: a toggle, a list, a slider or a group of mode
+// buttons, found on the pages themselves.
+struct Page_Control {
+    QString name;
+    QWidget* widget = nullptr;
+    QButtonGroup* group = nullptr;
+    QWidget* area = nullptr;  // its page, or the LED-enable frame
+};
+
+std::vector<Page_Control> pageControls(MainWindow& m)
+{
+    std::vector<Page_Control> controls;
+    std::set<QButtonGroup*> groups;
+    std::vector<QWidget*> areas;
+    for (int i = 0; i < m.FnStackedWidget->count(); ++i)
+        if (m.FnStackedWidget->widget(i) != m.RegistersFrame)
+            areas.push_back(m.FnStackedWidget->widget(i));
+    areas.push_back(m.LEDEnFrame);
+    for (QWidget* area : areas) {
+        for (QWidget* widget : area->findChildren<QWidget*>()) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            const bool toggle = qobject_cast<PyToggle*>(widget) != nullptr;
+            QButtonGroup* group = button && !toggle ? button->group() : nullptr;
+            if (!toggle && !group && !qobject_cast<QComboBox*>(widget) && !qobject_cast<QSlider*>(widget))
+                continue;
+            if (group && !groups.insert(group).second)
+                continue;
+            controls.push_back({group ? widget->parentWidget()->objectName() : widget->objectName(), widget, group, area});
+        }
+    }
+    return controls;
+}
+
+// What a control shows now.
+QString stateOf(const Page_Control& c)
+{
+    if (c.group)
+        return QStringLiteral("button %1").arg(c.group->checkedId());
+    if (auto* list = qobject_cast<QComboBox*>(c.widget))
+        return QStringLiteral("entry %1").arg(list->currentIndex());
+    if (auto* slider = qobject_cast<QSlider*>(c.widget))
+        return QStringLiteral("position %1").arg(slider->value());
+    return qobject_cast<QAbstractButton*>(c.widget)->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+std::map<QString, QString> statesOf(const std::vector<Page_Control>& controls)
+{
+    std::map<QString, QString> states;
+    for (const Page_Control& c : controls)
+        states[c.name] = stateOf(c);
+    return states;
+}
+
+// As a user changes it: the other state of a toggle, the next entry or mode, the far end of a slider.
+void operate(const Page_Control& c)
+{
+    if (c.group) {
+        const QList<QAbstractButton*> buttons = c.group->buttons();
+        const int next = (c.group->checkedId() + 1) % int(buttons.size());
+        click(c.group->button(next));
+    } else if (auto* list = qobject_cast<QComboBox*>(c.widget)) {
+        choose(list, (list->currentIndex() + 1) % list->count());
+    } else if (auto* slider = qobject_cast<QSlider*>(c.widget)) {
+        drag(slider, slider->value() < (slider->minimum() + slider->maximum()) / 2 ? slider->maximum() : slider->minimum());
+    } else {
+        click(c.widget);
+    }
+}
+
+struct Chip_Controls {
+    const char* chip;
+    const char* label;
+    std::set<QString> silent;           // controls that write nothing
+    std::set<QString> without_control;  // settings no operable control writes
+};
+
+void PrintTo(const Chip_Controls& c, std::ostream* out) { *out << "FLZ" << c.chip; }
+
+std::string names(const std::set<QString>& set) { return QStringList(set.begin(), set.end()).join(", ").toStdString(); }
+
+class WindowPageControls : public WindowRegisters, public ::testing::WithParamInterface<Chip_Controls> {};
+
+// Every control of the chip's pages, changed as a user does: the frame it sends names the field it
+// writes. A one-register snapshot in which only that field differs, loaded (to the old value,
+// then to the new one, then back), moves that control and no other. The output-control lines
+// are not register fields; their controls are only watched for moving.
+TEST_P(WindowPageControls, EachControlShowsTheFieldItsFrameWrites)
+{
+    const Chip_Controls& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connect(c.chip, c.label));
+    const Chip_Map& chip = *table().chip();
+    QTemporaryDir dir;
+    // The pages first show what the board holds: its own snapshot, loaded.
+    const QString own = dir.filePath("own.json");
+    ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
+    ASSERT_EQ(operation("Load", [&] { return page().load_snapshot(own); }), true);
+    const Snapshot_Read board = Snapshot::load(own);
+    ASSERT_TRUE(board) << board.error.toStdString();
+    std::map<const Register_Layout*, int> held;
+    for (const Snapshot_Register& r : board.snapshot->registers)
+        held[r.reg.layout] = r.byte;
+
+    const std::vector<Page_Control> all = pageControls(w());
+    std::set<QString> silent;
+    std::set<QString> covered;
+    int n = 0;
+    for (const Page_Control& control : all) {
+        if (control.area == w().OutputControlFrame || !control.widget->isVisibleTo(control.area) ||
+            !control.widget->isEnabledTo(control.area))
+            continue;
+        SCOPED_TRACE(control.name.toStdString());
+        const std::vector<WireFrame> frames = framesOf([&] { operate(control); });
+        if (frames.empty()) {
+            silent.insert(control.name);
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1u) << describe(frames);
+        const WireFrame sent = frames.front();
+        ASSERT_EQ(sent.d0, 2) << describe(frames);
+        const std::vector<Named_Register> registers = Register_Names::registers_of(chip);
+        const auto found = std::find_if(registers.begin(), registers.end(),
+                                        [&](const Named_Register& r) { return r.command() == sent.cmd; });
+        ASSERT_NE(found, registers.end()) << describe(frames);
+        const Named_Register reg = *found;
+        ASSERT_TRUE(Register_Catalog::holds_settings(*reg.layout)) << describe(frames);
+        const int before = held.at(reg.layout);
+        held[reg.layout] = sent.d1;
+        // The fields the frame changed; the control shows exactly one of them.
+        std::vector<const Field_Layout*> changed;
+        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
+            if (Register_Catalog::is_kept_setting(*f) &&
+                Register_Names::field_value(*f, before) != Register_Names::field_value(*f, sent.d1))
+                changed.push_back(f);
+        ASSERT_FALSE(changed.empty()) << describe(frames);
+        std::vector<QString> shown_by_it;
+        std::string seen;  // what moved at each load
+        for (const Field_Layout* f : changed) {
+            const QString name = reg.mnemonic() + "." + QLatin1String(f->name);
+            const int was = Register_Names::field_value(*f, before);
+            const int now = Register_Names::field_value(*f, sent.d1);
+            std::vector<std::set<QString>> moves;
+            for (const int value : {was, now, was}) {
+                const int mask = Register_Names::field_mask(*f);
+                const int byte = (held.at(reg.layout) & ~mask) | ((value << f->position) & mask);
+                Snapshot one;
+                one.chip = &chip;
+                one.device_id = chip.devid;
+                one.registers.push_back({reg, byte});
+                const QString path = write_file(dir, QStringLiteral("one-%1.json").arg(n++), QString::fromUtf8(one.to_json_text()));
+                const std::map<QString, QString> states = statesOf(all);
+                EXPECT_EQ(operation("Load", [&] { return page().load_snapshot(path); }), true) << name.toStdString();
+                held[reg.layout] = byte;
+                std::set<QString> moved;
+                for (const auto& [control_name, state] : statesOf(all))
+                    if (states.at(control_name) != state)
+                        moved.insert(control_name);
+                EXPECT_LE(moved.size(), 1u) << name.toStdString() << " = " << value << " moved " << names(moved);
+                moves.push_back(moved);
+                seen += name.toStdString() + "=" + std::to_string(value) + " moved {" + names(moved) + "}; ";
+            }
+            if (std::all_of(moves.begin(), moves.end(), [&](const std::set<QString>& m) {
+                    return m == std::set<QString>{control.name};
+                }))
+                shown_by_it.push_back(name);
+        }
+        EXPECT_EQ(shown_by_it.size(), 1u) << "the control moves alone with "
+                                          << QStringList(shown_by_it.begin(), shown_by_it.end()).join(", ").toStdString()
+                                          << " of the fields its frame changed (" << describe(frames) << "): " << seen;
+        if (shown_by_it.size() == 1u) {
+            EXPECT_TRUE(covered.insert(shown_by_it.front()).second) << "two controls show "
+                                                                    << shown_by_it.front().toStdString();
+        }
+    }
+    EXPECT_EQ(names(silent), names(c.silent));
+    std::set<QString> uncovered;
+    for (const Named_Register& reg : Register_Names::registers_of(chip))
+        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
+            if (Register_Catalog::is_kept_setting(*f) && Register_Maps::loadable(*reg.layout) &&
+                !covered.count(reg.mnemonic() + "." + QLatin1String(f->name)))
+                uncovered.insert(reg.mnemonic() + "." + QLatin1String(f->name));
+    EXPECT_EQ(names(uncovered), names(c.without_control));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChip, WindowPageControls,
+                         ::testing::Values(Chip_Controls{"710", "FLZ710 Connected", {}, {}},
+                                           Chip_Controls{"715", "FLZ715 Connected", {}, {"OUTMOD.STROBE"}},
+                                           Chip_Controls{"720", "FLZ720 Connected", {"Single_Dual_Toggle"},
+                                                         {"GPTIM.TEST_SR"}}),
+                         [](const ::testing::TestParamInfo<Chip_Controls>& info) {
+                             return std::string("FLZ") + info.param.chip;
+                         });
 
 // ---- what a running Read all or Load does with the poll and a Disconnect ----
 
