@@ -110,6 +110,33 @@ TEST_F(TraceRecorderTest, EveryFrameStandsInTheOrderItWentWithItsVerdict)
     EXPECT_EQ(recorder.frames_left_out(), 0u);
 }
 
+// An answer whose status D0 is not 0 is the board refusing the request: its line says so,
+// whatever its CRC and value.
+TEST_F(TraceRecorderTest, AnAnswerTheBoardRefusedIsMarkedAsSuch)
+{
+    Trace_Recorder recorder(&names);
+    ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
+    System_Mod::SYS_MOD_Set_Frame_Observer(&recorder);
+    ASSERT_TRUE(open());
+    const struct {
+        int d0;
+        const char* verdict;
+    } answers[] = {{1, "CRC ok, status FAIL"}, {0x80, "CRC ok, status FAIL"}, {0, "CRC ok, status ok"}};
+    for (const auto& a : answers) {
+        ASSERT_TRUE(pty.send(wire_frame(6, a.d0, 0x22)));
+        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, a.d0, 0x22}));
+    }
+    System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+    recorder.stop();
+    QStringList received;
+    for (const QString& line : lines_of(path))
+        if (line.contains("  RX  "))
+            received << line;
+    ASSERT_EQ(received.size(), 3) << lines_of(path).join('\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(received[i].endsWith(answers[i].verdict)) << received[i].toStdString();
+}
+
 // The writer waits for a frame's verdict; meanwhile the queue fills to its bound and what comes
 // after is left out, counted, and named in the file once the writer goes on.
 TEST_F(TraceRecorderTest, AWriterFallenBehindLeavesFramesOutAndSaysHowMany)
