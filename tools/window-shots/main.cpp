@@ -1,7 +1,8 @@
 // window-shots: renders the console's window for the documentation, as a new user sees it:
 // after start-up, its About box, each section page, connected to a simulated FLZ710, the six configured
 // pages of each chip, the Registers page of each chip after Read all, the window with a field that
-// does not hold what the console wrote, and the timeline after a strobe-induced fault on an FLZ720
+// does not hold what the console wrote, Read all after a reconnect to a board holding other
+// settings than the pages show, and the timeline after a strobe-induced fault on an FLZ720
 // and over three minutes of a real FLZ710 run. Run under a display (tools/window-shots/screenshots.sh
 // uses Xvfb).
 //
@@ -425,6 +426,29 @@ int main(int argc, char** argv)
         w.RegistersFrame->RegisterTable->scrollToTop();
         settle();
         ok &= save(w.grab().toImage(), folder, QStringLiteral("window-registers.png"));
+        showPage(w, 0);
+        disconnect(w);
+    }
+    // A board left holding other settings and connected again: the pages stand at their defaults,
+    // and Read all marks where the chip differs and offers both ways to agree.
+    {
+        Board board(simulator, QStringLiteral("710"));
+        if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ710 Connected"))) {
+            std::fprintf(stderr, "window-shots: cannot connect to the simulated FLZ710 for the reconnect\n");
+            return 1;
+        }
+        release(w.FlashTimerSlider, 40);
+        release(w.FlashSlider, 80);
+        w.FLZ710FlashButton->click();
+        release(w.TxMask1Slider, 90);
+        pause(300);
+        disconnect(w);
+        ok &= connectTo(w, board.port(), QStringLiteral("FLZ710 Connected"));
+        ok &= showPage(w, 6);
+        ok &= readAll(w);
+        w.RegistersFrame->RegisterTable->scrollToTop();
+        settle();
+        ok &= save(registersPage(w), folder, QStringLiteral("registers-read-all-differs.png"));
         showPage(w, 0);
         disconnect(w);
     }
