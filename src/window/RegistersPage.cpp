@@ -519,7 +519,8 @@ bool RegistersPage::read_all()
         if (unwritten == 0)
             summary += QStringLiteral("; %1 from what the console wrote").arg(fields);
         else if (as_written == 0)
-            summary += QStringLiteral("; %1 from the pages, which show values not written on this connection").arg(fields);
+            summary +=
+                QStringLiteral("; %1 from the pages, which show values not written on this connection").arg(fields);
         else
             summary += QStringLiteral("; %1 from the pages: %2 from what the console wrote, %3 from values not written "
                                       "on this connection")
@@ -595,7 +596,8 @@ void RegistersPage::compare_with_pages()
 bool RegistersPage::show_chip_values()
 {
     const QString operation = QStringLiteral("Show the chip's values");
-    const std::vector<Page_Difference> differences = comparing_pages_ ? page_differences() : std::vector<Page_Difference>{};
+    const std::vector<Page_Difference> differences =
+        comparing_pages_ ? page_differences() : std::vector<Page_Difference>{};
     if (busy() || differences.empty()) {
         refuse(operation, QStringLiteral("%1: nothing to show: %2")
                               .arg(operation, busy() ? QStringLiteral("the page is still busy with the last request")

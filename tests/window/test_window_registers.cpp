@@ -1195,7 +1195,7 @@ TEST_F(WindowRegisters, TheRestoreIsOfferedToAChipOfTheLostKindOnly)
 
     ASSERT_TRUE(connectAndIdentify(w(), flz710->port(), "FLZ710 Connected"));
     ASSERT_TRUE(waitFor([&] { return w().Restore_Bar->isVisible(); }));
-    EXPECT_TRUE(w().Restore_Bar->RestoreText->text().contains("Restore the 1 register")) 
+    EXPECT_TRUE(w().Restore_Bar->RestoreText->text().contains("Restore the 1 register"))
         << w().Restore_Bar->RestoreText->text().toStdString();
 }
 
@@ -1208,8 +1208,17 @@ TEST_F(WindowRegisters, SaveProposesTheDocumentsFolderThenTheLastOneAndANameWith
     QTemporaryDir home;
     ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
     ASSERT_TRUE(QDir(home.path()).mkpath("elsewhere"));
-    const QByteArray saved_home = qgetenv("HOME");
-    const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+    // A home of the test's own, given back however the test ends.
+    struct Environment {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        ~Environment()
+        {
+            qputenv("HOME", home);
+            if (!config.isNull())
+                qputenv("XDG_CONFIG_HOME", config);
+        }
+    } saved;
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
     ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
@@ -1256,9 +1265,6 @@ TEST_F(WindowRegisters, SaveProposesTheDocumentsFolderThenTheLastOneAndANameWith
         EXPECT_TRUE(QFile::exists(s.answer));
     }
     EXPECT_EQ(documents, QDir(home.path()).filePath("Documents"));
-    qputenv("HOME", saved_home);
-    if (!saved_config.isNull())
-        qputenv("XDG_CONFIG_HOME", saved_config);
 }
 
 // A new identification starts the status line afresh: what it said of the last connection is gone.
