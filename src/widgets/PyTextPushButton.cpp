@@ -1,5 +1,7 @@
 #include "PyTextPushButton.h"
 
+#include "KitAccessible.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -17,6 +19,7 @@ PyTextPushButton::PyTextPushButton(const QString& text, int width, int height,
       _bg_color(inactive_color),
       animation(new QPropertyAnimation(this, "color", this))
 {
+    KitButtonAccessible::install();
     setFixedSize(width, height);
     setCursor(Qt::PointingHandCursor);
     setCheckable(checkable);

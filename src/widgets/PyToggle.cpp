@@ -1,5 +1,7 @@
 #include "PyToggle.h"
 
+#include "KitAccessible.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -23,6 +25,7 @@ PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& 
       _circle_position(0.2 * height / 2),
       animation(new QPropertyAnimation(this, "circle_position", this))
 {
+    KitButtonAccessible::install();
     setFixedSize(width, height);
     fit_texts();
     setCursor(Qt::PointingHandCursor);
