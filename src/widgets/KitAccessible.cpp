@@ -33,6 +33,14 @@ void KitButtonAccessible::install()
     (void)installed;
 }
 
+void KitButtonAccessible::adopt(QAbstractButton* button)
+{
+    install();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    if (face && !dynamic_cast<KitButtonAccessible*>(face))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+}
+
 QAbstractButton* KitButtonAccessible::button() const
 {
     return static_cast<QAbstractButton*>(widget());

@@ -20,9 +20,12 @@ public:
     void doAction(const QString& action) override;
     QStringList keyBindingsForAction(const QString& action) const override;
 
-    // Makes Qt build this view for every PyToggle and PyTextPushButton; the kit's buttons call it
-    // when they are made.
+    // Makes Qt build this view for every PyToggle and PyTextPushButton.
     static void install();
+    // Gives a kit button this view; its constructor calls it last. Qt may have made its own view
+    // while the base class was being built (a screen reader listening then), and keeps what it
+    // made: that one is replaced.
+    static void adopt(QAbstractButton* button);
 
 private:
     QAbstractButton* button() const;

@@ -19,13 +19,13 @@ PyTextPushButton::PyTextPushButton(const QString& text, int width, int height,
       _bg_color(inactive_color),
       animation(new QPropertyAnimation(this, "color", this))
 {
-    KitButtonAccessible::install();
     setFixedSize(width, height);
     setCursor(Qt::PointingHandCursor);
     setCheckable(checkable);
     animation->setDuration(150);
     animation->setEasingCurve(animation_curve);
     connect(this, &QPushButton::clicked, this, &PyTextPushButton::start_transition);
+    KitButtonAccessible::adopt(this);
 }
 
 void PyTextPushButton::setColor(const QColor& color)

@@ -25,7 +25,6 @@ PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& 
       _circle_position(0.2 * height / 2),
       animation(new QPropertyAnimation(this, "circle_position", this))
 {
-    KitButtonAccessible::install();
     setFixedSize(width, height);
     fit_texts();
     setCursor(Qt::PointingHandCursor);
@@ -34,6 +33,7 @@ PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& 
     // Queued so that a state set in code before the first show still slides once the loop runs.
     connect(this, &QCheckBox::stateChanged, this, &PyToggle::start_transition,
             Qt::QueuedConnection);
+    KitButtonAccessible::adopt(this);
 }
 
 void PyToggle::setTextActive(const QString& text)

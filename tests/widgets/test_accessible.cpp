@@ -1,5 +1,6 @@
 // The kit's buttons as assistive technology and GUI drivers see them through Qt's accessibility
 // interface: their actions do exactly what a click does, and their box is the whole control.
+#include "KitAccessible.h"
 #include "KitTestSupport.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
@@ -8,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -206,6 +208,22 @@ TEST(KitAccessibleGroup, TheActionOfAGroupButtonReportsItsId)
         QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(buttons[2]->isChecked());
     EXPECT_EQ(ids.count(), 2);
+}
+
+// With a screen reader listening, Qt makes its own view of a check box while the base class is
+// built, and would keep it: the kit's replaces it.
+TEST(KitAccessibleAdoption, AViewQtMadeBeforeTheKitsIsReplaced)
+{
+    PyToggle toggle(70, 35, QColor("#F0EFFF"), QColor("#FFF"), QColor("#1A69B3"));
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&toggle)));
+    auto* qts = new QAccessibleWidget(&toggle, QAccessible::CheckBox);
+    QAccessible::registerAccessibleInterface(qts);
+    ASSERT_EQ(QAccessible::queryAccessibleInterface(&toggle), qts);
+
+    KitButtonAccessible::adopt(&toggle);
+    EXPECT_NE(dynamic_cast<KitButtonAccessible*>(QAccessible::queryAccessibleInterface(&toggle)), nullptr);
+    KitButtonAccessible::adopt(&toggle);
+    EXPECT_NE(dynamic_cast<KitButtonAccessible*>(QAccessible::queryAccessibleInterface(&toggle)), nullptr);
 }
 
 }  // namespace
