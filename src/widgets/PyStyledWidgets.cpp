@@ -166,4 +166,23 @@ PySlider::PySlider(QWidget* parent, int margin, int groove_size, int groove_radi
     // bound on both sides fits either orientation, which the caller picks later.
     const int thickness = std::max(groove_size, handle_size + 2 * handle_margin) + 2 * margin;
     setMinimumSize(thickness, thickness);
+    // Ten steps on Page Up and Down, whatever the range.
+    setPageStep(10);
+
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { emit positionChosen(value()); });
+    // A step (key, or a click beside the handle) announces its new position before the value
+    // follows it; the value is taken here so that positionChosen comes after valueChanged.
+    // Drags and the wheel move by SliderMove and are left out.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == SliderNoAction || action == SliderMove || sliderPosition() == value())
+            return;
+        setValue(sliderPosition());
+        emit positionChosen(value());
+    });
+}
+
+void PySlider::choose(int value)
+{
+    setValue(value);
+    emit positionChosen(this->value());
 }

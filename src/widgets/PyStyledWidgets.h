@@ -57,4 +57,13 @@ public:
                       const QString& handle_color = QStringLiteral("#1A69B3"),
                       const QString& handle_color_hover = QStringLiteral("#74AAFF"),
                       const QString& handle_color_pressed = QStringLiteral("#fff"));
+
+    // Moves the slider to `value` as the user's own choice: valueChanged, then positionChosen.
+    void choose(int value);
+
+signals:
+    // The user has settled on a position: let go of the handle, stepped with a key (one step on
+    // an arrow, ten on Page Up or Down), clicked beside the handle, or typed a value. Not raised
+    // while the handle is dragged or the wheel turns, nor when the position is set in code.
+    void positionChosen(int value);
 };

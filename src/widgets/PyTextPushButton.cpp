@@ -1,5 +1,7 @@
 #include "PyTextPushButton.h"
 
+#include "KitAccessible.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -23,6 +25,7 @@ PyTextPushButton::PyTextPushButton(const QString& text, int width, int height,
     animation->setDuration(150);
     animation->setEasingCurve(animation_curve);
     connect(this, &QPushButton::clicked, this, &PyTextPushButton::start_transition);
+    KitButtonAccessible::adopt(this);
 }
 
 void PyTextPushButton::setColor(const QColor& color)

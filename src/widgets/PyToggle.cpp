@@ -1,5 +1,7 @@
 #include "PyToggle.h"
 
+#include "KitAccessible.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,6 +33,7 @@ PyToggle::PyToggle(int width, int height, const QColor& bg_color, const QColor& 
     // Queued so that a state set in code before the first show still slides once the loop runs.
     connect(this, &QCheckBox::stateChanged, this, &PyToggle::start_transition,
             Qt::QueuedConnection);
+    KitButtonAccessible::adopt(this);
 }
 
 void PyToggle::setTextActive(const QString& text)

@@ -12,6 +12,7 @@ void MainWindow::build_about()
 {
     About_Dialog = new AboutDialog(this);
     AboutShortcut = new QShortcut(QKeySequence::HelpContents, this);
+    AboutShortcut->setWhatsThis(QStringLiteral("This About box"));
     connect(AboutShortcut, &QShortcut::activated, this, &MainWindow::show_about);
     new ClickToOpen(FLZ_Logo, [this] { show_about(); });
     FLZ_Logo->setToolTip(QStringLiteral("About the FLZ7XX console (F1)"));

@@ -75,6 +75,14 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     FontLicenceLabel = paragraph(fonts);
     FontLicenceLabel->setObjectName(QStringLiteral("AboutFontLicence"));
 
+    ShortcutsLabel = new QLabel;
+    ShortcutsLabel->setObjectName(QStringLiteral("AboutShortcuts"));
+    ShortcutsLabel->setTextFormat(Qt::RichText);
+    ShortcutsLabel->setFixedWidth(500);
+    QFont keys_font(kKitFontFamily);
+    keys_font.setPixelSize(14);
+    ShortcutsLabel->setFont(keys_font);
+
     ButtonBox = new QDialogButtonBox(QDialogButtonBox::Close);
     ButtonBox->setObjectName(QStringLiteral("AboutButtons"));
     AboutQtButton = ButtonBox->addButton(QStringLiteral("About Qt"), QDialogButtonBox::HelpRole);
@@ -99,9 +107,20 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(LicenceLabel);
     layout->addWidget(FontLicenceLabel);
+    layout->addWidget(ShortcutsLabel);
     layout->addWidget(ButtonBox);
     // As tall as the wrapped paragraphs need at this width, no taller.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutDialog::set_shortcuts(const QList<QPair<QString, QString>>& keys)
+{
+    QString rows;
+    for (const auto& [key, what] : keys) {
+        rows += QStringLiteral("<tr><td style=\"padding-right: 16px; color: #1A69B3\">%1</td><td>%2</td></tr>")
+                    .arg(key.toHtmlEscaped(), what.toHtmlEscaped());
+    }
+    ShortcutsLabel->setText(QStringLiteral("<p style=\"margin-bottom: 4px\">Keyboard</p><table>%1</table>").arg(rows));
 }
 
 ClickToOpen::ClickToOpen(QWidget* target, std::function<void()> action)

@@ -3,7 +3,9 @@
 // of the console and of its fonts.
 
 #include <QDialog>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -22,12 +24,16 @@ class AboutDialog : public QDialog
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
+    void set_shortcuts(const QList<QPair<QString, QString>>& keys);
+
     QLabel* IconLabel = nullptr;
     PyLabel* TitleLabel = nullptr;
     PyLabel* VersionLabel = nullptr;
     PyLabel* QtVersionLabel = nullptr;
     QLabel* LicenceLabel = nullptr;
     QLabel* FontLicenceLabel = nullptr;
+    // The keyboard's shortcuts, one row each: keys, then what they do.
+    QLabel* ShortcutsLabel = nullptr;
     QPushButton* AboutQtButton = nullptr;
     QDialogButtonBox* ButtonBox = nullptr;
 };

@@ -147,13 +147,12 @@ inline Connector valueChanged(PySlider* MW::*slider, void (MW::*handler)(int))
     };
 }
 
-// Called with the slider's position when the user lets go of its handle.
+// Called with the slider's position when the user settles on one: lets go of the handle, steps
+// it with a key, or types a value; not while the handle is dragged.
 inline Connector released(PySlider* MW::*slider, void (MW::*handler)(int))
 {
     return [slider, handler](MW& w) {
-        PySlider* s = w.*slider;
-        return QObject::connect(
-            s, &QSlider::sliderReleased, &w, [&w, s, handler] { (w.*handler)(s->value()); }, Qt::DirectConnection);
+        return QObject::connect(w.*slider, &PySlider::positionChosen, &w, handler, Qt::DirectConnection);
     };
 }
 

@@ -38,7 +38,7 @@ const ChipConfiguration& MainWindow::flz710_configuration()
             hidden(&MW::DCLabel), hidden(&MW::OutputControlRightWidget), shown(&MW::OutputControlRight710Widget),
             uncheck(&MW::LED1_Toggle),
             caption(&MW::Gpio_Label, "Torch:"),
-            position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600"),
+            position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600ms"),
             hidden(&MW::Single_Dual_Toggle), hidden(&MW::LED2_Label), hidden(&MW::LED2_Toggle),
         },
         {

@@ -67,7 +67,7 @@ const ChipConfiguration& MainWindow::flz715_configuration()
             disable(&MW::LED2_Toggle), uncheck(&MW::LED2_Toggle),
             uncheck(&MW::StrobeToggle), uncheck(&MW::TxMask1Toggle),
             disable(&MW::TxMask2Toggle), uncheck(&MW::TxMask2Toggle),
-            position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600"),
+            position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600ms"),
         },
         {
             activated(&MW::OutputModeCbox, &MW::set_output_mode),

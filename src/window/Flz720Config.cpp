@@ -37,7 +37,7 @@ const ChipConfiguration& MainWindow::flz720_configuration()
             fill(&MW::VBATValueCbox, &MW::FLZ720_VBAT_Curr_SetList, 40),
             shown(&MW::DCLabel), shown(&MW::OutputControlRightWidget), hidden(&MW::OutputControlRight710Widget),
             uncheck(&MW::LED1_Toggle),
-            position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600"),
+            position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600ms"),
             caption(&MW::Gpio_Label, "GPIO:"),
             range(&MW::PwmStrobeFreqSlider, 31, 255, 31), range(&MW::PwmGpioFreqSlider, 31, 255, 31),
             range(&MW::PwmStrobeDutyCycleSlider, 1, 99, 1), range(&MW::PwmGpioDutyCycleSlider, 1, 99, 1),

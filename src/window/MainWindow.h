@@ -12,6 +12,7 @@
 //   Registers.cpp         the Registers page's place in the window, its restore bar, Save log
 //   RegistersPage.cpp     the Registers page itself (table, Read all, snapshots, trace)
 //   Timeline.cpp          the timeline's window, and what the window records in it
+//   Keyboard.cpp          the focus ring, Tab order, typed slider values, the shortcuts
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -21,6 +22,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
@@ -56,6 +58,7 @@ class System_Mod;
 class PortDialog;
 class TimelineModel;
 class TimelineWindow;
+class ValueEntry;
 
 Q_DECLARE_METATYPE(FP_Record)
 
@@ -375,6 +378,19 @@ public:
     void timeline_sw_flash(int ms);
     void timeline_faults_cleared(bool new_connection);
 
+    // ---- Keyboard (Keyboard.cpp): the focus ring, Tab order, typed slider values, shortcuts ----
+    QShortcut* QuitShortcut = nullptr;
+    QShortcut* SaveShortcut = nullptr;
+    QShortcut* LoadShortcut = nullptr;
+    // One per slider whose value label takes a typed value.
+    QList<ValueEntry*> Value_Entries;
+    void build_keyboard();
+    // The keys that close the timeline's window.
+    static QList<QKeySequence> timeline_close_keys();
+    void ask_to_exit();
+    void save_snapshot_from_keyboard();
+    void load_snapshot_from_keyboard();
+
     // Shared by every slider handler of the FLZ710 and FLZ720: the shown text and the field
     // change only when the list entry under the new position differs from what the label shows.
     // Returns true when the register must be written.
@@ -517,6 +533,9 @@ private:
     void fit_to_body();
     // Gives every control the caption of its row or column as its accessible name.
     void update_accessible_names();
+    // Tab visits the controls as they read: the header, the switch bar, the page, the LED-enable
+    // frame, the fault frame and the logs frame, each from its top left.
+    void order_tab_stops();
 
     // The software-strobe flash: the flash timer's text picks the interval.
     void start_flash_timer(const QStringList& chip_flash_timer_list);

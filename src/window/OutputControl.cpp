@@ -14,11 +14,19 @@ constexpr int kOff = 2;
 
 // The board takes the duty cycle as a byte.
 int dutyCode(int percent) { return percent * 255 / 100; }
+
+// "250ms" is 250.
+int shownMilliseconds(QString text)
+{
+    if (text.endsWith(QLatin1String("ms")))
+        text.chop(2);
+    return text.toInt();
+}
 }  // namespace
 
 void MainWindow::set_strobe_duration(int position)
 {
-    StrobeDurationValue->setText(QString::number(position));
+    StrobeDurationValue->setText(QString::number(position) + QStringLiteral("ms"));
 }
 
 void MainWindow::set_strobe_en(bool state)
@@ -32,7 +40,7 @@ void MainWindow::set_strobe_en(bool state)
     Registers->STROBE = kOn;
     // In the FLZ720's Independent Trigger modes the chip times the flash; the strobe stays on.
     if (!FLZ720ITTEButton->isChecked() && !FLZ720ITTDButton->isChecked())
-        strobe_timer->start(StrobeDurationValue->text().toInt());
+        strobe_timer->start(shownMilliseconds(StrobeDurationValue->text()));
     Registers->load_CMD_STROBE();
 }
 

@@ -369,7 +369,7 @@ void MainWindow::build_output_control_page()
     StrobeToggle = toggle("StrobeToggle", 70, 35);
     StrobeDurationLabel = caption("StrobeDurationLabel", QStringLiteral("Strobe \nDuration (ms):"));
     StrobeDurationSlider = slider("StrobeDurationSlider", Qt::Horizontal, 1, 1600);
-    StrobeDurationValue = value("StrobeDurationValue", QStringLiteral("0"));
+    StrobeDurationValue = value("StrobeDurationValue", QStringLiteral("0ms"));
     Gpio_Label = caption("Gpio_Label", QStringLiteral("GPIO:"));
     Gpio1Toggle = toggle("Gpio1Toggle", 70, 35);
     left_grid->addWidget(DCLabel, 0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);

@@ -103,6 +103,7 @@ void MainWindow::build_timeline()
     LogsButtonRow->insertWidget(0, TimelineBtn);
     connect(TimelineBtn, &QAbstractButton::clicked, this, &MainWindow::show_timeline);
     TimelineShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    TimelineShortcut->setWhatsThis(QStringLiteral("Open the timeline"));
     connect(TimelineShortcut, &QShortcut::activated, this, &MainWindow::show_timeline);
 
     connect(Registers, &RegisterClass::registerWritten, this, [this](int command, int value, bool sent) {
@@ -155,6 +156,8 @@ void MainWindow::show_timeline()
     if (!Timeline_Window) {
         Timeline_Window = new TimelineWindow(*Timeline_Model, this);
         Timeline_Window->setWindowIcon(windowIcon());
+        for (const QKeySequence& keys : timeline_close_keys())
+            connect(new QShortcut(keys, Timeline_Window), &QShortcut::activated, Timeline_Window, &QWidget::close);
     }
     Timeline_Window->show();
     Timeline_Window->raise();

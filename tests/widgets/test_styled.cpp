@@ -11,7 +11,9 @@
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 using namespace kit_test;
@@ -135,6 +137,53 @@ TEST(StyledWidgets, SliderShowsItsWholeTrackWithTheHandleInsetInIt)
         EXPECT_NEAR(handle_middle, middle, 20);
         EXPECT_NEAR(run_of(image, handle, handle_middle, across), 16, 2);
         EXPECT_GE(run_of(image, track, handle_middle, across), 2) << "the handle fills the track";
+    }
+}
+
+// What the window's release-driven handlers hear: a position the user settled on, after the
+// value has followed it; nothing while the handle is dragged, for the wheel or for code.
+TEST(StyledWidgets, SliderAnnouncesAPositionChosenByReleaseKeyOrTyping)
+{
+    PySlider slider;
+    slider.setOrientation(Qt::Horizontal);
+    slider.setRange(31, 255);
+    slider.setValue(31);
+    QStringList heard;
+    QObject::connect(&slider, &QSlider::valueChanged, [&](int v) { heard << QStringLiteral("value %1").arg(v); });
+    QObject::connect(&slider, &PySlider::positionChosen, [&](int v) {
+        heard << QStringLiteral("chosen %1 at %2").arg(v).arg(slider.value());
+    });
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList expected;
+    } cases[] = {
+        {"arrow", [&] { QTest::keyClick(&slider, Qt::Key_Right); }, {"value 32", "chosen 32 at 32"}},
+        {"page", [&] { QTest::keyClick(&slider, Qt::Key_PageUp); }, {"value 42", "chosen 42 at 42"}},
+        {"page down", [&] { QTest::keyClick(&slider, Qt::Key_PageDown); }, {"value 32", "chosen 32 at 32"}},
+        {"end of the range", [&] { QTest::keyClick(&slider, Qt::Key_End); }, {"value 255", "chosen 255 at 255"}},
+        {"past the end", [&] { QTest::keyClick(&slider, Qt::Key_Right); }, {}},
+        {"drag and release",
+         [&] {
+             slider.setSliderDown(true);
+             slider.setSliderPosition(100);
+             slider.setSliderPosition(120);
+             slider.setSliderDown(false);
+         },
+         {"value 100", "value 120", "chosen 120 at 120"}},
+        {"in code", [&] { slider.setValue(60); }, {"value 60"}},
+        {"typed", [&] { slider.choose(70); }, {"value 70", "chosen 70 at 70"}},
+        {"wheel", [&] {
+             QWheelEvent wheel(QPointF(5, 5), slider.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(&slider, &wheel);
+         }, {"value 73"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        c.act();
+        EXPECT_EQ(heard.join(", ").toStdString(), c.expected.join(", ").toStdString());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "SimProcess.h"
 #include "System_Mod.h"
 #include "WindowTestSupport.h"
+#include "ChipWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,61 +27,7 @@ using namespace window_test;
 
 namespace {
 
-struct Step {
-    const char* what;
-    std::function<void(MainWindow&)> act;
-    std::vector<WireFrame> frames;  // the board receives exactly these, in this order
-};
-
-WireFrame write(int cmd, int value) { return {cmd, 2, 2, value}; }
-WireFrame read(int cmd) { return {cmd, 2, 1, 0}; }
-WireFrame line(int cmd, int level) { return {cmd, 2, 2, level}; }
-WireFrame pwm(int cmd, int d0, int d1) { return {cmd, 2, d0, d1}; }
-
-
-class WindowChips : public WindowTest {
-protected:
-    void connect(const QString& chip, const QString& label, const QStringList& more = {})
-    {
-        sim_ = std::make_unique<SimProcess>(QStringList{"--chip", chip} + more);
-        ASSERT_TRUE(sim_->started());
-        ASSERT_TRUE(connectAndIdentify(w(), sim_->port(), label));
-        // Identification configured the pages and wrote nothing: the device-ID read is all.
-        EXPECT_EQ(framesOf([](MainWindow&) {}), (std::vector<WireFrame>{})) << "after identification";
-        EXPECT_EQ(userFrames(*sim_).front(), read(5));
-    }
-
-    std::vector<WireFrame> framesOf(const std::function<void(MainWindow&)>& act)
-    {
-        return framesSentBy(w(), *sim_, [&] { act(w()); });
-    }
-
-    void run(const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps) {
-            SCOPED_TRACE(step.what);
-            const std::vector<WireFrame> frames = framesOf(step.act);
-            EXPECT_EQ(frames, step.frames) << "received " << describe(frames);
-        }
-    }
-
-    std::unique_ptr<SimProcess> sim_;
-};
-
-// Shorthands for a user's operations on a member control.
-template <class W>
-std::function<void(MainWindow&)> clickOn(W* MainWindow::*control)
-{
-    return [control](MainWindow& m) { click(m.*control); };
-}
-std::function<void(MainWindow&)> chooseIn(PyCombobox* MainWindow::*list, int index)
-{
-    return [list, index](MainWindow& m) { choose(m.*list, index); };
-}
-std::function<void(MainWindow&)> dragTo(PySlider* MainWindow::*slider, int value)
-{
-    return [slider, value](MainWindow& m) { drag(m.*slider, value); };
-}
+class WindowChips : public ChipWindowTest {};
 
 TEST_F(WindowChips, Flz710EveryControlWritesItsRegister)
 {
@@ -132,7 +79,7 @@ TEST_F(WindowChips, Flz710EveryControlWritesItsRegister)
         {"Torch line off", clickOn(&MW::Gpio1Toggle), {line(90, 2)}},
         {"TxMask2 line off", clickOn(&MW::TxMask2Toggle), {line(86, 2)}},
     });
-    EXPECT_EQ(w().StrobeDurationValue->text(), "800");
+    EXPECT_EQ(w().StrobeDurationValue->text(), "800ms");
     EXPECT_EQ(w().FlashValue->text(), "1050mA");
     EXPECT_EQ(w().TX2_LED->toolTip(), "ILED");
     run({{"GPIO2 TxMask2", chooseIn(&MainWindow::Gpio2CBox, 2), {write(19, 0xA8)}}});
@@ -263,10 +210,15 @@ TEST_F(WindowChips, Flz720PwmHasOneEnableForBothLines)
         {"strobe duty released at 10", dragTo(&MW::PwmStrobeDutyCycleSlider, 10), {pwm(69, 100, 25)}},
     });
     EXPECT_EQ(w().PwmGpioFreqValue->text(), "200Hz");
-    // A slider moved without a release (keyboard) reaches the chip at the next release only.
+    // A slider moved in code (a value shown from the chip) writes nothing and keeps its label;
+    // the position reaches the chip at the next release or key step.
     const auto silent = framesOf([](MainWindow& m) { m.PwmStrobeFreqSlider->setValue(150); });
     EXPECT_TRUE(silent.empty()) << describe(silent);
     EXPECT_EQ(w().PwmStrobeFreqValue->text(), "100Hz");
+    // A key step is the user's choice, as a release is: one settings frame with the new position.
+    run({{"strobe frequency stepped up by a key", [](MainWindow& m) { QTest::keyClick(m.PwmStrobeFreqSlider, Qt::Key_Right); },
+          {pwm(69, 151, 25)}}});
+    EXPECT_EQ(w().PwmStrobeFreqValue->text(), "151Hz");
 }
 
 TEST_F(WindowChips, StrobePulseEndsAfterItsDurationOrAtOnceWhenUnchecked)

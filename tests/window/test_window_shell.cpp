@@ -105,7 +105,7 @@ TEST_F(WindowShell, ControlsStandAsBuiltUntilAChipIsIdentified)
     EXPECT_EQ(w().StrobeDurationSlider->minimum(), 1);
     EXPECT_EQ(w().StrobeDurationSlider->maximum(), 1600);
     EXPECT_EQ(w().StrobeDurationSlider->value(), 1);
-    EXPECT_EQ(w().StrobeDurationValue->text(), "0");
+    EXPECT_EQ(w().StrobeDurationValue->text(), "0ms");
     EXPECT_EQ(w().PwmStrobeFreqSlider->maximum(), 99);
     EXPECT_EQ(w().FlashTimerValue->text(), "0ms");
     EXPECT_EQ(w().LED1FlashValue->text(), "0mA");

@@ -6,7 +6,8 @@
 // and over three minutes of a real FLZ710 run. Run under a display (tools/window-shots/screenshots.sh
 // uses Xvfb).
 //
-//   window-shots OUTPUT_DIR SIMULATOR_PATH
+//   window-shots OUTPUT_DIR SIMULATOR_PATH [focus-ring | about]
+// With a picture's name it makes that one picture only.
 
 #include "AboutDialog.h"
 #include "MainWindow.h"
@@ -342,6 +343,27 @@ bool timelineFlz710(MainWindow& w, const QString& simulator, const QDir& folder)
     return ok;
 }
 
+// Tab walked from the Connect button to the checked "Strobe Mode:" switch on an FLZ720's first
+// page: the ring around the focused control.
+bool focusRingShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"));
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ720 Connected")))
+        return false;
+    showPage(w, 0);
+    w.activateWindow();
+    waitFor([&] { return QApplication::activeWindow() == &w; });
+    w.ConnectButton->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != w.StrobeModeToggle; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    const bool ok = QApplication::focusWidget() == w.StrobeModeToggle &&
+                    save(registersPage(w), folder, QStringLiteral("focus-ring.png"));
+    w.ConnectButton->setFocus(Qt::OtherFocusReason);
+    disconnect(w);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -349,7 +371,7 @@ int main(int argc, char** argv)
     prefer_plain_event_loop();
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window-shots OUTPUT_DIR SIMULATOR_PATH\n");
+        std::fprintf(stderr, "usage: window-shots OUTPUT_DIR SIMULATOR_PATH [focus-ring | about]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -362,12 +384,21 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
     settle();
+    const QLatin1String only(argc > 3 ? argv[3] : "");
+    if (only == QLatin1String("focus-ring"))
+        return focusRingShot(w, simulator, folder) ? 0 : 1;
+    const auto aboutShot = [&] {
+        w.show_about();
+        bool shown = waitFor([&] { return w.About_Dialog->isVisible(); });
+        settle();
+        shown &= save(w.About_Dialog->grab().toImage(), folder, QStringLiteral("about.png"));
+        w.About_Dialog->reject();
+        return shown;
+    };
+    if (only == QLatin1String("about"))
+        return aboutShot() ? 0 : 1;
     bool ok = save(w.grab().toImage(), folder, QStringLiteral("window-start.png"));
-    w.show_about();
-    ok &= waitFor([&] { return w.About_Dialog->isVisible(); });
-    settle();
-    ok &= save(w.About_Dialog->grab().toImage(), folder, QStringLiteral("about.png"));
-    w.About_Dialog->reject();
+    ok &= aboutShot();
     for (int page = 1; page < 6; ++page) {
         ok &= showPage(w, page);
         settle();
@@ -452,6 +483,7 @@ int main(int argc, char** argv)
         showPage(w, 0);
         disconnect(w);
     }
+    ok &= focusRingShot(w, simulator, folder);
     ok &= portDialogShot(w, simulator, folder);
     ok &= screenSizeShots(w, simulator, folder);
     if (!timelineFlz720(w, simulator, folder) || !timelineFlz710(w, simulator, folder)) {
