@@ -512,9 +512,11 @@ private:
     void track_page_controls();
     // One build step: the reconfiguration, then the names and the layout that follow from it.
     void apply_chip(const ChipConfiguration& chip);
-    // Sizes the window to its body's natural size, bounded by the screen's free area; once shown
-    // it only grows (a chip whose pages are larger), never shrinks.
+    // Sizes the window to its body's natural size (plus what the user added to the size it was
+    // last given), bounded by the screen's free area; shown, it stays on the screen.
     void fit_to_body();
+    // Moves the window as far as it must for its frame to lie inside `area`.
+    void keep_on_screen(const QRect& area);
     // Gives every control the caption of its row or column as its accessible name.
     void update_accessible_names();
 
@@ -539,6 +541,6 @@ private:
     void report_unknown_device_id(int devid);
 
     std::unique_ptr<PollingWorkers> workers;
-    // The body's natural size when the window was last fitted to it.
-    QSize fitted_body;
+    // The window's size as the last fit left it.
+    QSize fitted_size;
 };

@@ -11,6 +11,7 @@
 #include "PyToggle.h"
 #include "RegisterClass.h"
 #include "ShellWidgets.h"
+#include "StartUp.h"
 #include "PtyPair.h"
 #include "SimProcess.h"
 #include "System_Mod.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -415,6 +417,39 @@ TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
         EXPECT_TRUE(idle());
         EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
         EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    }
+}
+
+// On a laptop's 1366 x 768 screen, the window centred as at start-up: an FLZ720 connected after
+// an FLZ710 grows the window within the screen, moving it where it must, and an FLZ710 again
+// shrinks it back.
+TEST_F(WindowConnection, OnALaptopScreenTheWindowStaysOnTheScreenWhicheverChipConnects)
+{
+    if (!runsOnScreen({1366, 768}))
+        return;
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    w().hide();
+    centre_and_show(w());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QRect screen = w().screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1366, 768));
+    QSize flz710;
+    for (const char* chip : {"710", "720", "710"}) {
+        SCOPED_TRACE(chip);
+        SimProcess sim({"--chip", chip});
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), QStringLiteral("FLZ%1 Connected").arg(QLatin1String(chip))));
+        QTest::qWait(0);
+        const QRect frame = w().frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                            << "x" << frame.height();
+        if (!flz710.isValid())
+            flz710 = w().size();
+        else if (QLatin1String(chip) == QLatin1String("710"))
+            EXPECT_EQ(w().size(), flz710);
+        else
+            EXPECT_GT(w().width(), flz710.width());
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
     }
 }
 
