@@ -534,6 +534,9 @@ private:
     void stop_workers();
     // A new connection starts with no latched fault and every lamp off.
     void forget_faults();
+    // Opens `port` (SYS_MOD_Open) while the window keeps handling events, the port dialog saying
+    // that it connects; returns what the open returned.
+    bool open_port_responsively(const QString& port);
     // Why a connection did not come about, in the log view.
     void log_line(const QString& level, const QString& text);
     void report_failed_open(const QString& port);

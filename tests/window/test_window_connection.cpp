@@ -5,6 +5,7 @@
 #include "LogBox.h"
 #include "MainWindow.h"
 #include "PortDialog.h"
+#include "PortOpenError.h"
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -36,6 +38,7 @@
 #include <QTest>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -357,6 +360,116 @@ TEST_F(WindowConnection, ThePortListSaysWhatEachPortIs)
     list->lineEdit()->setText(QStringLiteral("/dev/ttyUSB9"));
     EXPECT_TRUE(w().UartDialog->PortDescriptionLabel->text().isEmpty());
     QTest::keyClick(w().UartDialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+}
+
+// Cancel, before Confirm or while the chosen port settles, leaves the window idle: no frame
+// reaches the board and the port is closed. While the port settles the line under the buttons
+// says which port it connects to, with a busy indicator.
+TEST_F(WindowConnection, CancelOpensNothing)
+{
+    SimProcess sim({"--chip", "710"});
+    ASSERT_TRUE(sim.started());
+    PortDialog& dialog = *w().UartDialog;
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+    EXPECT_EQ(dialog.CancelButton->text(), "Cancel");
+    EXPECT_FALSE(dialog.ConnectingRow->isVisible());
+    dialog.SerialPortCBox->lineEdit()->setText(sim.port());
+    click(dialog.CancelButton);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+    dialog.SerialPortCBox->lineEdit()->setText(sim.port());
+    // Confirm returns once the open has ended: what the dialog shows meanwhile is looked at, and
+    // Cancel clicked, from a timer, as the user's eyes and hand would.
+    struct {
+        QString label;
+        bool busy = false;
+        bool confirm_enabled = true;
+        QImage first;
+        bool turned = false;
+    } seen;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!dialog.ConnectingRow->isVisible() || seen.turned)
+            return;
+        seen.label = dialog.ConnectingLabel->text();
+        seen.busy = dialog.BusyIndicator->isVisible();
+        seen.confirm_enabled = dialog.AcceptButton->isEnabled();
+        // The window goes on handling events meanwhile: the indicator turns.
+        const QImage now = dialog.BusyIndicator->grab().toImage();
+        if (seen.first.isNull()) {
+            seen.first = now;
+        } else if (now != seen.first) {
+            seen.turned = true;
+            click(dialog.CancelButton);
+        }
+    });
+    user.start();
+    click(dialog.AcceptButton);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    user.stop();
+    EXPECT_EQ(seen.label, "Connecting to " + sim.port() + "…");
+    EXPECT_TRUE(seen.busy);
+    EXPECT_FALSE(seen.confirm_enabled);
+    EXPECT_TRUE(seen.turned);
+    EXPECT_FALSE(dialog.ConnectingRow->isVisible());
+    EXPECT_FALSE(w().isDeviceConnected);
+    EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    EXPECT_EQ(w().polling_workers_running(), 0);
+    // Nothing was sent, nor will be.
+    QTest::qWait(1500);
+    EXPECT_TRUE(received(sim).empty()) << describe(received(sim));
+    EXPECT_TRUE(idle());
+}
+
+// A port that another program holds is marked in the list with that program's name and PID,
+// beside what the port is.
+TEST_F(WindowConnection, APortAnotherProgramHoldsIsMarkedWithThatProgram)
+{
+    SimProcess sim({"--chip", "720"});
+    ASSERT_TRUE(sim.started());
+    if (!portLockFile(sim.port()))
+        GTEST_SKIP() << "no lock folder this user may write: ports are held without lock files here";
+    QProcess holder;
+    holder.start(QStringLiteral(FLZ_BIN_DIR "/flz7xx-ctl"),
+                 {QStringLiteral("--port"), sim.port(), QStringLiteral("--settle-ms"), QStringLiteral("0"),
+                  QStringLiteral("watch"), QStringLiteral("--interval"), QStringLiteral("1")});
+    ASSERT_TRUE(holder.waitForStarted());
+    const QString marked = QStringLiteral("in use by flz7xx-ctl (PID %1)").arg(holder.processId());
+    PortDialog& dialog = *w().UartDialog;
+    // The holder has the port once its lock file is there; the list is read when Connect opens it.
+    ASSERT_TRUE(waitFor([&] { return portLockOwner(sim.port()).has_value(); }));
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.SerialPortCBox->findText(sim.port()) >= 0; }));
+    const int row = dialog.SerialPortCBox->findText(sim.port());
+    EXPECT_EQ(dialog.SerialPortCBox->itemData(row, PortDialog::HolderRole).toString(), marked);
+    EXPECT_TRUE(dialog.SerialPortCBox->itemData(row, PortDialog::DescriptionRole).toString().startsWith("simulated FLZ720"));
+    EXPECT_TRUE(dialog.SerialPortCBox->itemData(row, Qt::ToolTipRole).toString().endsWith(marked));
+    choose(dialog.SerialPortCBox, row);
+    EXPECT_EQ(dialog.PortHolderLabel->text(), marked);
+    EXPECT_TRUE(dialog.PortHolderLabel->isVisible());
+    // The list opens wide enough for the mark too.
+    QStyleOptionViewItem option;
+    option.initFrom(dialog.SerialPortCBox->view());
+    const QString description = dialog.SerialPortCBox->itemData(row, PortDialog::DescriptionRole).toString();
+    EXPECT_GT(dialog.SerialPortCBox->itemDelegate()->sizeHint(option, dialog.SerialPortCBox->model()->index(row, 0)).width(),
+              QFontMetrics(option.font).horizontalAdvance(description + marked));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    holder.terminate();
+    ASSERT_TRUE(holder.waitForFinished());
+    // Once it has let go, the port is no longer marked.
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.SerialPortCBox->findText(sim.port()) >= 0; }));
+    EXPECT_TRUE(dialog.SerialPortCBox->itemData(dialog.SerialPortCBox->findText(sim.port()), PortDialog::HolderRole)
+                    .toString()
+                    .isEmpty());
+    EXPECT_FALSE(dialog.PortHolderLabel->isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return idle(); }));
 }
 
