@@ -9,10 +9,12 @@
 #include "RegisterCatalog.h"
 #include "RegisterClass.h"
 #include "RegisterNames.h"
+#include "ShellWidgets.h"
 #include "TimelineModel.h"
 #include "TimelineWindow.h"
 
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 
 #include <vector>
@@ -155,6 +157,10 @@ void MainWindow::show_timeline()
     if (!Timeline_Window) {
         Timeline_Window = new TimelineWindow(*Timeline_Model, this);
         Timeline_Window->setWindowIcon(windowIcon());
+        // Its own size as far as the screen's free area allows, a title bar included.
+        if (const QScreen* where = screen())
+            Timeline_Window->resize(Timeline_Window->size().boundedTo(where->availableGeometry().size() -
+                                                                      QSize(0, kTitleBarAllowance)));
     }
     Timeline_Window->show();
     Timeline_Window->raise();
