@@ -51,6 +51,8 @@ public:
             QRect rest = option.rect;
             rest.setLeft(left);
             painter->save();
+            // In the font the entry's width was measured in (sizeHint).
+            painter->setFont(option.font);
             painter->setPen(selected ? option.palette.highlightedText().color() : part.color);
             painter->drawText(rest, Qt::AlignVCenter | Qt::AlignLeft, text);
             painter->restore();
@@ -224,6 +226,10 @@ void PortDialog::setPorts(const QStringList& ports, const QMap<QString, QString>
                                     Qt::ToolTipRole);
         QStyleOptionViewItem option;
         option.initFrom(SerialPortCBox->view());
+        // Measured in the font the entries are drawn in: the list's own, from its style sheet,
+        // which the pop-up takes only when it first opens.
+        SerialPortCBox->ensurePolished();
+        option.font = SerialPortCBox->font();
         widest = std::max(widest, SerialPortCBox->itemDelegate()
                                       ->sizeHint(option, SerialPortCBox->model()->index(row, 0))
                                       .width());
