@@ -14,6 +14,8 @@
 #include "RegistersPage.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMessageBox>
 
@@ -122,7 +124,8 @@ bool MainWindow::open_port_responsively(const QString& port)
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        // Posted: the loop ends once this thread is done with everything the window reads.
+        QCoreApplication::postEvent(&waiting, new QEvent(QEvent::Quit));
     });
     waiting.exec();
     opening.join();
