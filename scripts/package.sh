@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the plain build:
 #   scripts/package.sh [build-dir]     -> build/flz7xx-console_<version>_<arch>.deb
-# Install it with: sudo apt install ./build/flz7xx-console_*.deb
+# Install it with: apt install ./build/flz7xx-console_*.deb   (through sudo when not root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"

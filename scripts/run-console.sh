@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and starts the console together with a simulated board, so it works without
-# hardware:
+# hardware (it builds the console, the simulator and flz7xx-ctl; scripts/test.sh builds the rest):
 #   scripts/run-console.sh                 the console with a simulated FLZ710
 #   scripts/run-console.sh --chip 720      ... with a simulated FLZ720 (710, 715 or 720)
 #   scripts/run-console.sh --no-sim        the console alone, for a real board on USB
@@ -23,7 +23,9 @@ done
 case "$chip" in 710|715|720) ;; *) echo "--chip takes 710, 715 or 720, not '$chip'" >&2; exit 2 ;; esac
 
 scripts/install.sh
-scripts/build.sh build
+# What this run starts, and the tool that paints the artwork: the tests and benchmarks are the
+# test command's to build.
+scripts/build.sh build --target flz7xx-gui --target flz7xx-board-sim --target flz7xx-ctl --target gui-images
 
 sim_pid=""
 cleanup() { if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi; }

@@ -89,9 +89,11 @@ QString program_of(qint64 pid)
     return QString();
 }
 
+}  // namespace
+
 // Lock files hold the owner's PID on their first line (padded in the UUCP style, or followed by
 // the program and host name in Qt's).
-std::optional<PortLockOwner> lock_owner(const QString& port)
+std::optional<PortLockOwner> portLockOwner(const QString& port)
 {
     const std::optional<QString> path = portLockFile(port);
     if (!path || !QFileInfo::exists(*path))
@@ -118,7 +120,12 @@ std::optional<PortLockOwner> lock_owner(const QString& port)
     return owner;
 }
 
-}  // namespace
+QString describePortHolder(const PortLockOwner& owner)
+{
+    const QString program = owner.program.isEmpty() ? QStringLiteral("another program") : owner.program;
+    return owner.pid ? QStringLiteral("in use by %1 (PID %2)").arg(program).arg(owner.pid)
+                     : QStringLiteral("in use by %1").arg(program);
+}
 
 std::optional<QString> portLockFile(const QString& port)
 {
@@ -163,7 +170,7 @@ PortOpenError classifyPortOpenFailure(const QString& port, const QString& platfo
         return error;
     }
     // A lock file left standing after the failed open is one the library could not take.
-    if (std::optional<PortLockOwner> owner = lock_owner(port)) {
+    if (std::optional<PortLockOwner> owner = portLockOwner(port)) {
         error.cause = PortOpenCause::InUse;
         error.lock = owner;
         return error;

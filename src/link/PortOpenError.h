@@ -43,3 +43,10 @@ std::optional<QString> portLockFile(const QString& port);
 
 // One or two sentences for the user: what went wrong and what to do about it.
 QString describePortOpenError(const PortOpenError& error);
+
+// Who holds `port` by its lock file, as a failed open finds out; nothing when no lock file is
+// there. Looked up before an open too, to mark a port another program has.
+std::optional<PortLockOwner> portLockOwner(const QString& port);
+
+// "in use by minicom (PID 1234)": a port's running holder, in a few words.
+QString describePortHolder(const PortLockOwner& owner);

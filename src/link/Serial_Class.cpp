@@ -3,6 +3,7 @@
 #include "SerialPortHost.h"
 #include "Simulated_Boards.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -252,6 +253,14 @@ std::vector<HardwarePort> Serial_Class::platform_ports()
 
 void Serial_Class::_open() { host().open(); }
 std::optional<PortOpenError> Serial_Class::_get_last_open_error() const { return host().lastOpenError(); }
+
+std::optional<PortLockOwner> Serial_Class::_get_port_holder(const QString& port)
+{
+    std::optional<PortLockOwner> owner = portLockOwner(port);
+    if (!owner || !owner->running || owner->pid == QCoreApplication::applicationPid())
+        return std::nullopt;
+    return owner;
+}
 void Serial_Class::_close() { host().close(); }
 void Serial_Class::_write(const QByteArray& args) { host().write(args); }
 QByteArray Serial_Class::_read(qint64 size) { return host().read(size); }

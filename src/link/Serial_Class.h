@@ -84,6 +84,10 @@ public:
     QByteArray _readline(qint64 args);
     void _flush();
 
+    // The program that holds `port` now, by its lock file, when it is one still running other
+    // than this process; nothing for a free port.
+    static std::optional<PortLockOwner> _get_port_holder(const QString& port);
+
     // Every supported board found right now, with its hardware-id text: the USB boards (Arduino
     // boards first), then the simulated boards alive now ("FLZ7XX simulated board (pid N)").
     static std::vector<HardwarePort> supported_boards();

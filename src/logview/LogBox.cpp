@@ -144,8 +144,9 @@ void LogBoxBase::log(const QString& level, const QString& message)
 void LogBoxBase::update_status(const QString& line, int level)
 {
     const QString color = COLORS().value(level, QStringLiteral("black"));
-    // Inserted unescaped: the callers' messages are plain register texts.
-    pending.append(QStringLiteral("<pre><font color=\"%1\">%2</font></pre>").arg(color, line));
+    // Inserted unescaped: the callers' messages are plain register texts. Spaces are kept as
+    // typed, and a line wider than the view wraps rather than running out of it.
+    pending.append(QStringLiteral("<pre style=\"white-space: pre-wrap\"><font color=\"%1\">%2</font></pre>").arg(color, line));
     // Lines come in bursts: a poll's requests, 10 ms apart, then their answers. The burst is
     // shown together when the event loop goes idle (see the constructor), so the view lays out
     // and repaints once per poll, not once per line.

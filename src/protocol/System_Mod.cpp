@@ -330,6 +330,16 @@ QMap<QString, QString> System_Mod::SYS_MOD_COM_Port_Descriptions()
     return descriptions;
 }
 
+QMap<QString, QString> System_Mod::SYS_MOD_COM_Port_Holders(const QStringList& ports)
+{
+    QMap<QString, QString> holders;
+    for (const QString& port : ports) {
+        if (const std::optional<PortLockOwner> holder = Serial_Class::_get_port_holder(port))
+            holders.insert(port, describePortHolder(*holder));
+    }
+    return holders;
+}
+
 // The link marks the first piece of the new stream; the receive thread starts afresh there.
 bool System_Mod::SYS_MOD_Open()
 {

@@ -64,6 +64,8 @@ public:
     // What each supported board found now is, by port name ("simulated FLZ720 board (pid 42)",
     // "Arduino board, USB VID:PID=2341:0043 SER=..."), for the port list to show beside the name.
     static QMap<QString, QString> SYS_MOD_COM_Port_Descriptions();
+    // Which of `ports` another program holds now, by port name ("in use by minicom (PID 1234)").
+    static QMap<QString, QString> SYS_MOD_COM_Port_Holders(const QStringList& ports);
     bool SYS_MOD_Open();
     bool SYS_MOD_Close();
     // Why the last SYS_MOD_Open failed, told apart from what the system said at the open

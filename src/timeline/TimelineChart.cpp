@@ -7,6 +7,8 @@
 #include <QCategoryAxis>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
@@ -24,6 +26,7 @@ using namespace timeline::layout;
 namespace {
 
 constexpr int kRedrawMs = 250;  // at most four redraws a second after new records
+constexpr int kNamePadding = 8;  // between a name and the plot
 
 const QColor kFaultColor(0xD6, 0x45, 0x41);
 struct LaneStyle {
@@ -127,6 +130,8 @@ void TimelineChart::build_chart()
     names_axis_->setLabelsFont(axis_font);
     names_axis_->setGridLinePen(QPen(QColor(0xEC, 0xEC, 0xEC)));
     names_axis_->setRange(0, kTop);
+    // Its categories draw the lines between the rows; the names are the chart's own (place_names).
+    names_axis_->setLabelsVisible(false);
     // Category labels must differ from each other: the gaps are told apart by their spaces.
     for (int lane = kLaneCount - 1; lane >= 0; --lane)
         names_axis_->append(QLatin1String(lane_name(static_cast<Lane>(lane))), kLaneCount - lane);
@@ -139,6 +144,25 @@ void TimelineChart::build_chart()
     names_axis_->append(QStringLiteral("Currents (mA)"), kCurrentBase + kCurrentHeight);
     names_axis_->append(QStringLiteral("    "), kTop);
     c->addAxis(names_axis_, Qt::AlignLeft);
+    names_font_ = axis_font;
+    const auto name = [&](const QString& text, double centre) {
+        auto* item = new QGraphicsSimpleTextItem(text, c);
+        item->setBrush(names_axis_->labelsBrush());
+        item->setFont(names_font_);
+        names_.push_back({item, centre});
+    };
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        name(QLatin1String(lane_name(static_cast<Lane>(lane))), lane_centre(static_cast<Lane>(lane)));
+    for (int row = 0; row < kFaultRows; ++row)
+        name(QLatin1String(fault_row_name(row)), fault_centre(row));
+    name(QStringLiteral("ADC value (code)"), kAdcBase + kAdcHeight / 2);
+    name(QStringLiteral("Currents (mA)"), kCurrentBase + kCurrentHeight / 2);
+    int widest = 0;
+    for (const Name& n : names_)
+        widest = std::max(widest, QFontMetrics(names_font_).horizontalAdvance(n.item->text()));
+    // Room for the names left of the plot.
+    c->setMargins(QMargins(6 + widest + kNamePadding, 6, 6, 6));
+    connect(c, &QChart::plotAreaChanged, this, &TimelineChart::place_names);
 
     scale_axis_ = new QCategoryAxis;
     scale_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -216,6 +240,23 @@ void TimelineChart::build_chart()
     update_current_scale(1000);
 }
 
+void TimelineChart::place_names()
+{
+    const QRectF plot = chart()->plotArea();
+    // Every row keeps its name: on a short chart the names shrink to the rows' height, with a
+    // pixel to spare above and below.
+    const double row_height = plot.height() / kTop;
+    QFont font = names_font_;
+    while (QFontMetricsF(font).height() > row_height - 2 && font.pointSizeF() > 4.0)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    for (const Name& n : names_) {
+        n.item->setFont(font);
+        const QRectF box = n.item->boundingRect();
+        const double y = plot.bottom() - plot.height() * n.centre / kTop;
+        n.item->setPos(plot.left() - kNamePadding - box.width(), y - box.height() / 2);
+    }
+}
+
 void TimelineChart::update_current_scale(double largest)
 {
     // A step above the largest current, so that it does not run along the band's top edge.
@@ -261,6 +302,7 @@ void TimelineChart::hideEvent(QHideEvent* event)
     QChartView::hideEvent(event);
     clock_->stop();
     redraw_->stop();
+    pointer_.reset();
 }
 
 void TimelineChart::resizeEvent(QResizeEvent* event)
@@ -341,6 +383,9 @@ void TimelineChart::refresh()
     fill_readings();
     fill_faults();
     fill_lanes();
+    // The view moved under a pointer at rest: what it rests on now names itself.
+    if (pointer_ && drag_ == Drag::None && viewport()->underMouse())
+        update_hover(*pointer_);
 }
 
 void TimelineChart::place_data_window()

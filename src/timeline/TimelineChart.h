@@ -10,14 +10,17 @@
 #include "TimelineRecords.h"
 
 #include <QChartView>
+#include <QFont>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QAreaSeries;
 class QCategoryAxis;
 class QDateTimeAxis;
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QRubberBand;
 class QScatterSeries;
@@ -77,6 +80,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Qt asks for a tool tip where the pointer rests: the chart answers with what is there.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct LaneSeries {
@@ -86,6 +91,8 @@ private:
     };
 
     void build_chart();
+    // Puts each name beside its lane, fault row or band, in a font small enough for the rows.
+    void place_names();
     void schedule();
     void set_following(bool on);
     void update_current_scale(double largest);
@@ -110,6 +117,14 @@ private:
     std::array<QAreaSeries*, timeline::kFaultRows> faults_{};
     std::array<LaneSeries, timeline::kLaneCount> lanes_{};
     QLineSeries* scale_holder_ = nullptr;   // carries the right axis
+    // The left names, drawn by the chart itself: the category axis hides a label that does not
+    // fit its share of the axis, or that comes near the one below it.
+    struct Name {
+        QGraphicsSimpleTextItem* item = nullptr;
+        double centre = 0;  // in the names axis's units
+    };
+    std::vector<Name> names_;
+    QFont names_font_;
 
     bool following_ = true;
     timeline::Millis from_ = 0;
@@ -133,4 +148,6 @@ private:
     timeline::Millis drag_to_ = 0;
     QRubberBand* band_ = nullptr;
     QString hovered_;
+    // Where the pointer rests over the view (viewport coordinates); none once it has left.
+    std::optional<QPoint> pointer_;
 };

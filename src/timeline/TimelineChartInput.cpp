@@ -147,6 +147,7 @@ void TimelineChart::mousePressEvent(QMouseEvent* event)
 void TimelineChart::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    pointer_ = pos;
     if (drag_ == Drag::Pan) {
         const auto by = static_cast<Millis>(-(pos.x() - drag_start_.x()) * static_cast<double>(drag_to_ - drag_from_) /
                                             std::max(1.0, chart()->plotArea().width()));
@@ -168,14 +169,37 @@ void TimelineChart::mouseMoveEvent(QMouseEvent* event)
 void TimelineChart::update_hover(const QPoint& pos)
 {
     const QString text = item_at(pos);
-    if (text == hovered_)
+    // A tool tip that went (it expires) comes back while its item is still under the pointer.
+    if (text == hovered_ && (text.isEmpty() || QToolTip::isVisible()))
         return;
+    const bool changed = text != hovered_;
     hovered_ = text;
     if (text.isEmpty())
         QToolTip::hideText();
     else
         QToolTip::showText(mapToGlobal(pos), text, this);
-    emit hovered(text);
+    if (changed)
+        emit hovered(text);
+}
+
+bool TimelineChart::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QChartView::viewportEvent(event);
+    // The scene's items carry no tool tips of their own: left to the view, this would hide the
+    // one the pointer's item showed.
+    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+    pointer_ = pos;
+    const QString text = item_at(pos);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(pos), text, this);
+    if (text != hovered_) {
+        hovered_ = text;
+        emit hovered(text);
+    }
+    return true;
 }
 
 void TimelineChart::mouseReleaseEvent(QMouseEvent* event)
@@ -215,6 +239,7 @@ void TimelineChart::keyPressEvent(QKeyEvent* event)
 
 void TimelineChart::leaveEvent(QEvent* event)
 {
+    pointer_.reset();
     if (!hovered_.isEmpty()) {
         hovered_.clear();
         emit hovered(QString());

@@ -14,6 +14,9 @@
 #include "RegistersPage.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QMessageBox>
 
 #include <chrono>
@@ -47,7 +50,9 @@ void MainWindow::configure_uart()
     if (ConnectButton->isChecked()) {
         UartDialog->show();
         UartDialog->activateWindow();
-        UartDialog->setPorts(Sys_mod->SYS_MOD_COM_Ports(), System_Mod::SYS_MOD_COM_Port_Descriptions());
+        const QStringList ports = Sys_mod->SYS_MOD_COM_Ports();
+        UartDialog->setPorts(ports, System_Mod::SYS_MOD_COM_Port_Descriptions(),
+                             System_Mod::SYS_MOD_COM_Port_Holders(ports));
         return;
     }
     isDeviceConnected = false;
@@ -73,9 +78,14 @@ void MainWindow::dialog_accepted()
     } else {
         Sys_mod->SYS_MOD_Settings({port, QStringLiteral("115200")});
         try {
-            FLZ7XXSystem::uart_open_flag = Sys_mod->SYS_MOD_Open();
-            if (!FLZ7XXSystem::uart_open_flag)
+            FLZ7XXSystem::uart_open_flag = open_port_responsively(port);
+            if (!FLZ7XXSystem::uart_open_flag && !UartDialog->cancelRequested())
                 report_failed_open(port);
+            if (FLZ7XXSystem::uart_open_flag && UartDialog->cancelRequested()) {
+                // Cancelled during the settle: the port closes again before anything is sent.
+                Sys_mod->SYS_MOD_Close();
+                FLZ7XXSystem::uart_open_flag = false;
+            }
             if (FLZ7XXSystem::uart_open_flag) {
                 console_line(QStringLiteral("UART Opened"));
                 // A fault latched on an earlier connection would hold this one's answers back,
@@ -98,6 +108,31 @@ void MainWindow::dialog_accepted()
         }
     }
     UartDialog->close();
+}
+
+bool MainWindow::open_port_responsively(const QString& port)
+{
+    // The open waits out the board's settle on a thread of its own while this one goes on
+    // handling events: the dialog shows that it is connecting, and Cancel still works.
+    UartDialog->showConnecting(port);
+    QEventLoop waiting;
+    bool opened = false;
+    std::exception_ptr failure;
+    std::thread opening([&] {
+        try {
+            opened = Sys_mod->SYS_MOD_Open();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Posted: the loop ends once this thread is done with everything the window reads.
+        QCoreApplication::postEvent(&waiting, new QEvent(QEvent::Quit));
+    });
+    waiting.exec();
+    opening.join();
+    UartDialog->showIdle();
+    if (failure)
+        std::rethrow_exception(failure);
+    return opened;
 }
 
 void MainWindow::check_connected()

@@ -19,13 +19,11 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace {
-
-// Room left on the screen for a desktop's title bar and frame before the window is shown.
-constexpr int kTitleBarAllowance = 40;
 
 const QString kAccent = QStringLiteral("#1A69B3");
 
@@ -204,7 +202,7 @@ void MainWindow::build_header()
     Device_Label = new PyLabel(QStringLiteral("No FLZ7XX device Connected"), 20, kAccent);
     Device_Label->setObjectName(QStringLiteral("Device_Label"));
 
-    MainFrame = new QFrame;
+    MainFrame = new BodyFrame;
     MainFrame->setObjectName(QStringLiteral("mainframe"));
     // Its height may give way, down to what its frames need: on a small screen the 20 px above
     // and below the frames go first (see build_frames), before the body has to scroll.
@@ -341,6 +339,11 @@ void MainWindow::build_frames()
 
     LEDEnFrame = new DividerFrame(QStringLiteral("led_en"));
     LEDEnFrame->setMaximumWidth(300);
+    // Stepped aside for the Registers page, it keeps its column: the body stays as wide, and the
+    // switch bar above it stays put.
+    QSizePolicy keeps_its_room = LEDEnFrame->sizePolicy();
+    keeps_its_room.setRetainSizeWhenHidden(true);
+    LEDEnFrame->setSizePolicy(keeps_its_room);
     LEDEnFrame->setToolTip(QStringLiteral("LED Enable"));
     FaultFrame = new DividerFrame(QStringLiteral("faultframe"));
     // Wide enough for four lamp captions side by side.
@@ -431,6 +434,14 @@ void MainWindow::wire_signals()
     connect(this, &MainWindow::cont_read_720_signal, this, &MainWindow::flz720_read_faults, Qt::QueuedConnection);
     connect(ClearLogsBtn, &QAbstractButton::clicked, Main_Logs, &QTextEdit::clear, Qt::QueuedConnection);
     connect(Registers, &RegisterClass::updateLogs, Main_Logs, &LogBoxBase::log, Qt::QueuedConnection);
+    // The Registers page's frame spans the LED-enable frame's column as well (Registers.cpp): it
+    // is as wide as both were, so the body keeps its width and the switch bar stays put.
+    connect(SwitchButtonGroup, &QButtonGroup::idClicked, this, [this](int page) {
+        if (SwitchButtonGroup->button(page) != RegistersButton)
+            SlidingFrame->setMinimumWidth(0);
+        else if (LEDEnFrame->isVisible())
+            SlidingFrame->setMinimumWidth(LEDEnFrame->geometry().right() - SlidingFrame->geometry().left() + 1);
+    });
     // Screen readers hear what the button shows.
     connect(ConnectButton, &QAbstractButton::toggled, this, [this](bool checked) {
         ConnectButton->setAccessibleName(checked ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
@@ -462,13 +473,14 @@ void MainWindow::fit_to_body()
     }
     container->layout()->activate();
     const QSize body = BodyScroll->sizeHint();
-    // Shown, the window grows by what the body grew (another chip's larger pages), so a size the
-    // user chose is kept otherwise; before it is shown it takes the body's natural size.
-    QSize wanted = isVisible() ? size() + (body - fitted_body).expandedTo(QSize(0, 0)) : body;
-    fitted_body = body;
     if (isMaximized() || isFullScreen())
         return;
-    if (const QScreen* where = screen()) {
+    // The window takes the body's natural size, another chip's larger or smaller pages included;
+    // what the user added to or took from the size it was last given is kept.
+    const QSize user_change = isVisible() && fitted_size.isValid() ? size() - fitted_size : QSize(0, 0);
+    QSize wanted = body + user_change;
+    const QScreen* where = screen();
+    if (where) {
         // The desktop's title bar and frame, allowed for before they are known.
         const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, kTitleBarAllowance);
         const QSize room = where->availableGeometry().size() - frame;
@@ -482,6 +494,24 @@ void MainWindow::fit_to_body()
     }
     if (wanted != size())
         resize(wanted);
+    fitted_size = size();
+    if (isVisible() && where)
+        keep_on_screen(where->availableGeometry());
+}
+
+void MainWindow::keep_on_screen(const QRect& area)
+{
+    // A window that grew past the screen's edge moves back, as far as it must and no further.
+    const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
+    if (frame.right() > area.right())
+        to.rx() -= frame.right() - area.right();
+    if (frame.bottom() > area.bottom())
+        to.ry() -= frame.bottom() - area.bottom();
+    to.rx() = std::max(to.x(), area.left());
+    to.ry() = std::max(to.y(), area.top());
+    if (to != frame.topLeft())
+        move(to);
 }
 
 void MainWindow::set_ui_status(bool en)

@@ -528,9 +528,11 @@ private:
     void track_page_controls();
     // One build step: the reconfiguration, then the names and the layout that follow from it.
     void apply_chip(const ChipConfiguration& chip);
-    // Sizes the window to its body's natural size, bounded by the screen's free area; once shown
-    // it only grows (a chip whose pages are larger), never shrinks.
+    // Sizes the window to its body's natural size (plus what the user added to the size it was
+    // last given), bounded by the screen's free area; shown, it stays on the screen.
     void fit_to_body();
+    // Moves the window as far as it must for its frame to lie inside `area`.
+    void keep_on_screen(const QRect& area);
     // Gives every control the caption of its row or column as its accessible name.
     void update_accessible_names();
     // Tab visits the controls as they read: the header, the switch bar, the page, the LED-enable
@@ -551,6 +553,9 @@ private:
     void stop_workers();
     // A new connection starts with no latched fault and every lamp off.
     void forget_faults();
+    // Opens `port` (SYS_MOD_Open) while the window keeps handling events, the port dialog saying
+    // that it connects; returns what the open returned.
+    bool open_port_responsively(const QString& port);
     // Why a connection did not come about, in the log view.
     void log_line(const QString& level, const QString& text);
     void report_failed_open(const QString& port);
@@ -558,6 +563,6 @@ private:
     void report_unknown_device_id(int devid);
 
     std::unique_ptr<PollingWorkers> workers;
-    // The body's natural size when the window was last fitted to it.
-    QSize fitted_body;
+    // The window's size as the last fit left it.
+    QSize fitted_size;
 };

@@ -30,6 +30,22 @@ public:
     static QString dividerStyle(const QString& object_name);
 };
 
+// Room the window leaves on the screen for a desktop's title bar and frame before it is shown
+// and they are known.
+constexpr int kTitleBarAllowance = 40;
+
+// The frame around the body's grid. It reports no height-for-width, whichever page is shown:
+// a page with wrapped text (the Registers page) would otherwise keep the scroll area from
+// letting the room around the grid give way on a short screen, and the switch bar would move
+// when that page is chosen.
+class BodyFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+    bool hasHeightForWidth() const override { return false; }
+};
+
 // The window's body in a scroll area: its natural size is the body's own, so the window opens as
 // large as its layouts ask when the screen allows, and it may be made smaller than that on a
 // small screen, where the body then scrolls instead of being cut off.

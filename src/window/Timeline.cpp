@@ -9,10 +9,12 @@
 #include "RegisterCatalog.h"
 #include "RegisterClass.h"
 #include "RegisterNames.h"
+#include "ShellWidgets.h"
 #include "TimelineModel.h"
 #include "TimelineWindow.h"
 
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 
 #include <vector>
@@ -158,6 +160,10 @@ void MainWindow::show_timeline()
         Timeline_Window->setWindowIcon(windowIcon());
         for (const QKeySequence& keys : timeline_close_keys())
             connect(new QShortcut(keys, Timeline_Window), &QShortcut::activated, Timeline_Window, &QWidget::close);
+        // Its own size as far as the screen's free area allows, a title bar included.
+        if (const QScreen* where = screen())
+            Timeline_Window->resize(Timeline_Window->size().boundedTo(where->availableGeometry().size() -
+                                                                      QSize(0, kTitleBarAllowance)));
     }
     Timeline_Window->show();
     Timeline_Window->raise();

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -122,6 +123,26 @@ TEST(LogBox, SeveralSpacesAreKept)
     box.log("DEBUG", "WRITE  CURSET    0x1F");
     ASSERT_EQ(lines(box).size(), 1);
     EXPECT_TRUE(lines(box).first().endsWith("DEBUG    WRITE  CURSET    0x1F"));
+}
+
+// A line wider than the view (a port that did not open, with its explanation) wraps onto
+// further lines instead of running out of the view; its spaces are kept.
+TEST(LogBox, ALineWiderThanTheViewWrapsInsteadOfBeingCut)
+{
+    LogBoxBase box;
+    box.resize(420, 200);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QString words = QStringLiteral("Cannot open port /dev/ttyACM0: permission denied (root:dialout, crw-rw----). "
+                                         "Serial ports belong to the dialout group:  add yourself and log in again.");
+    box.log("ERROR", words);
+    box.show_pending_lines();
+    QTest::qWait(0);
+    const QTextBlock line = box.document()->lastBlock();
+    ASSERT_TRUE(line.text().endsWith(words)) << line.text().toStdString();
+    EXPECT_GT(line.layout()->lineCount(), 1);
+    EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(box.document()->idealWidth(), box.viewport()->width());
 }
 
 TEST(LogBox, ClearingBringsThePlaceholderBack)

@@ -2,6 +2,7 @@
 // following the newest five minutes, zoom by wheel and by range box, pan, one click back to
 // following, what the pointer names, a day shown at once, no work while hidden, the picture.
 #include "PyTextPushButton.h"
+#include "FaultRowLabels.h"
 #include "RunUntil.h"
 #include "TimelineChart.h"
 #include "TimelineModel.h"
@@ -10,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -28,6 +31,13 @@ class TimelineView : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The console's own fonts, as the window shows the chart (from the project root).
+        static const bool fonts = [] {
+            QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));
+            QFontDatabase::addApplicationFont(QStringLiteral("fonts/BarlowSemiCondensed-SemiBold.ttf"));
+            return true;
+        }();
+        (void)fonts;
         now_ = TimelineModel::now();
         window_ = std::make_unique<TimelineWindow>(model_);
         window_->resize(1200, 760);
@@ -166,6 +176,26 @@ TEST_F(TimelineView, WhatIsUnderThePointerNamesItself)
         << window_->HoverLabel->text().toStdString();
 }
 
+// In Follow mode the view moves along under a pointer that rests on a fault bar still set: the
+// bar keeps its tool tip, which keeps counting how long it has been set.
+TEST_F(TimelineView, InFollowModeTheItemUnderAStillPointerKeepsItsToolTip)
+{
+    for (int s = 60; s > 0; --s)
+        model_.add_fault_read(now_ - s * 1000, 0x80, 0xFF);
+    chart().refresh();
+    QTest::mouseMove(chart().viewport(), chart().fault_position(0, now_ - 30000));
+    ASSERT_TRUE(runUntil([&] { return QToolTip::isVisible() && QToolTip::text().startsWith("OVERVOLTAGE since"); }, 5000));
+    // The pointer rests (Qt asks for its tool tip after a while) and the view moves along.
+    const int refreshed = chart().refresh_count();
+    ASSERT_TRUE(runUntil([&] { return chart().refresh_count() >= refreshed + 3; }, 10000));
+    EXPECT_TRUE(chart().following());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith("OVERVOLTAGE since")) << QToolTip::text().toStdString();
+    EXPECT_EQ(QToolTip::text(), window_->HoverLabel->text());
+    EXPECT_EQ(QToolTip::text(), chart().item_at(chart().viewport()->mapFromGlobal(QCursor::pos())))
+        << "the tool tip names what is under the pointer now";
+}
+
 TEST_F(TimelineView, ADayShownAtOnceKeepsAFewPointsAPixel)
 {
     const Millis start = now_ - 24 * 3600 * 1000LL;
@@ -192,6 +222,22 @@ TEST_F(TimelineView, AHiddenViewDoesNoWorkForNewRecords)
     EXPECT_EQ(chart().refresh_count(), before);
     window_->show();
     EXPECT_GT(chart().refresh_count(), before);
+}
+
+// Each of the eight fault rows carries its name, whole, beside the row, whatever the window's
+// size: from the smallest the chart allows to a large screen's.
+TEST_F(TimelineView, EveryFaultRowIsLabelledWholeAtEverySize)
+{
+    for (const QSize size : {QSize(100, 100), QSize(1180, 688), QSize(1180, 728), QSize(1180, 760), QSize(1366, 728),
+                             QSize(1920, 1040)}) {
+        // The smallest is as small as the window may be made.
+        window_->resize(size);
+        // The chart lays itself out again from posted layout requests.
+        for (int pass = 0; pass < 3; ++pass)
+            QTest::qWait(0);
+        SCOPED_TRACE(QStringLiteral("window %1x%2").arg(window_->width()).arg(window_->height()).toStdString());
+        expectFaultRowsLabelled(chart());
+    }
 }
 
 TEST_F(TimelineView, SavePictureWritesTheViewAsShownAndAFailureIsSaid)

@@ -17,6 +17,8 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -24,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -213,6 +216,44 @@ std::string describe(const std::vector<WireFrame>& frames)
     for (const WireFrame& f : frames)
         out << '[' << f.cmd << ' ' << f.len << ' ' << f.d0 << ' ' << f.d1 << "] ";
     return out.str();
+}
+
+bool runsOnScreen(const TestScreen& screen)
+{
+    const QString mark = QStringLiteral("%1x%2@%3").arg(screen.width).arg(screen.height).arg(screen.scale);
+    if (qEnvironmentVariable("FLZ_TEST_SCREEN") == mark)
+        return true;
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": %1, "height": %2, )"
+                              R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(screen.width)
+                   .arg(screen.height)
+                   .toUtf8());
+    file.close();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QStringLiteral("%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                     QString::fromLatin1(test->name()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FLZ_TEST_SCREEN"), mark);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (screen.scale != 1.0)
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(screen.scale));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    const bool ended = child.waitForFinished(240000);
+    const QByteArray out = child.readAll();
+    EXPECT_TRUE(ended) << "on a " << mark.toStdString() << " screen:\n" << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << "on a " << mark.toStdString() << " screen:\n" << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    if (!ended)
+        child.kill();
+    return false;
 }
 
 void WindowTest::SetUp()

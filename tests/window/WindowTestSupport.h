@@ -88,6 +88,17 @@ std::string describe(const std::vector<WireFrame>& frames);
 // console never asks for by itself) has arrived.
 std::vector<WireFrame> framesSentBy(MainWindow& window, const SimProcess& sim, const std::function<void()>& act);
 
+// A screen of its own for one test: the test runs again in a child process of this program, on
+// an offscreen screen of that size and at that scale factor (Qt reads QT_SCALE_FACTOR only when
+// the application starts). Returns true in the child, where the test's body runs; in the parent
+// it runs the child, expects the test to pass there, and returns false.
+struct TestScreen {
+    int width = 0;
+    int height = 0;
+    double scale = 1.0;
+};
+bool runsOnScreen(const TestScreen& screen);
+
 // One real window per test, shown offscreen; at the end its port is closed and whatever the
 // board still sent is dropped, so nothing reaches the next test.
 class WindowTest : public ::testing::Test
@@ -108,3 +119,10 @@ protected:
 };
 
 }  // namespace window_test
+
+// Sizes and points in test messages as numbers.
+#include <QPoint>
+#include <QSize>
+#include <ostream>
+inline void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
+inline void PrintTo(const QPoint& point, std::ostream* out) { *out << "(" << point.x() << ", " << point.y() << ")"; }

@@ -5,12 +5,14 @@
 #include "LogBox.h"
 #include "MainWindow.h"
 #include "PortDialog.h"
+#include "PortOpenError.h"
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
 #include "RegisterClass.h"
 #include "ShellWidgets.h"
+#include "StartUp.h"
 #include "PtyPair.h"
 #include "SimProcess.h"
 #include "System_Mod.h"
@@ -26,14 +28,17 @@
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTest>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -358,6 +363,116 @@ TEST_F(WindowConnection, ThePortListSaysWhatEachPortIs)
     EXPECT_TRUE(waitFor([&] { return idle(); }));
 }
 
+// Cancel, before Confirm or while the chosen port settles, leaves the window idle: no frame
+// reaches the board and the port is closed. While the port settles the line under the buttons
+// says which port it connects to, with a busy indicator.
+TEST_F(WindowConnection, CancelOpensNothing)
+{
+    SimProcess sim({"--chip", "710"});
+    ASSERT_TRUE(sim.started());
+    PortDialog& dialog = *w().UartDialog;
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+    EXPECT_EQ(dialog.CancelButton->text(), "Cancel");
+    EXPECT_FALSE(dialog.ConnectingRow->isVisible());
+    dialog.SerialPortCBox->lineEdit()->setText(sim.port());
+    click(dialog.CancelButton);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+    dialog.SerialPortCBox->lineEdit()->setText(sim.port());
+    // Confirm returns once the open has ended: what the dialog shows meanwhile is looked at, and
+    // Cancel clicked, from a timer, as the user's eyes and hand would.
+    struct {
+        QString label;
+        bool busy = false;
+        bool confirm_enabled = true;
+        QImage first;
+        bool turned = false;
+    } seen;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!dialog.ConnectingRow->isVisible() || seen.turned)
+            return;
+        seen.label = dialog.ConnectingLabel->text();
+        seen.busy = dialog.BusyIndicator->isVisible();
+        seen.confirm_enabled = dialog.AcceptButton->isEnabled();
+        // The window goes on handling events meanwhile: the indicator turns.
+        const QImage now = dialog.BusyIndicator->grab().toImage();
+        if (seen.first.isNull()) {
+            seen.first = now;
+        } else if (now != seen.first) {
+            seen.turned = true;
+            click(dialog.CancelButton);
+        }
+    });
+    user.start();
+    click(dialog.AcceptButton);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    user.stop();
+    EXPECT_EQ(seen.label, "Connecting to " + sim.port() + "…");
+    EXPECT_TRUE(seen.busy);
+    EXPECT_FALSE(seen.confirm_enabled);
+    EXPECT_TRUE(seen.turned);
+    EXPECT_FALSE(dialog.ConnectingRow->isVisible());
+    EXPECT_FALSE(w().isDeviceConnected);
+    EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    EXPECT_EQ(w().polling_workers_running(), 0);
+    // Nothing was sent, nor will be.
+    QTest::qWait(1500);
+    EXPECT_TRUE(received(sim).empty()) << describe(received(sim));
+    EXPECT_TRUE(idle());
+}
+
+// A port that another program holds is marked in the list with that program's name and PID,
+// beside what the port is.
+TEST_F(WindowConnection, APortAnotherProgramHoldsIsMarkedWithThatProgram)
+{
+    SimProcess sim({"--chip", "720"});
+    ASSERT_TRUE(sim.started());
+    if (!portLockFile(sim.port()))
+        GTEST_SKIP() << "no lock folder this user may write: ports are held without lock files here";
+    QProcess holder;
+    holder.start(QStringLiteral(FLZ_BIN_DIR "/flz7xx-ctl"),
+                 {QStringLiteral("--port"), sim.port(), QStringLiteral("--settle-ms"), QStringLiteral("0"),
+                  QStringLiteral("watch"), QStringLiteral("--interval"), QStringLiteral("1")});
+    ASSERT_TRUE(holder.waitForStarted());
+    const QString marked = QStringLiteral("in use by flz7xx-ctl (PID %1)").arg(holder.processId());
+    PortDialog& dialog = *w().UartDialog;
+    // The holder has the port once its lock file is there; the list is read when Connect opens it.
+    ASSERT_TRUE(waitFor([&] { return portLockOwner(sim.port()).has_value(); }));
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.SerialPortCBox->findText(sim.port()) >= 0; }));
+    const int row = dialog.SerialPortCBox->findText(sim.port());
+    EXPECT_EQ(dialog.SerialPortCBox->itemData(row, PortDialog::HolderRole).toString(), marked);
+    EXPECT_TRUE(dialog.SerialPortCBox->itemData(row, PortDialog::DescriptionRole).toString().startsWith("simulated FLZ720"));
+    EXPECT_TRUE(dialog.SerialPortCBox->itemData(row, Qt::ToolTipRole).toString().endsWith(marked));
+    choose(dialog.SerialPortCBox, row);
+    EXPECT_EQ(dialog.PortHolderLabel->text(), marked);
+    EXPECT_TRUE(dialog.PortHolderLabel->isVisible());
+    // The list opens wide enough for the mark too.
+    QStyleOptionViewItem option;
+    option.initFrom(dialog.SerialPortCBox->view());
+    const QString description = dialog.SerialPortCBox->itemData(row, PortDialog::DescriptionRole).toString();
+    EXPECT_GT(dialog.SerialPortCBox->itemDelegate()->sizeHint(option, dialog.SerialPortCBox->model()->index(row, 0)).width(),
+              QFontMetrics(option.font).horizontalAdvance(description + marked));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    holder.terminate();
+    ASSERT_TRUE(holder.waitForFinished());
+    // Once it has let go, the port is no longer marked.
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.SerialPortCBox->findText(sim.port()) >= 0; }));
+    EXPECT_TRUE(dialog.SerialPortCBox->itemData(dialog.SerialPortCBox->findText(sim.port()), PortDialog::HolderRole)
+                    .toString()
+                    .isEmpty());
+    EXPECT_FALSE(dialog.PortHolderLabel->isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+}
+
 TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
 {
     StdoutCapture console;
@@ -415,6 +530,39 @@ TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
         EXPECT_TRUE(idle());
         EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
         EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    }
+}
+
+// On a laptop's 1366 x 768 screen, the window centred as at start-up: an FLZ720 connected after
+// an FLZ710 grows the window within the screen, moving it where it must, and an FLZ710 again
+// shrinks it back.
+TEST_F(WindowConnection, OnALaptopScreenTheWindowStaysOnTheScreenWhicheverChipConnects)
+{
+    if (!runsOnScreen({1366, 768}))
+        return;
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    w().hide();
+    centre_and_show(w());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QRect screen = w().screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1366, 768));
+    QSize flz710;
+    for (const char* chip : {"710", "720", "710"}) {
+        SCOPED_TRACE(chip);
+        SimProcess sim({"--chip", chip});
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), QStringLiteral("FLZ%1 Connected").arg(QLatin1String(chip))));
+        QTest::qWait(0);
+        const QRect frame = w().frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                            << "x" << frame.height();
+        if (!flz710.isValid())
+            flz710 = w().size();
+        else if (QLatin1String(chip) == QLatin1String("710"))
+            EXPECT_EQ(w().size(), flz710);
+        else
+            EXPECT_GT(w().width(), flz710.width());
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -529,62 +530,90 @@ protected:
         w().FnStackedWidget->setCurrentIndex(page);
         QTest::qWait(0);
     }
+    // On every page of the chip configured now, at the window's size: every control can be
+    // scrolled into view whole, and (with `no_overlaps`) no two of them overlap.
+    void expectEveryControlWhole(bool no_overlaps)
+    {
+        const QSize window = w().size();
+        for (int page = 0; page < w().FnStackedWidget->count(); ++page) {
+            SCOPED_TRACE(QStringLiteral("page %1").arg(page).toStdString());
+            ASSERT_NO_FATAL_FAILURE(showPage(page));
+            ASSERT_EQ(w().size(), window);
+            const std::vector<QWidget*> shown = controls();
+            ASSERT_GT(shown.size(), 20u);
+            for (QWidget* control : shown) {
+                const std::string name = (control->objectName() + " " + control->metaObject()->className()).toStdString();
+                // As a user scrolls it into view (ensureWidgetVisible would aim at a text
+                // edit's cursor instead of the whole view).
+                const QRect whole(control->mapTo(w().container, QPoint()), control->size());
+                w().BodyScroll->ensureVisible(whole.center().x(), whole.center().y(), whole.width() / 2 + 1,
+                                              whole.height() / 2 + 1);
+                QWidget* viewport = w().BodyScroll->viewport();
+                const QRect seen(control->mapTo(viewport, QPoint()), control->size());
+                EXPECT_TRUE(viewport->rect().contains(seen))
+                    << name << " not in view when scrolled to: " << seen.x() << "," << seen.y() << " "
+                    << seen.width() << "x" << seen.height() << " in " << viewport->width() << "x" << viewport->height();
+                // Whole inside every frame around it: nothing is cut off.
+                for (QWidget* frame = control->parentWidget(); frame != w().container; frame = frame->parentWidget()) {
+                    const QRect in_frame(control->mapTo(frame, QPoint()), control->size());
+                    EXPECT_TRUE(frame->rect().contains(in_frame))
+                        << name << " cut off by " << frame->objectName().toStdString();
+                }
+            }
+            if (!no_overlaps)
+                continue;
+            for (size_t a = 0; a < shown.size(); ++a) {
+                for (size_t b = a + 1; b < shown.size(); ++b) {
+                    if (shown[a]->isAncestorOf(shown[b]) || shown[b]->isAncestorOf(shown[a]))
+                        continue;
+                    EXPECT_FALSE(inBody(shown[a]).intersects(inBody(shown[b])))
+                        << shown[a]->objectName().toStdString() << " overlaps " << shown[b]->objectName().toStdString();
+                }
+            }
+        }
+    }
 };
 
 void (MainWindow::*const kBuilds[])() = {&MainWindow::build_710_ui, &MainWindow::build_715_ui, &MainWindow::build_720_ui};
+
+// A screen's own task bar; the window's title bar is the allowance the window itself makes.
+constexpr int kTaskBar = 40;
+const QSize kLaptop(1366, 768 - kTaskBar - kTitleBarAllowance);
 
 // On a laptop's 1366 x 768 screen (less a task bar and a title bar), and at 1.5 times the scale
 // on a 2560 x 1440 screen: every control of every page can be scrolled into view whole, and no
 // two of them overlap.
 TEST_F(WindowFit, EveryControlOfEveryPageCanBeScrolledIntoViewOnASmallScreen)
 {
-    for (const QSize window : {QSize(1366, 700), QSize(1706, 890)}) {
+    for (const QSize window : {kLaptop, QSize(1706, 1440 * 2 / 3 - kTaskBar - kTitleBarAllowance)}) {
         w().resize(window);
         for (int chip = 0; chip < 3; ++chip) {
+            SCOPED_TRACE(QStringLiteral("window %1x%2, chip %3").arg(window.width()).arg(window.height()).arg(chip).toStdString());
             (w().*kBuilds[chip])();
             // A chip with larger pages grows the window as far as the screen allows; this
             // screen stands for the small one.
             w().resize(window);
-            for (int page = 0; page < w().FnStackedWidget->count(); ++page) {
-                SCOPED_TRACE(QStringLiteral("window %1x%2, chip %3, page %4")
-                                 .arg(window.width()).arg(window.height())
-                                 .arg(chip).arg(page).toStdString());
-                ASSERT_NO_FATAL_FAILURE(showPage(page));
-                ASSERT_EQ(w().size(), window);
-                const std::vector<QWidget*> shown = controls();
-                ASSERT_GT(shown.size(), 20u);
-                for (QWidget* control : shown) {
-                    const std::string name = (control->objectName() + " " + control->metaObject()->className()).toStdString();
-                    // As a user scrolls it into view (ensureWidgetVisible would aim at a text
-                    // edit's cursor instead of the whole view).
-                    const QRect whole(control->mapTo(w().container, QPoint()), control->size());
-                    w().BodyScroll->ensureVisible(whole.center().x(), whole.center().y(), whole.width() / 2 + 1,
-                                                  whole.height() / 2 + 1);
-                    QWidget* viewport = w().BodyScroll->viewport();
-                    const QRect seen(control->mapTo(viewport, QPoint()), control->size());
-                    EXPECT_TRUE(viewport->rect().contains(seen))
-                        << name << " not in view when scrolled to: " << seen.x() << "," << seen.y() << " "
-                        << seen.width() << "x" << seen.height() << " in " << viewport->width() << "x" << viewport->height();
-                    // Whole inside every frame around it: nothing is cut off.
-                    for (QWidget* frame = control->parentWidget(); frame != w().container; frame = frame->parentWidget()) {
-                        const QRect in_frame(control->mapTo(frame, QPoint()), control->size());
-                        EXPECT_TRUE(frame->rect().contains(in_frame))
-                            << name << " cut off by " << frame->objectName().toStdString();
-                    }
-                }
-                // The layout is the same at both sizes, both wider than the body's own width.
-                if (window != QSize(1366, 700))
-                    continue;
-                for (size_t a = 0; a < shown.size(); ++a) {
-                    for (size_t b = a + 1; b < shown.size(); ++b) {
-                        if (shown[a]->isAncestorOf(shown[b]) || shown[b]->isAncestorOf(shown[a]))
-                            continue;
-                        EXPECT_FALSE(inBody(shown[a]).intersects(inBody(shown[b])))
-                            << shown[a]->objectName().toStdString() << " overlaps " << shown[b]->objectName().toStdString();
-                    }
-                }
-            }
+            ASSERT_EQ(w().size(), window);
+            // The layout is the same at both sizes, both wider than the body's own width.
+            expectEveryControlWhole(window == kLaptop);
         }
+    }
+}
+
+// On a real 1920 x 1080 screen at 1.5 times the scale (1280 x 720 of Qt's pixels), with no
+// size given by hand: whichever chip it shows, the window stays on the screen and every
+// control of every page can be scrolled into view whole.
+TEST_F(WindowFit, AtOneAndAHalfTimesTheScaleEveryControlCanBeScrolledIntoView)
+{
+    if (!runsOnScreen({1920, 1080, 1.5}))
+        return;
+    ASSERT_EQ(w().screen()->availableGeometry().size(), QSize(1280, 720));
+    for (int chip = 0; chip < 3; ++chip) {
+        SCOPED_TRACE(chip);
+        (w().*kBuilds[chip])();
+        QTest::qWait(0);
+        EXPECT_TRUE(w().screen()->availableGeometry().contains(w().frameGeometry()));
+        expectEveryControlWhole(true);
     }
 }
 
@@ -592,15 +621,79 @@ TEST_F(WindowFit, EveryControlOfEveryPageCanBeScrolledIntoViewOnASmallScreen)
 // without scrolling, whichever chip it shows.
 TEST_F(WindowFit, TheWholeWindowShowsOnAFullHdScreen)
 {
-    w().resize(1920, 1080 - 40 - 30);
+    const QSize full_hd(1920, 1080 - kTaskBar - kTitleBarAllowance);
+    w().resize(full_hd);
     for (int chip = 0; chip < 3; ++chip) {
         SCOPED_TRACE(chip);
         (w().*kBuilds[chip])();
-        w().resize(1920, 1080 - 40 - 30);
+        w().resize(full_hd);
         QTest::qWait(0);
         EXPECT_FALSE(w().BodyScroll->verticalScrollBar()->isVisible());
         EXPECT_FALSE(w().BodyScroll->horizontalScrollBar()->isVisible());
         EXPECT_LE(w().container->minimumSizeHint().height(), w().BodyScroll->viewport()->height());
+    }
+}
+
+// Another chip's pages resize the window to them: a larger chip's grow it as far as the
+// screen's free area allows, moving the window back onto the screen where it must, and a
+// smaller chip's shrink it back.
+TEST_F(WindowFit, AnotherChipResizesTheWindowWithinTheScreen)
+{
+    const QRect screen = w().screen()->availableGeometry();
+    w().build_710_ui();
+    QTest::qWait(0);
+    const QSize flz710 = w().size();
+    EXPECT_EQ(flz710, w().BodyScroll->sizeHint());
+    // Near the screen's bottom right corner, as far as the FLZ710's pages leave room.
+    const QSize frame = w().frameGeometry().size();
+    w().move(screen.right() - frame.width() - 20, screen.bottom() - frame.height() - 20);
+    QTest::qWait(0);
+    w().build_720_ui();
+    QTest::qWait(0);
+    EXPECT_EQ(w().size(), w().BodyScroll->sizeHint());
+    EXPECT_GT(w().width(), flz710.width());
+    EXPECT_TRUE(screen.contains(w().frameGeometry()))
+        << w().frameGeometry().x() << "," << w().frameGeometry().y() << " " << w().frameGeometry().width() << "x"
+        << w().frameGeometry().height();
+    w().build_710_ui();
+    QTest::qWait(0);
+    EXPECT_EQ(w().size(), flz710);
+    // A size the user chose is kept, as far as the chip's pages allow.
+    w().resize(flz710 + QSize(100, 50));
+    QTest::qWait(0);
+    w().build_715_ui();
+    QTest::qWait(0);
+    EXPECT_EQ(w().size(), w().BodyScroll->sizeHint() + QSize(100, 50));
+}
+
+// The switch buttons stand where they stood when the Registers page is chosen, whichever
+// chip, at the body's own size and in a window smaller than the body.
+TEST_F(WindowFit, TheSwitchButtonsStayPutWhenTheRegistersPageIsChosen)
+{
+    for (int chip = 0; chip < 3; ++chip) {
+        (w().*kBuilds[chip])();
+        for (const QSize window : {w().BodyScroll->sizeHint(), QSize(1000, 700)}) {
+            SCOPED_TRACE(QStringLiteral("chip %1, window %2x%3").arg(chip).arg(window.width()).arg(window.height()).toStdString());
+            w().resize(window);
+            // The scroll bars follow the new size once the posted layout requests have run.
+            for (int pass = 0; pass < 3; ++pass)
+                QTest::qWait(0);
+            const auto places = [&] {
+                std::vector<QPoint> at;
+                for (QAbstractButton* button : w().SwitchButtonGroup->buttons())
+                    at.push_back(button->mapTo(w().window(), QPoint()));
+                return at;
+            };
+            click(w().OutConfButton);
+            ASSERT_TRUE(waitFor([&] { return !w().FnStackedWidget->isSliding() && w().FnStackedWidget->currentIndex() == 0; }));
+            const std::vector<QPoint> before = places();
+            click(w().RegistersButton);
+            ASSERT_TRUE(waitFor([&] { return !w().FnStackedWidget->isSliding() && w().FnStackedWidget->currentIndex() == 6; }));
+            QTest::qWait(0);
+            EXPECT_EQ(places(), before);
+            click(w().OutConfButton);
+            ASSERT_TRUE(waitFor([&] { return !w().FnStackedWidget->isSliding() && w().FnStackedWidget->currentIndex() == 0; }));
+        }
     }
 }
 

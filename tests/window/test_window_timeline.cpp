@@ -19,6 +19,7 @@
 #include "TimelineWindow.h"
 #include "UART_Class.h"
 #include "WindowTestSupport.h"
+#include "FaultRowLabels.h"
 
 #include "Frame_Protocol_Parser.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +170,37 @@ TEST_F(WindowTimeline, OpensFromTheLogsFrameOrCtrlTAndWorksWithoutAChip)
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w(); }, 5000));
     QTest::keyClick(&w(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] { return w().Timeline_Window->isVisible(); }));
+}
+
+// On a laptop's 1366 x 768 screen the timeline opens on the screen, and each of the eight fault
+// rows carries its whole name: as it opens, in the room a task bar leaves, and at every height
+// the window may be given down to its smallest.
+TEST_F(WindowTimeline, OnALaptopScreenEveryFaultRowIsLabelledWhole)
+{
+    if (!runsOnScreen({1366, 768}))
+        return;
+    registerConsoleFonts();
+    click(w().TimelineBtn);
+    ASSERT_NE(w().Timeline_Window, nullptr);
+    TimelineWindow& view = *w().Timeline_Window;
+    ASSERT_TRUE(waitFor([&] { return view.isVisible(); }));
+    const QRect screen = view.screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1366, 768));
+    const int frame_width = view.frameGeometry().width() - view.width();
+    std::vector<QSize> sizes{view.size(), QSize(1366 - frame_width, 768 - 40 - kTitleBarAllowance)};
+    for (int height = view.minimumSizeHint().height(); height < view.height(); height += 9)
+        sizes.emplace_back(view.width(), height);
+    for (const QSize size : sizes) {
+        view.resize(size);
+        view.move(screen.topLeft());
+        for (int pass = 0; pass < 3; ++pass)
+            QTest::qWait(0);
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(view.width()).arg(view.height()).toStdString());
+        EXPECT_TRUE(screen.contains(view.frameGeometry()))
+            << view.frameGeometry().x() << "," << view.frameGeometry().y() << " " << view.frameGeometry().width() << "x"
+            << view.frameGeometry().height();
+        expectFaultRowsLabelled(*view.Chart);
+    }
 }
 
 // The fault rows are the lamps: for every chip and every fault bit, a row shows a bar exactly

@@ -6,8 +6,10 @@
 // and over three minutes of a real FLZ710 run. Run under a display (tools/window-shots/screenshots.sh
 // uses Xvfb).
 //
-//   window-shots OUTPUT_DIR SIMULATOR_PATH [focus-ring | about]
-// With a picture's name it makes that one picture only.
+//   window-shots OUTPUT_DIR SIMULATOR_PATH [PICTURE.png ...]
+//
+// Named pictures are made alone: the port dialog's two, the focus ring, the About box, and the
+// timeline on a laptop screen (timeline-1366x768.png, for a run under a 1366 x 768 screen).
 
 #include "AboutDialog.h"
 #include "MainWindow.h"
@@ -22,6 +24,7 @@
 #include "PyToggle.h"
 #include "RegisterClass.h"
 #include "RunUntil.h"
+#include "Serial_Class.h"
 #include "ShellWidgets.h"
 #include "SlidingStackedWidget.h"
 #include "TimelineChart.h"
@@ -36,6 +39,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
@@ -43,8 +47,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -133,15 +139,14 @@ QImage pageSheet(MainWindow& w)
     return sheet;
 }
 
-// The port dialog with its list open: a simulated FLZ720 listed with what it is.
-bool portDialogShot(MainWindow& w, const QString& simulator, const QDir& folder)
+// The port dialog with its list open, `port` chosen.
+bool portDialogPicture(MainWindow& w, const QString& port, const QDir& folder, const QString& name)
 {
-    Board board(simulator, QStringLiteral("720"));
     w.ConnectButton->click();
-    if (board.port().isEmpty() || !waitFor([&] { return w.UartDialog->isVisible(); }))
+    if (port.isEmpty() || !waitFor([&] { return w.UartDialog->isVisible(); }))
         return false;
     QComboBox* list = w.UartDialog->SerialPortCBox;
-    list->setCurrentIndex(list->findText(board.port()));
+    list->setCurrentIndex(list->findText(port));
     settle();
     list->showPopup();
     waitFor([&] { return list->view()->isVisible(); }, 5000);
@@ -151,10 +156,35 @@ bool portDialogShot(MainWindow& w, const QString& simulator, const QDir& folder)
     const QRect popup(list->view()->window()->mapToGlobal(QPoint()), list->view()->window()->size());
     const QRect area = dialog.united(popup).adjusted(-12, -12, 12, 12);
     const bool ok = save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(),
-                         folder, QStringLiteral("port-dialog.png"));
+                         folder, name);
     list->hidePopup();
     w.UartDialog->close();
     waitFor([&] { return !w.ConnectButton->isChecked(); });
+    return ok;
+}
+
+// The port dialog with its list open: a simulated FLZ720 listed with what it is.
+bool portDialogShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"));
+    return portDialogPicture(w, board.port(), folder, QStringLiteral("port-dialog.png"));
+}
+
+// The same while flz7xx-ctl holds the simulated board's port: the entry names the program.
+bool portDialogInUseShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"));
+    if (board.port().isEmpty())
+        return false;
+    QProcess holder;
+    holder.start(QFileInfo(simulator).dir().filePath(QStringLiteral("flz7xx-ctl")),
+                 {QStringLiteral("--port"), board.port(), QStringLiteral("--settle-ms"), QStringLiteral("0"),
+                  QStringLiteral("watch"), QStringLiteral("--interval"), QStringLiteral("1")});
+    const bool held = holder.waitForStarted(5000) &&
+                      waitFor([&] { return Serial_Class::_get_port_holder(board.port()).has_value(); }, 10000);
+    const bool ok = held && portDialogPicture(w, board.port(), folder, QStringLiteral("port-dialog-in-use.png"));
+    holder.terminate();
+    holder.waitForFinished(5000);
     return ok;
 }
 
@@ -343,6 +373,17 @@ bool timelineFlz710(MainWindow& w, const QString& simulator, const QDir& folder)
     return ok;
 }
 
+// The About box with its versions, licences and keys.
+bool aboutShot(MainWindow& w, const QString&, const QDir& folder)
+{
+    w.show_about();
+    bool shown = waitFor([&] { return w.About_Dialog->isVisible(); });
+    settle();
+    shown &= save(w.About_Dialog->grab().toImage(), folder, QStringLiteral("about.png"));
+    w.About_Dialog->reject();
+    return shown;
+}
+
 // Tab walked from the Connect button to the checked "Strobe Mode:" switch on an FLZ720's first
 // page: the ring around the focused control.
 bool focusRingShot(MainWindow& w, const QString& simulator, const QDir& folder)
@@ -364,6 +405,41 @@ bool focusRingShot(MainWindow& w, const QString& simulator, const QDir& folder)
     return ok;
 }
 
+// The timeline as it opens on a 1366 x 768 laptop screen (made under a screen of that size): an
+// FLZ720 whose strobe pulse trips its over-voltage and DC current-limit faults, the pointer on
+// the eighth fault row's bar.
+bool timelineLaptop(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"), {QStringLiteral("--fault-on-strobe"), QStringLiteral("0x81")});
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ720 Connected")))
+        return false;
+    const timeline::Millis start = TimelineModel::now();
+    pause(2500);
+    w.StrobeDurationSlider->setValue(400);
+    w.StrobeToggle->click();
+    waitFor([&] { return w.Timeline_Model->fault_set(7); });
+    pause(3500);
+    w.ReadFaults->click();
+    pause(2500);
+    const timeline::Millis end = TimelineModel::now();
+    timeline::Millis bar = end;
+    for (std::size_t i = 0; i < w.Timeline_Model->fault_spans().size(); ++i) {
+        if (w.Timeline_Model->fault_spans()[i].row == 7)
+            bar = w.Timeline_Model->fault_spans()[i].start;
+    }
+    w.show_timeline();
+    TimelineWindow& view = *w.Timeline_Window;
+    waitFor([&] { return view.isVisible(); });
+    view.Chart->set_range(start - 1000, end + 1000);
+    settle();
+    QTest::mouseMove(view.Chart->viewport(), view.Chart->fault_position(7, bar + 1200));
+    settle();
+    const bool ok = save(view.grab().toImage(), folder, QStringLiteral("timeline-1366x768.png"));
+    view.close();
+    disconnect(w);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -376,6 +452,10 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QString simulator = QString::fromLocal8Bit(argv[2]);
+    // Further arguments name the only pictures to make, of those that need no others first.
+    QStringList only;
+    for (int i = 3; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
     QFontDatabase::addApplicationFont(QStringLiteral("fonts/Barlow-SemiBold.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral("fonts/BarlowSemiCondensed-SemiBold.ttf"));
 
@@ -383,22 +463,28 @@ int main(int argc, char** argv)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
+    if (!only.isEmpty()) {
+        const struct {
+            const char* name;
+            bool (*make)(MainWindow&, const QString&, const QDir&);
+        } pictures[] = {{"port-dialog.png", portDialogShot},
+                        {"port-dialog-in-use.png", portDialogInUseShot},
+                        {"timeline-1366x768.png", timelineLaptop}};
+        bool ok = true;
+        for (const QString& name : only) {
+            const auto* picture = std::find_if(std::begin(pictures), std::end(pictures),
+                                               [&](const auto& p) { return name == QLatin1String(p.name); });
+            if (picture == std::end(pictures)) {
+                std::fprintf(stderr, "window-shots: no picture %s made on its own\n", qPrintable(name));
+                return 2;
+            }
+            ok &= picture->make(w, simulator, folder);
+        }
+        return ok ? 0 : 1;
+    }
     settle();
-    const QLatin1String only(argc > 3 ? argv[3] : "");
-    if (only == QLatin1String("focus-ring"))
-        return focusRingShot(w, simulator, folder) ? 0 : 1;
-    const auto aboutShot = [&] {
-        w.show_about();
-        bool shown = waitFor([&] { return w.About_Dialog->isVisible(); });
-        settle();
-        shown &= save(w.About_Dialog->grab().toImage(), folder, QStringLiteral("about.png"));
-        w.About_Dialog->reject();
-        return shown;
-    };
-    if (only == QLatin1String("about"))
-        return aboutShot() ? 0 : 1;
     bool ok = save(w.grab().toImage(), folder, QStringLiteral("window-start.png"));
-    ok &= aboutShot();
+    ok &= aboutShot(w, simulator, folder);
     for (int page = 1; page < 6; ++page) {
         ok &= showPage(w, page);
         settle();
@@ -485,6 +571,7 @@ int main(int argc, char** argv)
     }
     ok &= focusRingShot(w, simulator, folder);
     ok &= portDialogShot(w, simulator, folder);
+    ok &= portDialogInUseShot(w, simulator, folder);
     ok &= screenSizeShots(w, simulator, folder);
     if (!timelineFlz720(w, simulator, folder) || !timelineFlz710(w, simulator, folder)) {
         std::fprintf(stderr, "window-shots: the timeline pictures failed\n");
