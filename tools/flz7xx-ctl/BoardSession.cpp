@@ -22,7 +22,8 @@ constexpr std::chrono::milliseconds PORT_CHECK_PERIOD{100};
 
 // Where an answer nobody asked for was found, for its trace line.
 const QString DROPPED = QStringLiteral("dropped: received before this request (a late or repeated answer)");
-const QString LEFT_AT_CLOSE = QStringLiteral("left at the close: received after the last answer (a late or repeated answer)");
+const QString LEFT_AT_CLOSE =
+    QStringLiteral("left at the close: received after the last answer (a late or repeated answer)");
 const QString NOBODY_ASKED = QStringLiteral(", nobody asked for");
 
 // The whole frames among received bytes, as the records they would have become.
@@ -109,7 +110,9 @@ void Board_Session::close()
 
 QString Board_Session::unrequested_text(int count)
 {
-    return QStringLiteral("the board sent %1 answer%2 nobody asked for").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("the board sent %1 answer%2 nobody asked for")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 RegisterClass& Board_Session::model() { return *model_; }
