@@ -14,9 +14,9 @@
 //
 // The run fails when a request's outcome is not the one its answers decide: the first frame
 // after the request with the awaited response code gives the value, or the CRC or refusal
-// error; none gives "no answer". Nothing received before the request counts. A deadline that
-// passed before the session reached a waiting answer may give "no answer"; the answer must then
-// still be waiting, untaken.
+// error; none gives "no answer". Nothing received before the request counts. The board's frames
+// are all in the system module before the send returns, so however short the timeout, a session
+// that gives "no answer" where an answer waits has failed to take it.
 
 #include "ArrivingBytes.h"
 #include "BoardSession.h"
@@ -178,20 +178,15 @@ struct Ctl_Path {
         port.clear();
         while (!UART_Class::UART_Queues_class()._get_queues_status_if_empty())
             UART_Class::UART_Queues_class()._get_queues_data();
-        untaken_record_with(-1);
+        drop_untaken();
         channel.UART_Receive_From(port);
     }
 
-    // Drops what the session left untaken; true when a record with `code` was among it.
-    bool untaken_record_with(int code)
+    // Drops what the session left untaken.
+    void drop_untaken()
     {
-        bool found = false;
-        while (sys.SYS_MOD_Is_Data_Available()) {
-            const Record_Result taken = sys.SYS_MOD_Data_Read();
-            if (const FP_Record* r = std::get_if<FP_Record>(&taken))
-                found = found || (r->fields.size() == 4 && r->fields[0] == code);
-        }
-        return found;
+        while (sys.SYS_MOD_Is_Data_Available())
+            sys.SYS_MOD_Data_Read();
     }
 };
 
@@ -307,10 +302,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fail("an error that no answer explains");
         }
 
-        const bool late_deadline = outcome == Outcome::No_Answer && expected.outcome != Outcome::No_Answer &&
-                                   path.untaken_record_with(awaited);
-        if (late_deadline)
-            continue;
         if (outcome != expected.outcome)
             fail("the outcome of a request is not the one the answers after it decide");
         if (outcome == Outcome::Value && !write && value != expected.value)

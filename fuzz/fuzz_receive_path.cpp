@@ -23,6 +23,7 @@
 //   - of the two answers that follow any stream, the second is decoded, and the first too unless
 //     the stream's last bytes began a frame that took in its first bytes.
 
+#include "ArrivingBytes.h"
 #include "FLZ7XXSystem.h"
 #include "Frame.h"
 #include "RegisterClass.h"
@@ -127,37 +128,6 @@ Frame_Bytes frame_of(const FP_Record& record)
     return f;
 }
 
-// Bytes that have arrived at the "port" and wait there until the channel reads them.
-class Arriving_Bytes : public UART_Byte_Source {
-public:
-    void reset(const Bytes& stream)
-    {
-        stream_ = &stream;
-        arrived_ = 0;
-        read_ = 0;
-    }
-    void arrive(std::size_t count) { arrived_ = std::min(arrived_ + count, stream_->size()); }
-    bool all_arrived() const { return arrived_ == stream_->size(); }
-    std::size_t arrived() const { return arrived_; }
-
-    bool is_open() override { return true; }
-    qint64 bytes_available() override { return static_cast<qint64>(arrived_ - read_); }
-    QByteArray read(qint64 max_size) override
-    {
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(max_size), arrived_ - read_);
-        QByteArray out(reinterpret_cast<const char*>(stream_->data() + read_), static_cast<qsizetype>(n));
-        read_ += n;
-        return out;
-    }
-    // One thread plays the port's and the receive thread's parts in turn.
-    void run_receive(const std::function<void()>& receive) override { receive(); }
-
-private:
-    const Bytes* stream_ = nullptr;
-    std::size_t arrived_ = 0;
-    std::size_t read_ = 0;
-};
-
 // What the decoder said about the record it was given, from its log line.
 enum class Verdict { None, Incomplete, Bad_CRC, Acted };
 
@@ -170,6 +140,7 @@ struct Receive_Path {
     RegisterClass registers{system};
     UART_Class& channel = *System_Mod::uart_obj().IF_Class.Controller;
     Arriving_Bytes port;
+    std::size_t arrived = 0;  // of the stream, at the port so far
     Verdict verdict = Verdict::None;
 
     Receive_Path()
@@ -297,8 +268,11 @@ struct Run {
         static constexpr unsigned TAKE_EVERY[4] = {1, 3, 16, 128};
         const unsigned take_every = TAKE_EVERY[(control >> 5) & 3];
         unsigned bursts = 0;
-        while (path.port.arrived() < end) {
-            path.port.arrive(std::min(burst_size(path.port.arrived()), end - path.port.arrived()));
+        while (path.arrived < end) {
+            const std::size_t burst = std::min(burst_size(path.arrived), end - path.arrived);
+            path.port.arrive(QByteArray(reinterpret_cast<const char*>(stream.data() + path.arrived),
+                                        static_cast<qsizetype>(burst)));
+            path.arrived += burst;
             path.channel.UART_Receive_Chunks();
             if (++bursts % take_every == 0)
                 take_pieces(false);
@@ -342,7 +316,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.insert(stream.end(), SECOND_ANSWER.begin(), SECOND_ANSWER.end());
 
     // A new stream, as after an open: what the stream before held back is dropped.
-    path.port.reset(stream);
+    path.port.clear();
+    path.arrived = 0;
     path.channel.UART_Receive_From(path.port);
     Run run{path, stream, control};
     run.arrive_until(first_answer_at);

@@ -110,7 +110,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                                  flag("--fault-on-strobe") ||
                                  flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
                                  flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit") ||
-                                 flag("--answer-late");
+                                 flag("--answer-late") || flag("--unplug-after-open");
         if (!takes_value) {
             error = "unknown option: " + name;
             return std::nullopt;
@@ -165,6 +165,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             if (!ms)
                 return bad("milliseconds from 1 to 600000");
             options.answer_late_ms = *ms;
+        } else if (flag("--unplug-after-open")) {
+            // ---- unplug timed from the console's opening ----
+            const auto seconds = parse_seconds(value, MAX_UNPLUG_SECONDS);
+            if (!seconds)
+                return bad("seconds from 0 to 86400");
+            options.unplug_after_open = *seconds;
+            // ---- end ----
         } else if (flag("--unplug-after")) {
             const auto seconds = parse_seconds(value, MAX_UNPLUG_SECONDS);
             if (!seconds)
@@ -206,6 +213,8 @@ std::string usage(const char* program)
         << "  --stuck-bit CMD:BIT:V   bit BIT of register CMD always reads V (0 or 1) (may be repeated)\n"
         << "  --unplug-after SECONDS  hang up the terminal after SECONDS (0 to 86400), as an unplugged\n"
         << "                          board, and exit\n"
+        << "  --unplug-after-open S   the same, S seconds (0 to 86400) after the console first opens\n"
+        << "                          the port, however long the board ran before\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
         << "  --no-announce           keep the board private: do not list it in the console's port\n"
         << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"

@@ -17,6 +17,9 @@ struct Options {
     bool answer_twice = false;            // every answer goes out twice, back to back
     std::optional<int> answer_late_ms;    // every answer leaves this long after its request
     bool announce = true;  // announce the port to discovery (--no-announce: a private board)
+    // ---- unplug timed from the console's opening ----
+    std::optional<double> unplug_after_open;  // seconds from the first open of the port until the unplug
+    // ---- end ----
     bool help = false;
     bool version = false;
 };

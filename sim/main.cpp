@@ -4,6 +4,7 @@
 #include "FrameLog.h"
 #include "Frame_Stream_Aligner.h"
 #include "Options.h"
+#include "PortOpenWatch.h"
 #include "PtyEndpoint.h"
 #include "Simulated_Boards.h"
 #include "Version.h"
@@ -40,7 +41,7 @@ int signal_fd()
 }
 
 int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events,
-        Sim_Port_Announcement& announcement)
+        Sim_Port_Announcement& announcement, PortOpenWatch& open_watch)
 {
     BoardModel board(options.board);
     Frame_Stream_Aligner stream;
@@ -103,9 +104,10 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         }
         if (!late.empty())
             wait_until(late.front().first);
-        pollfd fds[2] = {{signal_events, POLLIN, 0},
-                         {pty.fd(), static_cast<short>(POLLIN | (pty.has_pending() ? POLLOUT : 0)), 0}};
-        const int ready = ::poll(fds, 2, timeout_ms);
+        pollfd fds[3] = {{signal_events, POLLIN, 0},
+                         {pty.fd(), static_cast<short>(POLLIN | (pty.has_pending() ? POLLOUT : 0)), 0},
+                         {open_watch.fd(), POLLIN, 0}};  // ignored by poll while nothing is watched
+        const int ready = ::poll(fds, 3, timeout_ms);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -114,6 +116,15 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         }
         if (fds[0].revents & POLLIN)
             return 0;
+        // ---- --unplug-after-open: the countdown starts at the console's first open ----
+        if ((fds[2].revents & POLLIN) && open_watch.take_opened() && options.unplug_after_open) {
+            const auto at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(*options.unplug_after_open));
+            if (!unplug_at || at < *unplug_at)
+                unplug_at = at;
+            open_watch.stop();  // the first open counts; later ones change nothing
+        }
+        // ---- end ----
         if (fds[1].revents & (POLLERR | POLLNVAL)) {
             std::cerr << "terminal error\n";
             return 1;
@@ -189,12 +200,19 @@ int main(int argc, char** argv)
         std::cerr << error << '\n';
         return 1;
     }
+    // ---- --unplug-after-open: watching starts before the port line, so no open is missed ----
+    PortOpenWatch open_watch;
+    if (options->unplug_after_open && !open_watch.watch(pty.slave_path(), error)) {
+        std::cerr << error << '\n';
+        return 1;
+    }
+    // ---- end ----
     // Announced before the port line, so that whoever reads that line finds the board listed.
     Sim_Port_Announcement announcement;
     if (options->announce && !announcement.announce(pty.slave_path(), error, board_text(options->board)))
         std::cerr << argv[0] << ": port not announced to discovery: " << error << '\n';
     std::cout << "PORT " << pty.slave_path() << std::endl;
-    const int status = run(*options, pty, log, signal_events, announcement);
+    const int status = run(*options, pty, log, signal_events, announcement, open_watch);
     ::close(signal_events);
     return status;
 }

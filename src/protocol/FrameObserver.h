@@ -15,8 +15,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     virtual ~Frame_Observer() = default;
-    // `at` is when the open of `port` began: the port's clock starts there, its settle included.
-    virtual void port_opened(const QString& port, Clock::time_point at) = 0;
+    // `at` is when the open of `port` began: the port's clock starts there, its settle included;
+    // `settle` is how long the open waited for the board before the link started receiving.
+    virtual void port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle) = 0;
     // Before the frame is written: its answer may arrive before the write returns.
     virtual void frame_sending(const QByteArray& frame, Clock::time_point at) = 0;
     // After the write of the frame last announced: whether it reached the port.

@@ -1,7 +1,14 @@
 #include "FrameTrace.h"
 
+#include "Frame_Protocol_Parser.h"
+
 namespace {
 QString hex2(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
+
+constexpr int D0_INDEX = 4;
+constexpr int READ = 1;     // D0 of a read request
+constexpr int LENGTH = 2;   // LEN of every frame of this system
+constexpr int SUCCESS = 0;  // D0 of an answer that reports success
 }  // namespace
 
 Frame_Trace::~Frame_Trace()
@@ -56,6 +63,39 @@ QString Frame_Trace::received_text(const FP_Record& record, const QString& verdi
     return QStringLiteral("%1  %2  D0=%3 D1=%4  %5")
         .arg(hex_bytes(frame_bytes(record)), code_name(record.fields[0]).leftJustified(28))
         .arg(hex2(record.fields[2]), hex2(record.fields[3]), verdict);
+}
+
+QString Frame_Trace::request_verdict(const QByteArray& frame, bool written)
+{
+    if (!written)
+        return QStringLiteral("NOT SENT");
+    const bool read = frame.size() > D0_INDEX && static_cast<quint8>(frame.at(D0_INDEX)) == READ;
+    return read ? QStringLiteral("read request") : QStringLiteral("write");
+}
+
+bool Frame_Trace::answer_crc_ok(const FP_Record& record)
+{
+    if (!record.crc || record.fields.size() != 4)
+        return false;
+    return Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(record.fields)) ==
+           *record.crc;
+}
+
+bool Frame_Trace::answer_status_ok(const FP_Record& record)
+{
+    return record.fields.size() == 4 && record.fields[1] == LENGTH && record.fields[2] == SUCCESS;
+}
+
+QString Frame_Trace::answer_verdict(const FP_Record& record)
+{
+    return QStringLiteral("CRC %1, status %2")
+        .arg(answer_crc_ok(record) ? QStringLiteral("ok") : QStringLiteral("BAD"),
+             answer_status_ok(record) ? QStringLiteral("ok") : QStringLiteral("FAIL"));
+}
+
+QString Frame_Trace::open_note(const QString& port, std::chrono::milliseconds settle)
+{
+    return QStringLiteral("open %1 at 115200 baud, settle %2 ms").arg(port).arg(settle.count());
 }
 
 QString Frame_Trace::line_text(double ms, const QString& direction, const QString& rest)

@@ -41,6 +41,17 @@ public:
     QString sent_text(const QByteArray& frame, const QString& verdict) const;
     QString received_text(const FP_Record& record, const QString& verdict) const;
 
+    // The verdicts and the open note, worded here once for flz7xx-ctl and the window's recorder.
+    // A request: "read request" (D0 1), "write" (any other D0), "NOT SENT" when it missed the port.
+    static QString request_verdict(const QByteArray& frame, bool written);
+    // An answer: "CRC ok, status ok"; BAD for a CRC that does not match its frame, FAIL for a
+    // length other than 2 or a D0 other than 0.
+    static QString answer_verdict(const FP_Record& record);
+    static bool answer_crc_ok(const FP_Record& record);
+    static bool answer_status_ok(const FP_Record& record);
+    // "open /dev/pts/3 at 115200 baud, settle 2000 ms".
+    static QString open_note(const QString& port, std::chrono::milliseconds settle);
+
     QString code_name(int code) const;
     static QString hex_bytes(const QByteArray& bytes);
     static QByteArray frame_bytes(const FP_Record& record);

@@ -1,6 +1,7 @@
 #include "System_Mod.h"
 
 #include "Serial_Class.h"
+#include "UART_Class.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -165,13 +166,20 @@ void System_Mod::receive_loop()
                 }
                 continue;
             }
-            Chunk_Take taken = link.IF_Read_Chunk();
-            // A chunk announced but not handed out: the port closed meanwhile. The chunks stay
-            // with the link, and the next open starts a new thread that takes them.
-            UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
-            if (!chunk)
-                return;
-            SYS_MOD_Receive_Piece(*chunk);
+            {
+                // Taken and handled under one lock: a discard never finds a piece in this
+                // thread's hands, so what it drops is everything that came before it.
+                std::lock_guard<std::mutex> guard(parse_mutex());
+                Chunk_Take taken = link.IF_Read_Chunk();
+                // A chunk announced but not handed out: the port closed meanwhile. The chunks
+                // stay with the link, and the next open starts a new thread that takes them.
+                UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
+                if (!chunk)
+                    return;
+                SYS_MOD_Read_Data = chunk->bytes;
+                handle_chunk_locked(*chunk);
+            }
+            ask_link_for_odd_bytes(link);
         }
     } catch (...) {
         // Ends quietly; the next open starts a new thread.
@@ -201,8 +209,13 @@ void System_Mod::ask_link_for_odd_bytes(IF_Physical& link)
 
 void System_Mod::SYS_MOD_Handle_Chunk(const UART_Chunk& piece)
 {
-    const QByteArray& chunk = piece.bytes;
     std::lock_guard<std::mutex> guard(parse_mutex());
+    handle_chunk_locked(piece);
+}
+
+void System_Mod::handle_chunk_locked(const UART_Chunk& piece)
+{
+    const QByteArray& chunk = piece.bytes;
     // Cut before a discard, taken off the queue just before it emptied: dropped with the rest.
     if (piece.generation < input_generation())
         return;
@@ -348,7 +361,8 @@ bool System_Mod::SYS_MOD_Open()
     if (opened) {
         opened_at_ticks().store(at.time_since_epoch().count());
         const QString port = SYS_MOD_Get_Settings({QStringLiteral("GET"), QStringLiteral("PORT")}).toString();
-        notify_observer([&](Frame_Observer& o) { o.port_opened(port, at); });
+        const std::chrono::milliseconds settle = UART_Class::Open_Settle_Time();
+        notify_observer([&](Frame_Observer& o) { o.port_opened(port, at, settle); });
     }
     return opened;
 }

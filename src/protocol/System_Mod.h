@@ -116,6 +116,7 @@ private:
     void receive_thread();
     void receive_loop();
     void accept_current_chunk();  // with parse_mutex_ held
+    void handle_chunk_locked(const UART_Chunk& piece);  // with parse_mutex_ held
     void ask_link_for_odd_bytes(IF_Physical& link);  // receive thread
     void stop_receive_thread();
 

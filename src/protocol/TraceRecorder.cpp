@@ -1,18 +1,11 @@
 #include "TraceRecorder.h"
 
-#include "System_Mod.h"
-
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
-
-namespace {
-constexpr int READ = 1;  // D0 of a read request
-constexpr int D0_INDEX = 4;
-}  // namespace
 
 Trace_Recorder::Trace_Recorder(Frame_Trace::Code_Namer namer) : names_(namer) {}
 
@@ -87,11 +80,11 @@ void Trace_Recorder::note(const QString& text)
     push(std::move(event));
 }
 
-void Trace_Recorder::port_opened(const QString& port, Clock::time_point at)
+void Trace_Recorder::port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle)
 {
     push(Event{Event::Kind::Clock, at});
     Event opening{Event::Kind::Note, at};
-    opening.text = QStringLiteral("open %1 at 115200 baud").arg(port);
+    opening.text = Frame_Trace::open_note(port, settle);
     push(std::move(opening));
     Event open{Event::Kind::Note, Clock::now()};
     open.text = QStringLiteral("port open");
@@ -241,23 +234,15 @@ QString Trace_Recorder::format(const Event& event, bool written)
         return QString();
     case Event::Kind::Note:
         return Frame_Trace::line_text(ms(event.at), QStringLiteral("--"), event.text);
-    case Event::Kind::Sent: {
-        const bool read = event.frame.size() > D0_INDEX && static_cast<quint8>(event.frame.at(D0_INDEX)) == READ;
-        const QString verdict = !written ? QStringLiteral("NOT SENT")
-                                : read         ? QStringLiteral("read request")
-                                               : QStringLiteral("write");
-        return Frame_Trace::line_text(ms(event.at), QStringLiteral("TX"), names_.sent_text(event.frame, verdict));
-    }
+    case Event::Kind::Sent:
+        return Frame_Trace::line_text(ms(event.at), QStringLiteral("TX"),
+                                      names_.sent_text(event.frame, Frame_Trace::request_verdict(event.frame, written)));
     case Event::Kind::Received: {
         const FP_Record& record = event.record;
         if (record.fields.size() != 4)
             return QString();
-        const bool crc_ok = System_Mod::SYS_MOD_CRC_Matched(record);
-        const bool status_ok = record.fields[1] == 2 && record.fields[2] == 0;
-        const QString verdict = QStringLiteral("CRC %1, status %2")
-                                    .arg(crc_ok ? QStringLiteral("ok") : QStringLiteral("BAD"),
-                                         status_ok ? QStringLiteral("ok") : QStringLiteral("FAIL"));
-        return Frame_Trace::line_text(ms(event.at), QStringLiteral("RX"), names_.received_text(record, verdict));
+        return Frame_Trace::line_text(ms(event.at), QStringLiteral("RX"),
+                                      names_.received_text(record, Frame_Trace::answer_verdict(record)));
     }
     }
     return QString();

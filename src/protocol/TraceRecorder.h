@@ -46,7 +46,7 @@ public:
     std::uint64_t lines_written() const;
     std::uint64_t frames_left_out() const;
 
-    void port_opened(const QString& port, Clock::time_point at) override;
+    void port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle) override;
     void frame_sending(const QByteArray& frame, Clock::time_point at) override;
     void frame_sent(bool written) override;
     void frame_received(const FP_Record& record, Clock::time_point at) override;

@@ -91,6 +91,55 @@ TEST(CtlAnswers, ALateAnswerToAnAbandonedRequestIsDropped)
         << r.err.toStdString();
 }
 
+// What the board sent that no request took is counted, shown in the trace and told on standard
+// error, and no printed value comes from it; at settle 0, where nothing is waited out at the open.
+TEST(CtlAnswers, AnswersNobodyAskedForAreCountedAndNeverPrinted)
+{
+    struct Case {
+        const char* name;
+        QStringList sim;
+        bool earlier_run_gives_up;  // on its device-ID read, before the late answer comes
+        int reads;
+        int unrequested;  // over both runs
+    };
+    const std::vector<Case> cases = {
+        // The device-ID read and each read answered twice.
+        {"a board that answers twice", {QStringLiteral("--answer-twice")}, false, 4, 5},
+        // The answer to the earlier run's device-ID read, which comes during this run.
+        {"a board that answers late", {QStringLiteral("--answer-late"), QStringLiteral("600")}, true, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fault clears when read: the reads are answered 0x81, then 0x00.
+        auto sim = chip("710", QStringList{QStringLiteral("--fault"), QStringLiteral("0x81")} + c.sim);
+        QString err;
+        if (c.earlier_run_gives_up) {
+            const Ctl_Result gave_up =
+                ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("100"), QStringLiteral("identify")}));
+            ASSERT_EQ(gave_up.exit_code, 4) << gave_up.err.toStdString();
+            err += gave_up.err;
+        }
+        QStringList args{QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("--trace"),
+                         QStringLiteral("-"), QStringLiteral("read")};
+        for (int i = 0; i < c.reads; ++i)
+            args << QStringLiteral("flt_inf");
+        const Ctl_Result r = ctl(on(*sim, args));
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        err += r.err;
+        const QStringList lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), c.reads) << r.out.toStdString();
+        for (int i = 0; i < c.reads; ++i)
+            EXPECT_EQ(byte_in(lines[i]), QLatin1String(i == 0 ? "0x81" : "0x00")) << "read " << i << "\n"
+                                                                                   << err.toStdString();
+        EXPECT_EQ(trace_lines(err, {QStringLiteral("  RX  "), QStringLiteral("nobody asked for")}).size(), c.unrequested)
+            << err.toStdString();
+        const QString told = QStringLiteral("flz7xx-ctl: the board sent %1 answer%2 nobody asked for\n")
+                                 .arg(c.unrequested)
+                                 .arg(c.unrequested == 1 ? QString() : QStringLiteral("s"));
+        EXPECT_EQ(err.count(told), 1) << err.toStdString();
+    }
+}
+
 // ---- A write changes only the fields it names ----
 
 TEST(CtlWrite, ChangesOnlyTheNamedFields)

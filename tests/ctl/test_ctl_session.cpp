@@ -88,6 +88,39 @@ TEST(CtlSession, ARequestTakesOnlyTheAnswerToItselfAndDropsWhatCameBefore)
     EXPECT_TRUE(text.contains(QLatin1String("--  close ") + pty.slavePath())) << text.toStdString();
 }
 
+TEST(CtlSession, AnswersNobodyAskedForAreCountedUpToTheClose)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    Frame_Trace trace;
+    QStringList told;
+    Session_Options options;
+    options.port = pty.slavePath();
+    options.settle = 0ms;
+    options.timeout = 20s;
+    options.warn = [&](const QString& message) { told << message; };
+    Board_Session session(options, trace);
+    session.open();
+    std::thread board([&] {
+        // A stranger before the device-ID answer and a repeat behind it; the read's answer repeated.
+        if (pty.receive(10) != wire_frame({5, 2, 1, 0}))
+            return;
+        pty.send(wire_frame(24, 0, 0x18) + wire_frame(6, 0, 0x22) + wire_frame(6, 0, 0x22));
+        if (pty.receive(10).size() != 10)
+            return;
+        pty.send(wire_frame(24, 0, 0xA4) + wire_frame(24, 0, 0xA4));
+    });
+    EXPECT_EQ(QLatin1String(session.identify().name), QLatin1String("FLZ710"));
+    EXPECT_EQ(session.read(flz710("outmod")), 0xA4);
+    board.join();
+    // The stranger skipped, the first repeat dropped before the read; the second is left at the close.
+    EXPECT_EQ(session.unrequested_answers(), 2);
+    EXPECT_TRUE(told.isEmpty());
+    session.close();
+    EXPECT_EQ(session.unrequested_answers(), 3);
+    EXPECT_EQ(told, QStringList{QStringLiteral("the board sent 3 answers nobody asked for")});
+}
+
 TEST(CtlSession, AnUnpluggedBoardIsNoticedBeforeTheTimeout)
 {
     PtyPair pty;

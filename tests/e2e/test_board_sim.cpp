@@ -497,6 +497,20 @@ TEST(BoardSimProcess, UnplugHangsUpTheLineAndExits)
     FAIL() << "could not open the line before the unplug";
 }
 
+TEST(BoardSimProcess, UnplugAfterOpenCountsFromTheConsolesOpening)
+{
+    SimProcess sim({QStringLiteral("--unplug-after-open"), QStringLiteral("0.2")});
+    ASSERT_TRUE(sim.started());
+    // Five times the delay with nobody on the line: a board counting from its start would be gone.
+    EXPECT_FALSE(sim.process().waitForFinished(1000)) << "hung up before anyone opened the port";
+    SerialEnd line(sim.port());
+    ASSERT_TRUE(line.ok());
+    EXPECT_TRUE(line.waitForHangUp(30s));
+    ASSERT_TRUE(sim.process().waitForFinished(20000));
+    EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process().exitCode(), 0);
+}
+
 TEST(BoardSimProcess, SignalsEndCleanlyAndRemoveTheLink)
 {
     for (const int sig : {SIGTERM, SIGINT}) {
@@ -538,7 +552,8 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
                                "--stray-byte-after", "--drop-byte-after", "--silent", "--answer-twice", "--answer-late",
-                               "--adc-drift", "--stuck-bit", "--unplug-after", "--fault-on-strobe", "--log-times",
+                               "--adc-drift", "--stuck-bit", "--unplug-after", "--unplug-after-open",
+                               "--fault-on-strobe", "--log-times",
                                "--link", "--no-announce", "--log", "--help", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;
 }
@@ -572,6 +587,9 @@ TEST(BoardSimProcess, BadOptionsExitWithTwo)
         {QStringLiteral("--unplug-after"), QStringLiteral("86401")},
         {QStringLiteral("--unplug-after"), QStringLiteral("nan")},
         {QStringLiteral("--unplug-after"), QStringLiteral(" 5")},
+        {QStringLiteral("--unplug-after-open"), QStringLiteral("-1")},
+        {QStringLiteral("--unplug-after-open"), QStringLiteral("86401")},
+        {QStringLiteral("--unplug-after-open")},
         {QStringLiteral("--answer-late"), QStringLiteral("0")},
         {QStringLiteral("--answer-late"), QStringLiteral("600001")},
         {QStringLiteral("--answer-late"), QStringLiteral("1.5")},

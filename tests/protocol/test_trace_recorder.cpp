@@ -56,7 +56,7 @@ protected:
 
 class Counter : public Frame_Observer {
 public:
-    void port_opened(const QString&, Clock::time_point) override {}
+    void port_opened(const QString&, Clock::time_point, std::chrono::milliseconds) override {}
     void frame_sending(const QByteArray&, Clock::time_point) override { ++sent; }
     void frame_sent(bool) override {}
     void frame_received(const FP_Record&, Clock::time_point) override { ++received; }
@@ -72,7 +72,11 @@ TEST_F(TraceRecorderTest, EveryFrameStandsInTheOrderItWentWithItsVerdict)
     Trace_Recorder recorder(&names);
     ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
     System_Mod::SYS_MOD_Set_Frame_Observer(&recorder);
-    ASSERT_TRUE(open());
+    // A settle of its own, so that the open note shows the one this open waited.
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(30));
+    const bool opened = open();
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    ASSERT_TRUE(opened);
     std::thread board([&] {
         if (pty.receive(10) == wire_frame(5, 1, 0)) {
             pty.send(wire_frame(6, 0, 0x22));
@@ -95,7 +99,8 @@ TEST_F(TraceRecorderTest, EveryFrameStandsInTheOrderItWentWithItsVerdict)
     const QRegularExpression shape(QStringLiteral(R"(^ *\d+\.\d{3} ms  (TX|RX|--)  )"));
     for (const QString& line : lines)
         EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
-    EXPECT_TRUE(lines[0].endsWith("--  open " + pty.slavePath() + " at 115200 baud")) << lines[0].toStdString();
+    // The settle the open waited, worded as flz7xx-ctl words it.
+    EXPECT_TRUE(lines[0].endsWith("--  open " + pty.slavePath() + " at 115200 baud, settle 30 ms")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("--  port open")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(QRegularExpression(
         "TX  AF FF 05 02 01 00 FF AF 82 00  FLZ7XX_MOD_DEVID +D0=01 D1=00  read request$")))
@@ -180,4 +185,42 @@ TEST_F(TraceRecorderTest, ARemovedObserverHearsNothingMore)
     EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
     EXPECT_EQ(counter.sent.load(), 1);
     EXPECT_EQ(counter.received.load(), 1);
+}
+
+// The verdict words and the open note, as both flz7xx-ctl's trace and the recorder write them.
+TEST(FrameTraceWords, RequestsAnswersAndTheOpenAreWordedInOnePlace)
+{
+    const struct {
+        QByteArray frame;
+        bool written;
+        const char* verdict;
+    } requests[] = {
+        {wire_frame({5, 2, 1, 0}), true, "read request"},
+        {wire_frame({23, 2, 2, 0xAF}), true, "write"},
+        {wire_frame({71, 2, 0, 1}), true, "write"},  // PWM enable: D0 0 is no read
+        {wire_frame({5, 2, 1, 0}), false, "NOT SENT"},
+    };
+    for (const auto& r : requests)
+        EXPECT_EQ(Frame_Trace::request_verdict(r.frame, r.written), QLatin1String(r.verdict)) << r.verdict;
+
+    const auto with_crc = [](const Record_Fields& f) {
+        return FP_Record{f, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f))};
+    };
+    FP_Record bad_crc = with_crc({6, 2, 0, 0x22});
+    (*bad_crc.crc)[1] ^= 0x01;
+    const struct {
+        FP_Record record;
+        const char* verdict;
+    } answers[] = {
+        {with_crc({6, 2, 0, 0x22}), "CRC ok, status ok"},
+        {bad_crc, "CRC BAD, status ok"},
+        {with_crc({6, 2, 1, 0}), "CRC ok, status FAIL"},
+        {with_crc({6, 3, 0, 0x22}), "CRC ok, status FAIL"},
+        {FP_Record{{6, 2, 0, 0x22}, std::nullopt}, "CRC BAD, status ok"},
+    };
+    for (const auto& a : answers)
+        EXPECT_EQ(Frame_Trace::answer_verdict(a.record), QLatin1String(a.verdict)) << a.verdict;
+
+    EXPECT_EQ(Frame_Trace::open_note(QStringLiteral("/dev/pts/7"), std::chrono::milliseconds(2000)),
+              QLatin1String("open /dev/pts/7 at 115200 baud, settle 2000 ms"));
 }

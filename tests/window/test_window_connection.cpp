@@ -493,44 +493,46 @@ TEST_F(WindowConnection, NoPortOrAMissingPortOrEscapeReturnToIdle)
 
 // A board lost while connected, or already during the open's settle (in a fresh window, and
 // after an earlier Disconnect in the same window): one box, then idle, and nothing of an
-// earlier connection reports again.
-TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
+// earlier connection reports again. Each case has a window of its own, and the board counts its
+// unplug from the port's opening, so the dialog's and the machine's pace decide nothing.
+struct LostBoard {
+    const char* name;  // of the test case
+    const char* unplug_after_open;  // seconds; the settle of the open is 2 s
+    bool after_a_disconnect;
+    bool identified_first;
+};
+
+void PrintTo(const LostBoard& c, std::ostream* os) { *os << c.name; }
+
+class WindowLostBoard : public WindowConnection, public ::testing::WithParamInterface<LostBoard> {};
+
+TEST_P(WindowLostBoard, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
 {
-    const struct {
-        const char* what;
-        const char* unplug_after;
-        bool after_a_disconnect;
-        bool identified_first;
-    } cases[] = {{"while connected", "4", false, true},
-                 {"during the settle, fresh window", "1", false, false},
-                 {"during the settle, after a disconnect", "1", true, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.after_a_disconnect) {
-            SimProcess earlier({"--chip", "710"});
-            ASSERT_TRUE(connectAndIdentify(w(), earlier.port(), "FLZ710 Connected"));
-            click(w().ConnectButton);
-            ASSERT_TRUE(waitFor([&] { return idle(); }));
-        }
-        SimProcess leaving({"--chip", "710", "--unplug-after", c.unplug_after});
-        MessageBoxAnswerer ok(QMessageBox::Ok);
-        if (c.identified_first) {
-            ASSERT_TRUE(connectAndIdentify(w(), leaving.port(), "FLZ710 Connected"));
-        } else {
-            ASSERT_TRUE(connectThrough(w(), leaving.port()));
-        }
-        ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
-        EXPECT_TRUE(waitFor([&] { return idle(); }));
-        EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
-        // Long enough for a second report or a reopened dialog to show up.
-        QTest::qWait(2500);
-        ASSERT_EQ(ok.seen().size(), 1u);
-        EXPECT_EQ(ok.seen().front().title, "Oops...");
-        EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
-        EXPECT_TRUE(idle());
-        EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
-        EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
+    const LostBoard& c = GetParam();
+    if (c.after_a_disconnect) {
+        SimProcess earlier({"--chip", "710"});
+        ASSERT_TRUE(connectAndIdentify(w(), earlier.port(), "FLZ710 Connected"));
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
     }
+    SimProcess leaving({"--chip", "710", "--unplug-after-open", c.unplug_after_open});
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    if (c.identified_first) {
+        ASSERT_TRUE(connectAndIdentify(w(), leaving.port(), "FLZ710 Connected"));
+    } else {
+        ASSERT_TRUE(connectThrough(w(), leaving.port()));
+    }
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_TRUE(waitFor([&] { return w().polling_workers_running() == 0; }));
+    // Long enough for a second report or a reopened dialog to show up.
+    QTest::qWait(2500);
+    ASSERT_EQ(ok.seen().size(), 1u);
+    EXPECT_EQ(ok.seen().front().title, "Oops...");
+    EXPECT_EQ(ok.seen().front().text, "Connection interrupted.");
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
+    EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
 }
 
 // On a laptop's 1366 x 768 screen, the window centred as at start-up: an FLZ720 connected after
@@ -565,6 +567,12 @@ TEST_F(WindowConnection, OnALaptopScreenTheWindowStaysOnTheScreenWhicheverChipCo
         ASSERT_TRUE(waitFor([&] { return idle(); }));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowLostBoard,
+                         ::testing::Values(LostBoard{"WhileConnected", "6", false, true},
+                                           LostBoard{"DuringTheSettleInAFreshWindow", "1", false, false},
+                                           LostBoard{"DuringTheSettleAfterADisconnect", "1", true, false}),
+                         [](const ::testing::TestParamInfo<LostBoard>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
 {

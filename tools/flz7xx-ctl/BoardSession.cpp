@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "CtlError.h"
 #include "FLZ7XXSystem.h"
+#include "Frame_Stream_Aligner.h"
 #include "RegisterClass.h"
 #include "StopSignal.h"
 #include "UART_Class.h"
@@ -18,6 +19,25 @@ namespace {
 
 constexpr int DEVID_COMMAND_FALLBACK = 5;
 constexpr std::chrono::milliseconds PORT_CHECK_PERIOD{100};
+
+// Where an answer nobody asked for was found, for its trace line.
+const QString DROPPED = QStringLiteral("dropped: received before this request (a late or repeated answer)");
+const QString LEFT_AT_CLOSE =
+    QStringLiteral("left at the close: received after the last answer (a late or repeated answer)");
+const QString NOBODY_ASKED = QStringLiteral(", nobody asked for");
+
+// The whole frames among received bytes, as the records they would have become.
+std::vector<FP_Record> records_in(const QByteArray& bytes)
+{
+    std::vector<FP_Record> records;
+    Frame_Stream_Aligner finder;
+    for (const QByteArray& frame : finder.append(bytes)) {
+        Frame_Protocol_Parser parser;
+        parser.FP_Set_Elements(frame);
+        records.push_back(parser.FP_Get_Record());
+    }
+    return records;
+}
 
 int devid_command()
 {
@@ -67,14 +87,32 @@ Board_Session::Board_Session(const Session_Options& options, Frame_Trace& trace)
 
 Board_Session::~Board_Session()
 {
+    close();
     if (options_.stop)
         options_.stop->set_waker(nullptr);
+}
+
+void Board_Session::close()
+{
     if (!open_)
         return;
+    open_ = false;
     System_Mod& sys = system_->system_module();
+    // A repeat of the last answer came with it: the receive path holds it by now.
+    const Discarded_Input left = sys.SYS_MOD_Discard_Input();
+    unrequested(left.records, left.bytes, LEFT_AT_CLOSE);
     const bool closed = sys.SYS_MOD_Close();
     trace_.note(closed ? QStringLiteral("close %1").arg(options_.port)
                        : QStringLiteral("close %1: the port was already closed").arg(options_.port));
+    if (unrequested_ > 0 && options_.warn)
+        options_.warn(unrequested_text(unrequested_));
+}
+
+QString Board_Session::unrequested_text(int count)
+{
+    return QStringLiteral("the board sent %1 answer%2 nobody asked for")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 RegisterClass& Board_Session::model() { return *model_; }
@@ -86,7 +124,7 @@ void Board_Session::open()
     UART_Class::Set_Open_Settle_Time(std::chrono::milliseconds(0));
     sys.SYS_MOD_Settings({options_.port, QStringLiteral("115200")});
     trace_.start();
-    trace_.note(QStringLiteral("open %1 at 115200 baud, settle %2 ms").arg(options_.port).arg(options_.settle.count()));
+    trace_.note(Frame_Trace::open_note(options_.port, options_.settle));
     if (!sys.SYS_MOD_Open()) {
         trace_.note(QStringLiteral("open failed"));
         const std::optional<PortOpenError> cause = sys.SYS_MOD_Last_Open_Error();
@@ -110,13 +148,23 @@ void Board_Session::open()
 void Board_Session::drop_earlier_input()
 {
     const Discarded_Input dropped = system_->system_module().SYS_MOD_Discard_Input();
-    for (const FP_Record& record : dropped.records)
-        trace_.received(record, QStringLiteral("dropped: received before this request (a late or repeated answer)"));
     if (!dropped.bytes.isEmpty())
         trace_.note(QStringLiteral("dropped %1 byte%2 received before this request: %3")
                         .arg(dropped.bytes.size())
                         .arg(dropped.bytes.size() == 1 ? QString() : QStringLiteral("s"))
                         .arg(Frame_Trace::hex_bytes(dropped.bytes)));
+    unrequested(dropped.records, dropped.bytes, DROPPED);
+}
+
+void Board_Session::unrequested(const std::vector<FP_Record>& records, const QByteArray& bytes, const QString& why)
+{
+    std::vector<FP_Record> all = records;
+    for (FP_Record& record : records_in(bytes))
+        all.push_back(std::move(record));
+    for (const FP_Record& record : all) {
+        ++unrequested_;
+        trace_.received(record, why + NOBODY_ASKED);
+    }
 }
 
 const Chip_Map& Board_Session::identify()
@@ -163,10 +211,8 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
     const bool sent = options_.send ? options_.send(command, RegisterClass::LENGTH, d0, d1)
                                     : sys.SYS_MOD_Register(command, RegisterClass::LENGTH, d0, d1);
     // The builder still holds the frame just written: the trace shows exactly those bytes.
-    trace_.sent(System_Mod::FLZ7XX_MOD().FLZ7XX_Get_Frame_Bytes(),
-                sent ? (d0 == RegisterClass::READ ? QStringLiteral("read request") : QStringLiteral("write"))
-                     : QStringLiteral("NOT SENT"),
-                sent_at);
+    const QByteArray frame = System_Mod::FLZ7XX_MOD().FLZ7XX_Get_Frame_Bytes();
+    trace_.sent(frame, Frame_Trace::request_verdict(frame, sent), sent_at);
     if (!sent) {
         if (sys.SYS_MOD_Disconnected_flg())
             port_lost(request);
@@ -177,10 +223,15 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
     const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
     static const std::atomic<bool> never{false};
     const std::atomic<bool>& stop = options_.stop ? options_.stop->flag() : never;
+    // Past the deadline what already waits is still looked at, a queue's worth at most: an answer
+    // that is there is never given up for a look that came late.
+    int late_looks = System_Mod::RECORD_QUEUE_BOUND;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         // In slices, so that an unplugged board is noticed long before a generous timeout.
-        if (left.count() <= 0 || !sys.SYS_MOD_Wait_For_Data(std::min(left, PORT_CHECK_PERIOD), stop)) {
+        const bool waiting = left.count() > 0 ? sys.SYS_MOD_Wait_For_Data(std::min(left, PORT_CHECK_PERIOD), stop)
+                                              : late_looks-- > 0 && sys.SYS_MOD_Is_Data_Available();
+        if (!waiting) {
             if (stop.load()) {
                 trace_.note(QStringLiteral("stopped while waiting for the answer"));
                 throw Stop_Requested{};
@@ -201,16 +252,15 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
         const FP_Record record = std::get<FP_Record>(taken);
         if (record.fields.size() != 4)
             continue;
-        const bool crc_ok = System_Mod::SYS_MOD_CRC_Matched(record);
-        const bool status_ok = record.fields[1] == RegisterClass::LENGTH && record.fields[2] == 0;
-        QString verdict = QStringLiteral("CRC %1, status %2")
-                              .arg(crc_ok ? QStringLiteral("ok") : QStringLiteral("BAD"),
-                                   status_ok ? QStringLiteral("ok") : QStringLiteral("FAIL"));
+        const QString verdict = Frame_Trace::answer_verdict(record);
         if (record.fields[0] != awaited) {
-            trace_.received(record, verdict + QStringLiteral(", not the answer awaited: skipped"));
+            ++unrequested_;
+            trace_.received(record, verdict + QStringLiteral(", not the answer awaited: skipped") + NOBODY_ASKED);
             continue;
         }
         trace_.received(record, verdict);
+        const bool crc_ok = Frame_Trace::answer_crc_ok(record);
+        const bool status_ok = Frame_Trace::answer_status_ok(record);
         if (!crc_ok)
             throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("the answer to the %1 failed its CRC check").arg(request));
         if (!status_ok)

@@ -2,7 +2,8 @@
 // One connection to a board through the console's own system module: the port opened with its
 // settle, one frame per request, and the wait for the answer with the matching response code.
 // Whatever was received before a request is dropped first, so that every answer taken belongs
-// to the request just sent.
+// to the request just sent. Every answer the session received and took for no request (a
+// repeat, a late answer, a stranger) is counted, traced and reported when the session closes.
 
 #include "FrameTrace.h"
 #include "RegisterNames.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class FLZ7XXSystem;
 class RegisterClass;
@@ -25,6 +27,9 @@ struct Session_Options {
     // How a request goes out; the system module's frame send when empty. A caller that feeds
     // the link from a byte source of its own (the fuzzer) answers here in the board's place.
     std::function<bool(int command, int length, int d0, int d1)> send;
+    // Told once at the close when the board sent answers nobody asked for; the text is the
+    // message for the user.
+    std::function<void(const QString& message)> warn;
 };
 
 // Thrown when the stop signal ended a wait: the command ends as asked, not as failed.
@@ -33,7 +38,7 @@ struct Stop_Requested {};
 class Board_Session {
 public:
     Board_Session(const Session_Options& options, Frame_Trace& trace);
-    ~Board_Session();  // closes the port
+    ~Board_Session();  // closes the port unless close() did
     Board_Session(const Board_Session&) = delete;
     Board_Session& operator=(const Board_Session&) = delete;
 
@@ -44,6 +49,15 @@ public:
     int read(const Named_Register& reg);
     void write(const Named_Register& reg, int byte);
 
+    // Closes the port and accounts for what arrived after the last answer taken. The system
+    // module goes with it: model() is not to be used afterwards.
+    void close();
+    // Answers received and taken for no request: dropped before a request, skipped while
+    // waiting for another, or left at the close. Final once closed.
+    int unrequested_answers() const { return unrequested_; }
+    // "the board sent 2 answers nobody asked for".
+    static QString unrequested_text(int count);
+
     // A register model with the chip defaults, for packing on top of them.
     RegisterClass& model();
     const QString& port() const { return options_.port; }
@@ -53,6 +67,8 @@ private:
     // Sends one request and returns the D1 of its answer; failures throw, naming `request`.
     int transact(int command, int d0, int d1, const QString& request);
     void drop_earlier_input();
+    // Traces and counts each whole frame among `bytes` and each record as one nobody asked for.
+    void unrequested(const std::vector<FP_Record>& records, const QByteArray& bytes, const QString& why);
     [[noreturn]] void port_lost(const QString& request);
 
     Session_Options options_;
@@ -60,4 +76,5 @@ private:
     std::unique_ptr<FLZ7XXSystem> system_;
     std::unique_ptr<RegisterClass> model_;
     bool open_ = false;
+    int unrequested_ = 0;
 };

@@ -16,6 +16,12 @@ Connected_Board::Connected_Board(const Global_Options& options) : trace_(&Comman
     session.settle = options.settle;
     session.timeout = options.timeout;
     session.stop = options.stop;
+    // Told on standard error, beside the result: the values printed came from answers asked for.
+    session.warn = [](const QString& message) {
+        const QByteArray line = "flz7xx-ctl: " + message.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+        std::fflush(stderr);
+    };
     session_ = std::make_unique<Board_Session>(session, trace_);
     session_->open();
     opened_at_ = std::chrono::steady_clock::now();
