@@ -362,7 +362,8 @@ void MainWindow::build_frames()
     const auto padding = [](int natural) {
         return new QSpacerItem(0, natural, QSizePolicy::Minimum, QSizePolicy::Preferred);
     };
-    framing->addItem(padding(20 + grid_margins.top()));
+    TopPadding = padding(20 + grid_margins.top());
+    framing->addItem(TopPadding);
     framing->addLayout(MainFrameLayout);
     framing->addItem(padding(20 + grid_margins.bottom()));
     MainFrameLayout->addWidget(SwitchButtonFrame, 0, 0, 1, 3, Qt::AlignTop | Qt::AlignHCenter);
@@ -386,6 +387,7 @@ void MainWindow::build_frames()
     BodyScroll->setStyleSheet(BodyScroll->styleSheet() + QString::fromLatin1(kContainerStyle) +
                               QString::fromLatin1(kHorizontalScrollBarStyle));
     BodyScroll->setWidget(container);
+    BodyScroll->resized = [this] { update_top_padding(); };
     setCentralWidget(BodyScroll);
 }
 
@@ -461,7 +463,7 @@ void MainWindow::apply_chip(const ChipConfiguration& chip)
     fit_to_body();
 }
 
-void MainWindow::fit_to_body()
+void MainWindow::activate_layouts()
 {
     // Layouts are redone from the event loop after their children change (and not at all while
     // the window is hidden): the body would report the size it had before the pages changed.
@@ -472,6 +474,22 @@ void MainWindow::fit_to_body()
             layout->activate();
     }
     container->layout()->activate();
+}
+
+void MainWindow::update_top_padding()
+{
+    const int usual = container->sizeHint().height() - registers_extra_height;
+    const QSizePolicy::Policy wanted =
+        BodyScroll->height() >= usual ? QSizePolicy::Fixed : QSizePolicy::Preferred;
+    if (TopPadding->sizePolicy().verticalPolicy() == wanted)
+        return;
+    TopPadding->changeSize(0, TopPadding->sizeHint().height(), QSizePolicy::Minimum, wanted);
+    MainFrame->layout()->invalidate();
+}
+
+void MainWindow::fit_to_body()
+{
+    activate_layouts();
     const QSize body = BodyScroll->sizeHint();
     if (isMaximized() || isFullScreen())
         return;
@@ -497,6 +515,7 @@ void MainWindow::fit_to_body()
     fitted_size = size();
     if (isVisible() && where)
         keep_on_screen(where->availableGeometry());
+    update_top_padding();
 }
 
 void MainWindow::keep_on_screen(const QRect& area)

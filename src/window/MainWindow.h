@@ -50,6 +50,7 @@ class PyTextPushButton;
 class PyTextPushGroupButton;
 class PyToggle;
 class QShortcut;
+class QSpacerItem;
 class RegisterClass;
 class RegistersPage;
 class RestoreBar;
@@ -531,6 +532,11 @@ private:
     // Sizes the window to its body's natural size (plus what the user added to the size it was
     // last given), bounded by the screen's free area; shown, it stays on the screen.
     void fit_to_body();
+    // Redoes the body's layouts now, inner ones first, so that their size hints are current.
+    void activate_layouts();
+    // The padding above the grid gives way only while the body's usual pages lack room: a page
+    // that asks for more (the Registers page's dozen rows) takes it below and moves nothing above.
+    void update_top_padding();
     // Moves the window as far as it must for its frame to lie inside `area`.
     void keep_on_screen(const QRect& area);
     // Gives every control the caption of its row or column as its accessible name.
@@ -565,4 +571,7 @@ private:
     std::unique_ptr<PollingWorkers> workers;
     // The window's size as the last fit left it.
     QSize fitted_size;
+    QSpacerItem* TopPadding = nullptr;
+    // How much taller the body is while the Registers page shows than behind the other pages.
+    int registers_extra_height = 0;
 };

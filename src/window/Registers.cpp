@@ -16,6 +16,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 void MainWindow::build_registers_page()
 {
     // Page 6, behind the switch button of the same id.
@@ -25,10 +27,15 @@ void MainWindow::build_registers_page()
     // too) steps aside and the page frame spans its column as well.
     connect(SwitchButtonGroup, &QButtonGroup::idClicked, this, [this](int page) {
         const bool registers = page == FnStackedWidget->indexOf(RegistersFrame);
+        activate_layouts();
+        const int usual = container->sizeHint().height() - registers_extra_height;
         MainFrameLayout->removeWidget(SlidingFrame);
         MainFrameLayout->addWidget(SlidingFrame, 1, 0, 1, registers ? 3 : 2);
         LEDEnFrame->setVisible(!registers);
         RegistersFrame->set_page_shown(registers);
+        activate_layouts();
+        registers_extra_height = registers ? std::max(0, container->sizeHint().height() - usual) : 0;
+        update_top_padding();
     });
     Restore_Bar = RegistersFrame->Restore_Bar;
     OuterLayout->insertWidget(0, Restore_Bar);

@@ -56,6 +56,13 @@ QSize BodyScrollArea::sizeHint() const
     return widget()->sizeHint() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
 }
 
+void BodyScrollArea::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (resized)
+        resized();
+}
+
 QSize BodyScrollArea::minimumSizeHint() const
 {
     // Small enough for any screen the console may meet; the body scrolls below its own minimum.

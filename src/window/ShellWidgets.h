@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
+
+#include <functional>
 #include <QString>
 
 // A label of fixed height showing an image scaled, aspect kept, into a box as wide as the
@@ -57,8 +59,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Told after every change of the area's size.
+    std::function<void()> resized;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     // The body's natural size changes with the chip configured: the window learns it from here.
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
