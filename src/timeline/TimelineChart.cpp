@@ -131,8 +131,10 @@ void TimelineChart::build_chart()
     for (int lane = kLaneCount - 1; lane >= 0; --lane)
         names_axis_->append(QLatin1String(lane_name(static_cast<Lane>(lane))), kLaneCount - lane);
     names_axis_->append(QStringLiteral(" "), kFaultBase);
-    for (int row = kFaultRows - 1; row >= 0; --row)
-        names_axis_->append(QLatin1String(fault_row_name(row)), kFaultBase + (kFaultRows - row));
+    for (int row = kFaultRows - 1; row >= 0; --row) {
+        fault_labels_[static_cast<std::size_t>(row)] = QLatin1String(fault_row_name(row));
+        names_axis_->append(fault_labels_[static_cast<std::size_t>(row)], kFaultBase + (kFaultRows - row));
+    }
     names_axis_->append(QStringLiteral("  "), kAdcBase);
     names_axis_->append(QStringLiteral("ADC value (code)"), kAdcBase + kAdcHeight);
     names_axis_->append(QStringLiteral("   "), kCurrentBase);

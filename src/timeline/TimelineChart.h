@@ -108,6 +108,7 @@ private:
     QCategoryAxis* scale_axis_ = nullptr;   // right: the readings' scales
     std::array<QLineSeries*, timeline::kReadingCount> readings_{};
     std::array<QAreaSeries*, timeline::kFaultRows> faults_{};
+    std::array<QString, timeline::kFaultRows> fault_labels_;  // what the names axis shows for each row
     std::array<LaneSeries, timeline::kLaneCount> lanes_{};
     QLineSeries* scale_holder_ = nullptr;   // carries the right axis
 

@@ -6,6 +6,7 @@
 #include "TimelineModel.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QLegendMarker>
@@ -180,6 +181,16 @@ void add_spans(const RingBuffer<Span>& spans, Millis from, Millis to, Row row_of
 
 void TimelineChart::fill_faults()
 {
+    // Each row is named as the chip read last names its bit.
+    for (int row = 0; row < kFaultRows; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        const QString name = QLatin1String(model_.fault_row_label(row));
+        if (name != fault_labels_[index]) {
+            names_axis_->replaceLabel(fault_labels_[index], name);
+            faults_[index]->setName(name);
+            fault_labels_[index] = name;
+        }
+    }
     std::array<SpanOutline, kFaultRows> rows;
     for (int row = 0; row < kFaultRows; ++row) {
         rows[static_cast<std::size_t>(row)].low = fault_centre(row) - 0.34;

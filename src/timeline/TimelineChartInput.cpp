@@ -81,7 +81,7 @@ QString TimelineChart::item_at(const QPoint& pos) const
             const FaultSpan& s = spans[i];
             if (s.row != row || s.start > t || t > s.end)
                 continue;
-            QString text = span_text(QLatin1String(fault_row_name(row)), s.start, s.end);
+            QString text = span_text(QLatin1String(fault_span_name(s)), s.start, s.end);
             if (s.end != kOpen)
                 text += QStringLiteral(", ") + describe_end(s).value;
             return text;

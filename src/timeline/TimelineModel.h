@@ -38,6 +38,11 @@ public:
     // A fault-register read: `byte` as read, `reported` the bits this chip's register reports
     // (the others keep their rows as they are, as the lamps do).
     void add_fault_read(timeline::Millis time, int byte, int reported);
+    // What each row's bit means on the chip that was read, by row; none keeps the row's name.
+    using FaultNames = std::array<const char*, timeline::kFaultRows>;
+    void add_fault_read(timeline::Millis time, int byte, int reported, const FaultNames& names);
+    // The name a fault row goes by: its bit's on the chip read last, else the row's own.
+    const char* fault_row_label(int row) const;
     // The latch is let go (Clear Faults, a new connection): every bar that is open ends here.
     void clear_faults(timeline::Millis time, timeline::FaultEnd how);
     // A lane's Off ends its open span and carries what its On did (duration, PWM settings).
@@ -68,6 +73,7 @@ private:
     RingBuffer<timeline::FaultSpan> fault_spans_{kSpanCapacity};
     RingBuffer<timeline::LaneSpan> lane_spans_{kSpanCapacity};
     std::array<std::optional<std::uint64_t>, timeline::kFaultRows> open_fault_;
+    FaultNames row_names_{};
     std::array<std::optional<std::uint64_t>, timeline::kLaneCount> open_lane_;
     // Each lane's last On, for what its Off reports.
     std::array<std::optional<timeline::Event>, timeline::kLaneCount> last_on_;

@@ -68,7 +68,11 @@ struct FaultSpan {
     Millis end;
     std::uint8_t row;
     FaultEnd how;
+    // What the bit means on the chip that reported it; none: the row's own name.
+    const char* name = nullptr;
 };
+// The name a bar goes by.
+inline const char* fault_span_name(const FaultSpan& span) { return span.name ? span.name : fault_row_name(span.row); }
 
 // A lane's on-time: a line on, a PWM channel running, a pulse or a flash.
 struct LaneSpan {

@@ -117,6 +117,7 @@ void MainWindow::check_devID()
     if (chip) {
         FLZ7XX_System->connected_flag = true;
         (this->*chip->build)();
+        name_fault_lamps();
         RegistersFrame->chip_identified(devid, isDeviceConnected);
     } else {
         FLZ7XX_System->connected_flag = false;

@@ -34,6 +34,7 @@
 #include <mutex>
 
 class AboutDialog;
+struct Chip_Map;
 class BodyScrollArea;
 class DividerFrame;
 class FLZ7XXSystem;
@@ -404,6 +405,9 @@ public slots:
     void set_LOBAT_from_read();
     void set_LOBAT2_from_read();
     void clear_flz_faults();
+    // Each fault lamp's caption names the identified chip's fault bit; a bit whose meaning
+    // follows its pin's role names it in the lamp's tool tip too.
+    void name_fault_lamps();
 
     // FLZ715.
     void set_output_mode(int index);
@@ -530,6 +534,8 @@ private:
     void retire_workers();
     // Retires them and waits until they have ended.
     void stop_workers();
+    // The lamps' names for `chip`; each lamp's own name where it has no fault bit or no chip is known.
+    void name_fault_lamps_of(const Chip_Map* chip);
     // A new connection starts with no latched fault and every lamp off.
     void forget_faults();
     // Why a connection did not come about, in the log view.
