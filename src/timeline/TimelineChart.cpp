@@ -26,6 +26,8 @@ namespace {
 constexpr int kRedrawMs = 250;  // at most four redraws a second after new records
 
 const QColor kFaultColor(0xD6, 0x45, 0x41);
+// A connection's end: a disconnect in grey, a lost board in red.
+const QColor kBreakColors[2] = {QColor(0x80, 0x80, 0x80, 170), QColor(0xC6, 0x28, 0x28, 200)};
 struct LaneStyle {
     QColor span;
     QColor marker;
@@ -159,7 +161,17 @@ void TimelineChart::build_chart()
             marker->setVisible(false);
     };
 
-    // Drawn in the order added: bars and spans first, the readings' lines and the markers over them.
+    // Drawn in the order added: the connections' ends under everything, bars and spans, then
+    // the readings' lines and the markers over them.
+    for (std::size_t how = 0; how < breaks_.size(); ++how) {
+        auto* mark = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
+        mark->setName(how == 0 ? QStringLiteral("Disconnected") : QStringLiteral("Board lost"));
+        mark->setPen(Qt::NoPen);
+        mark->setBrush(kBreakColors[how]);
+        attach(mark, names_axis_);
+        unlisted(mark);
+        breaks_[how] = mark;
+    }
     for (int row = 0; row < kFaultRows; ++row) {
         auto* area = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
         area->setName(QLatin1String(fault_row_name(row)));
@@ -216,6 +228,28 @@ void TimelineChart::build_chart()
     setChart(c);
     delete empty;
     update_current_scale(1000);
+}
+
+QLineSeries* TimelineChart::reading_piece(int reading, std::size_t k)
+{
+    if (k == 0)
+        return readings_[static_cast<std::size_t>(reading)];
+    std::vector<QLineSeries*>& pieces = reading_pieces_[static_cast<std::size_t>(reading)];
+    while (pieces.size() < k) {
+        const QLineSeries* first = readings_[static_cast<std::size_t>(reading)];
+        auto* piece = new QLineSeries;
+        piece->setName(first->name());
+        piece->setPen(first->pen());
+        piece->setPointsVisible(first->pointsVisible());
+        piece->setMarkerSize(first->markerSize());
+        chart()->addSeries(piece);
+        piece->attachAxis(time_axis_);
+        piece->attachAxis(names_axis_);
+        for (QLegendMarker* marker : chart()->legend()->markers(piece))
+            marker->setVisible(false);
+        pieces.push_back(piece);
+    }
+    return pieces[k - 1];
 }
 
 void TimelineChart::update_current_scale(double largest)
@@ -343,6 +377,7 @@ void TimelineChart::refresh()
     fill_readings();
     fill_faults();
     fill_lanes();
+    fill_breaks();
 }
 
 void TimelineChart::place_data_window()

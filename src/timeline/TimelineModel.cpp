@@ -104,10 +104,22 @@ const char* TimelineModel::fault_row_label(int row) const
     return name ? name : fault_row_name(row);
 }
 
+void TimelineModel::end_connection(Millis time, ConnectionEnd how)
+{
+    const Millis t = stamp(time);
+    for (auto& open : open_lane_) {
+        if (open && lane_spans_.holds_seq(*open))
+            lane_spans_.at_seq(*open).end = t;
+        open.reset();
+    }
+    breaks_.push({t, how});
+    emit changed();
+}
+
 bool TimelineModel::lane_on(Lane lane) const { return open_lane_[static_cast<std::size_t>(lane)].has_value(); }
 
 std::size_t TimelineModel::memory_bytes() const
 {
     return samples_.memory_bytes() + events_.memory_bytes() + fault_spans_.memory_bytes() +
-           lane_spans_.memory_bytes();
+           lane_spans_.memory_bytes() + breaks_.memory_bytes();
 }

@@ -104,6 +104,12 @@ Description describe(const Event& e)
     return d;
 }
 
+Description describe(const ConnectionBreak& end)
+{
+    return {end.time, QStringLiteral("connection"),
+            end.how == ConnectionEnd::Lost ? QStringLiteral("Board lost") : QStringLiteral("Disconnected"), QString()};
+}
+
 Description describe_start(const FaultSpan& span)
 {
     return {span.start, QStringLiteral("fault"), QLatin1String(fault_span_name(span)), QStringLiteral("set")};

@@ -81,6 +81,13 @@ struct LaneSpan {
     Lane lane;
 };
 
+// A connection's end: every lane ends and every reading series breaks there.
+enum class ConnectionEnd : std::uint8_t { Disconnect, Lost };
+struct ConnectionBreak {
+    Millis time;
+    ConnectionEnd how;
+};
+
 // One exported line, and what the pointer names: time, kind, name, value.
 struct Description {
     Millis time;
@@ -90,6 +97,7 @@ struct Description {
 };
 Description describe(const Sample& sample);
 Description describe(const Event& event);
+Description describe(const ConnectionBreak& end);
 Description describe_start(const FaultSpan& span);
 // Only for a span that has ended.
 Description describe_end(const FaultSpan& span);

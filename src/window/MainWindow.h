@@ -492,6 +492,9 @@ public slots:
     void set_pwm_gpio_duty_cycle(int value);
     void set_pwm_strobe(bool on);
     void set_pwm_gpio(bool on);
+    // The control lines and the PWM the console switched on go off, each with one frame when
+    // `send` (the port still open), and the page shows them off without running a handler.
+    void switch_outputs_off(bool send);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -540,6 +543,8 @@ private:
     void forget_faults();
     // Why a connection did not come about, in the log view.
     void log_line(const QString& level, const QString& text);
+    // The same, after the lines of the register requests already made.
+    void log_after_requests(const QString& level, const QString& text);
     void report_failed_open(const QString& port);
     void report_silent_board();
     void report_unknown_device_id(int devid);

@@ -13,6 +13,7 @@
 #include "ShellWidgets.h"
 #include "PtyPair.h"
 #include "SimProcess.h"
+#include "TimelineModel.h"
 #include "System_Mod.h"
 #include "UART_Class.h"
 #include "WindowTestSupport.h"
@@ -44,6 +45,8 @@
 #include <unistd.h>
 
 using namespace window_test;
+using timeline::Lane;
+using timeline::lane_name;
 
 namespace {
 
@@ -416,6 +419,92 @@ TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
         EXPECT_FALSE(w().FLZ7XX_System->connected_flag);
         EXPECT_FALSE(UART_Class::UART_Serial_class()._get_isConnected());
     }
+}
+
+// What the console switched on (lines, PWM) goes off before the port closes, at Disconnect and
+// at exit: one frame each, logged, and nothing else. The page shows them off, the timeline ends
+// their lanes, and the next connection's OFF is the board's.
+TEST_F(WindowConnection, DisconnectAndExitSwitchOffWhatTheConsoleSwitchedOn)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    using MW = MainWindow;
+    const auto clickOn = [](auto MainWindow::*control) { return [control](MainWindow& m) { click(m.*control); }; };
+    const struct {
+        const char* what;
+        const char* chip;
+        const char* label;
+        std::vector<std::function<void(MainWindow&)>> switch_on;
+        bool exit;
+        std::vector<WireFrame> off;  // what the board receives from the Disconnect or exit
+        std::vector<const char*> logged;
+    } cases[] = {
+        {"FLZ710 torch and TxMask, Disconnect", "710", "FLZ710 Connected",
+         {clickOn(&MW::Gpio1Toggle), clickOn(&MW::TxMask2Toggle)}, false, {{90, 2, 2, 2}, {86, 2, 2, 2}},
+         {"Loading TORCH: 0x2", "Loading TXMASK: 0x2"}},
+        {"FLZ720 strobe held in independent trigger and both PWM lines, Disconnect", "720", "FLZ720 Connected",
+         {clickOn(&MW::FLZ720ITTEButton), clickOn(&MW::StrobeToggle), clickOn(&MW::Strobe2Toggle),
+          clickOn(&MW::Gpio2Toggle)},
+         false, {{88, 2, 2, 2}, {71, 2, 0, 2}}, {"Loading STROBE: 0x2", "Setting PWM: 0x2"}},
+        {"nothing on, Disconnect: nothing sent", "710", "FLZ710 Connected", {}, false, {}, {}},
+        {"FLZ710 torch, exit", "710", "FLZ710 Connected", {clickOn(&MW::Gpio1Toggle)}, true, {{90, 2, 2, 2}},
+         {"Loading TORCH: 0x2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess sim({"--chip", c.chip});
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), c.label));
+        for (const auto& act : c.switch_on)
+            framesSentBy(w(), sim, [&] { act(w()); });
+        const int from = static_cast<int>(sim.logLines().size());
+        if (c.exit) {
+            MessageBoxAnswerer yes(QMessageBox::Yes);
+            ASSERT_TRUE(w().close());
+        } else {
+            click(w().ConnectButton);
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+        }
+        for (PyToggle* toggle : {w().StrobeToggle, w().Gpio1Toggle, w().TxMask2Toggle, w().Strobe2Toggle, w().Gpio2Toggle})
+            EXPECT_FALSE(toggle->isChecked()) << toggle->objectName().toStdString();
+        for (Lane lane : {Lane::Strobe, Lane::Torch, Lane::TxMask, Lane::PwmStrobe, Lane::PwmGpio2})
+            EXPECT_FALSE(w().Timeline_Model->lane_on(lane)) << lane_name(lane);
+        for (const char* line : c.logged)
+            EXPECT_TRUE(waitFor([&] { return !logLine("DEBUG", line).isEmpty(); })) << line;
+        std::vector<WireFrame> sent;
+        if (c.exit) {
+            EXPECT_TRUE(waitFor([&] { return userFrames(sim, from).size() >= c.off.size(); }));
+            sent = userFrames(sim, from);
+        } else {
+            // Whatever the Disconnect sent stands before the next connection's device-ID read.
+            ASSERT_TRUE(connectAndIdentify(w(), sim.port(), c.label));
+            sent = userFrames(sim, from);
+            sent.erase(std::find(sent.begin(), sent.end(), WireFrame{5, 2, 1, 0}), sent.end());
+            click(w().ConnectButton);
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+        }
+        EXPECT_EQ(sent, c.off) << describe(sent);
+    }
+}
+
+// A lost board can be sent nothing more; the page shows its lines and PWM off, the timeline
+// ends their lanes there, and the log names the port and what the port reported.
+TEST_F(WindowConnection, ALostBoardLeavesTheLinesShownOffAndTheirLanesEnded)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "720", "--unplug-after", "3"});
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ720 Connected"));
+    click(w().Gpio1Toggle);  // "GPIO:", the TxMask line
+    click(w().Strobe2Toggle);
+    ASSERT_TRUE(waitFor([&] { return w().Timeline_Model->lane_on(Lane::TxMask) && w().Timeline_Model->lane_on(Lane::PwmStrobe); }));
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_FALSE(w().Gpio1Toggle->isChecked());
+    EXPECT_FALSE(w().Strobe2Toggle->isChecked());
+    EXPECT_EQ(w().Registers->TXMASK, 2);
+    EXPECT_EQ(w().Registers->FLZ720_PWM_EN, 2);
+    EXPECT_FALSE(w().Registers->pwm_flag);
+    EXPECT_FALSE(w().Timeline_Model->lane_on(Lane::TxMask));
+    EXPECT_FALSE(w().Timeline_Model->lane_on(Lane::PwmStrobe));
 }
 
 TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
