@@ -107,6 +107,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     build_about();
     build_registers_page();
     build_timeline();
+    build_log_filter();
 
     // What every build step restores first: the pages exactly as built above.
     track_page_controls();

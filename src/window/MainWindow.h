@@ -12,6 +12,7 @@
 //   Registers.cpp         the Registers page's place in the window, its restore bar, Save log
 //   RegistersPage.cpp     the Registers page itself (table, Read all, snapshots, trace)
 //   Timeline.cpp          the timeline's window, and what the window records in it
+//   LogFilter.cpp         the logs frame's level filter
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -352,7 +354,9 @@ public:
     RegistersPage* RegistersFrame = nullptr;
     RestoreBar* Restore_Bar = nullptr;
     PyTextPushButton* SaveLogBtn = nullptr;
+    PyCombobox* LogFilterCbox = nullptr;  // which levels the log shows (LogFilter.cpp)
     void build_registers_page();
+    void build_log_filter();
     // Writes the log view's lines as plain text; false when the file cannot be written.
     bool save_log(const QString& path);
 
@@ -539,6 +543,9 @@ private:
     void stop_workers();
     // The lamps' names for `chip`; each lamp's own name where it has no fault bit or no chip is known.
     void name_fault_lamps_of(const Chip_Map* chip);
+    // One WARNING line for each fault bit of the chip that answered that set or cleared since
+    // its last fault answer.
+    void log_fault_changes(int response);
     // A new connection starts with no latched fault and every lamp off.
     void forget_faults();
     // Why a connection did not come about, in the log view.
@@ -550,6 +557,8 @@ private:
     void report_unknown_device_id(int devid);
 
     std::unique_ptr<PollingWorkers> workers;
+    // Each chip's fault register as last logged; a new connection starts with none set.
+    std::map<const Chip_Map*, int> logged_faults;
     // The body's natural size when the window was last fitted to it.
     QSize fitted_body;
 };

@@ -180,6 +180,7 @@ void MainWindow::process_data(const FP_Record& data)
         set_ui_status(true);
     } else if (kind == QLatin1String("FAULTS")) {
         check_faults();
+        log_fault_changes(data.fields.at(0));
     } else if (kind == QLatin1String("LEDRBK")) {
         flz720_check_rbk();
     } else if (kind == QLatin1String("ADC")) {
@@ -256,8 +257,33 @@ void MainWindow::clear_flz_faults()
     publish_worker_view();
 }
 
+void MainWindow::log_fault_changes(int response)
+{
+    for (const Chip_Map& chip : Register_Maps::chips()) {
+        const Register_Layout& layout = Register_Maps::fault_register(chip);
+        if (RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code() + 1 != response)
+            continue;
+        const int byte = Registers->*layout.reg;
+        int& logged = logged_faults[&chip];
+        for (int bit = 7; bit >= 0; --bit) {
+            const Field_Layout* field = Register_Maps::fault_field(chip, bit);
+            if (!field || ((byte ^ logged) & (1 << bit)) == 0)
+                continue;
+            // After the answer's own lines.
+            log_after_requests(QStringLiteral("WARNING"),
+                               QStringLiteral("%1 fault %2: %3")
+                                   .arg(QLatin1String(chip.name),
+                                        byte & (1 << bit) ? QStringLiteral("set") : QStringLiteral("cleared"),
+                                        QLatin1String(Register_Maps::fault_name(*field, Registers))));
+        }
+        logged = byte;
+        return;
+    }
+}
+
 void MainWindow::forget_faults()
 {
+    logged_faults.clear();
     timeline_faults_cleared(true);
     clear_flz_faults();
     for (const LampRow& row : kLampRows)

@@ -420,8 +420,9 @@ TEST(CtlE2E, WatchNamesEachFaultBitAsTheWindowDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.before.join(' ').toStdString());
         auto sim = chip(c.chip, {QStringLiteral("--fault"), QStringLiteral("0xFF")});
-        if (!c.before.isEmpty())
+        if (!c.before.isEmpty()) {
             ASSERT_EQ(ctl(on(*sim, c.before)).exit_code, 0);
+        }
         const Ctl_Result r = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

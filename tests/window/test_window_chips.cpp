@@ -359,8 +359,9 @@ TEST_F(WindowChips, AfterAFlashAReadAllFindsWhatThePagesShow)
             const std::optional<int> held = w().RegistersFrame->table->read_byte(*reg.layout);
             ASSERT_TRUE(held.has_value()) << name;
             for (const Field_Layout* field : Register_Names::fields_of(*reg.layout)) {
-                if (const Field_Control* control = Field_Controls::find(chip, field->member))
+                if (const Field_Control* control = Field_Controls::find(chip, field->member)) {
                     EXPECT_EQ(control->shown(w()), Register_Names::field_value(*field, *held)) << name << "." << field->name;
+                }
             }
         }
         EXPECT_FALSE(w().LED1_Toggle->isChecked());

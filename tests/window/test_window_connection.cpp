@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -505,6 +507,104 @@ TEST_F(WindowConnection, ALostBoardLeavesTheLinesShownOffAndTheirLanesEnded)
     EXPECT_FALSE(w().Registers->pwm_flag);
     EXPECT_FALSE(w().Timeline_Model->lane_on(Lane::TxMask));
     EXPECT_FALSE(w().Timeline_Model->lane_on(Lane::PwmStrobe));
+}
+
+// A fault bit that sets or clears is one WARNING line naming the fault and the chip, once per
+// change however often the poll reads it.
+TEST_F(WindowConnection, AFaultSettingAndClearingGivesExactlyTwoWarningLines)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "720", "--fault", "0x04"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ720 Connected"));
+    ASSERT_TRUE(waitFor([&] { return w().TX2_LED->accessibleDescription() == "on"; }));
+    click(w().ReadFaults);
+    ASSERT_TRUE(waitFor([&] { return w().TX2_LED->accessibleDescription() == "off"; }));
+    // Polls go on reading the cleared register.
+    const int reads = count(received(sim), 57, 1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 57, 1) >= reads + 2; }));
+    ASSERT_TRUE(waitFor([&] { return !logLine("WARNING", "FLZ720 fault cleared: LOW BATTERY").isEmpty(); }));
+    QCoreApplication::processEvents();
+    w().Main_Logs->show_pending_lines();
+    QStringList warnings;
+    for (const QString& line : w().Main_Logs->toPlainText().split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char(' '), 2, 2) == "WARNING")
+            warnings << line.section(QLatin1Char(' '), 3).trimmed();
+    EXPECT_EQ(warnings, (QStringList{"FLZ720 fault set: LOW BATTERY", "FLZ720 fault cleared: LOW BATTERY"}));
+}
+
+// Connect (with the port), Disconnect, Reset and a lost board (with the port and what the port
+// said) each write a line of their own.
+TEST_F(WindowConnection, ConnectDisconnectResetAndALostBoardEachWriteALine)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    {
+        SimProcess sim({"--chip", "710"});
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+        EXPECT_TRUE(waitFor([&] { return !logLine("INFO", "Connected to " + sim.port()).isEmpty(); }));
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+        EXPECT_TRUE(waitFor([&] { return !logLine("INFO", "Disconnected from " + sim.port()).isEmpty(); }));
+        click(w().ResetButton);
+        EXPECT_TRUE(waitFor([&] { return !logLine("INFO", "Reset: the pages show the FLZ710's defaults").isEmpty(); }));
+    }
+    SimProcess leaving({"--chip", "710", "--unplug-after", "2"});
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_TRUE(connectAndIdentify(w(), leaving.port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    QString lost;
+    EXPECT_TRUE(waitFor([&] { return !(lost = logLine("ERROR", "Board on " + leaving.port() + " lost: ")).isEmpty(); }))
+        << w().Main_Logs->toPlainText().toStdString();
+    EXPECT_GT(lost.section(" lost: ", 1).trimmed().size(), 0) << lost.toStdString();
+    // The lost board's connection has ended: the disconnect that follows writes no line for it.
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w().Main_Logs->toPlainText().count("Disconnected from "), 1) << w().Main_Logs->toPlainText().toStdString();
+}
+
+// The logs frame's filter hides the once-a-second poll lines without losing them: Save log…
+// writes every line, and the view keeps following what is still shown.
+TEST_F(WindowConnection, TheLogFilterHidesThePollLinesAndSaveLogKeepsThem)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "710", "--fault", "0x01"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return !logLine("WARNING", "FLZ710 fault set: DC CURRENT LIMIT").isEmpty(); }));
+    click(w().ReadFaults);
+    const int reads = count(received(sim), 25, 1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 25, 1) >= reads + 2; }));
+    ASSERT_TRUE(w().LogsFrame->isAncestorOf(w().LogFilterCbox));
+    EXPECT_EQ(w().LogFilterCbox->currentText(), "All");
+    choose(w().LogFilterCbox, 2);
+    ASSERT_EQ(w().LogFilterCbox->currentText(), "Warnings and errors");
+    // More polls come, hidden as they come.
+    const int more = count(received(sim), 25, 1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 25, 1) >= more + 1; }));
+    ASSERT_TRUE(waitFor([&] { return w().Main_Logs->toPlainText().count("Reading Fault Information Register") >= 4; }));
+    w().Main_Logs->show_pending_lines();
+    int hidden = 0;
+    for (QTextBlock block = w().Main_Logs->document()->begin(); block.isValid(); block = block.next()) {
+        const QString level = block.text().section(QLatin1Char(' '), 2, 2);
+        const bool shown = level == "WARNING" || level == "ERROR";
+        EXPECT_EQ(block.isVisible(), shown) << block.text().toStdString();
+        hidden += block.isVisible() ? 0 : 1;
+    }
+    EXPECT_GE(hidden, 8);
+    QScrollBar* bar = w().Main_Logs->verticalScrollBar();
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    ASSERT_TRUE(w().save_log(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString saved = QString::fromUtf8(file.readAll());
+    EXPECT_GE(saved.count("DEBUG    Reading Fault Information Register"), 4);
+    EXPECT_GE(saved.count("INFO     RESPONSE: Success"), 4);
+    EXPECT_EQ(saved.count("WARNING  FLZ710 fault set: DC CURRENT LIMIT"), 1);
+    // All again: every line shows.
+    choose(w().LogFilterCbox, 0);
+    for (QTextBlock block = w().Main_Logs->document()->begin(); block.isValid(); block = block.next())
+        EXPECT_TRUE(block.isVisible()) << block.text().toStdString();
 }
 
 TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
