@@ -423,8 +423,8 @@ TEST_F(WindowConnection, AnUnpluggedBoardIsReportedOnceAndLeavesTheWindowIdle)
     }
 }
 
-// What the console switched on (lines, PWM) goes off before the port closes, at Disconnect and
-// at exit: one frame each, logged, and nothing else. The page shows them off, the timeline ends
+// What the console switched on (lines, PWM) goes off before the port closes, at Disconnect (by
+// the button or by Reset) and at exit: one frame each, logged, and nothing else. The page shows them off, the timeline ends
 // their lanes, and the next connection's OFF is the board's.
 TEST_F(WindowConnection, DisconnectAndExitSwitchOffWhatTheConsoleSwitchedOn)
 {
@@ -436,19 +436,21 @@ TEST_F(WindowConnection, DisconnectAndExitSwitchOffWhatTheConsoleSwitchedOn)
         const char* chip;
         const char* label;
         std::vector<std::function<void(MainWindow&)>> switch_on;
-        bool exit;
+        PyTextPushButton* MainWindow::*ends;  // Disconnect or Reset; none: exit
         std::vector<WireFrame> off;  // what the board receives from the Disconnect or exit
         std::vector<const char*> logged;
     } cases[] = {
         {"FLZ710 torch and TxMask, Disconnect", "710", "FLZ710 Connected",
-         {clickOn(&MW::Gpio1Toggle), clickOn(&MW::TxMask2Toggle)}, false, {{90, 2, 2, 2}, {86, 2, 2, 2}},
+         {clickOn(&MW::Gpio1Toggle), clickOn(&MW::TxMask2Toggle)}, &MW::ConnectButton, {{90, 2, 2, 2}, {86, 2, 2, 2}},
          {"Loading TORCH: 0x2", "Loading TXMASK: 0x2"}},
         {"FLZ720 strobe held in independent trigger and both PWM lines, Disconnect", "720", "FLZ720 Connected",
          {clickOn(&MW::FLZ720ITTEButton), clickOn(&MW::StrobeToggle), clickOn(&MW::Strobe2Toggle),
           clickOn(&MW::Gpio2Toggle)},
-         false, {{88, 2, 2, 2}, {71, 2, 0, 2}}, {"Loading STROBE: 0x2", "Setting PWM: 0x2"}},
-        {"nothing on, Disconnect: nothing sent", "710", "FLZ710 Connected", {}, false, {}, {}},
-        {"FLZ710 torch, exit", "710", "FLZ710 Connected", {clickOn(&MW::Gpio1Toggle)}, true, {{90, 2, 2, 2}},
+         &MW::ConnectButton, {{88, 2, 2, 2}, {71, 2, 0, 2}}, {"Loading STROBE: 0x2", "Setting PWM: 0x2"}},
+        {"nothing on, Disconnect: nothing sent", "710", "FLZ710 Connected", {}, &MW::ConnectButton, {}, {}},
+        {"FLZ720 TxMask, Reset", "720", "FLZ720 Connected", {clickOn(&MW::Gpio1Toggle)}, &MW::ResetButton,
+         {{86, 2, 2, 2}}, {"Loading TXMASK: 0x2"}},
+        {"FLZ710 torch, exit", "710", "FLZ710 Connected", {clickOn(&MW::Gpio1Toggle)}, nullptr, {{90, 2, 2, 2}},
          {"Loading TORCH: 0x2"}},
     };
     for (const auto& c : cases) {
@@ -458,11 +460,11 @@ TEST_F(WindowConnection, DisconnectAndExitSwitchOffWhatTheConsoleSwitchedOn)
         for (const auto& act : c.switch_on)
             framesSentBy(w(), sim, [&] { act(w()); });
         const int from = static_cast<int>(sim.logLines().size());
-        if (c.exit) {
+        if (!c.ends) {
             MessageBoxAnswerer yes(QMessageBox::Yes);
             ASSERT_TRUE(w().close());
         } else {
-            click(w().ConnectButton);
+            click(w().*c.ends);
             ASSERT_TRUE(waitFor([&] { return idle(); }));
         }
         for (PyToggle* toggle : {w().StrobeToggle, w().Gpio1Toggle, w().TxMask2Toggle, w().Strobe2Toggle, w().Gpio2Toggle})
@@ -472,7 +474,7 @@ TEST_F(WindowConnection, DisconnectAndExitSwitchOffWhatTheConsoleSwitchedOn)
         for (const char* line : c.logged)
             EXPECT_TRUE(waitFor([&] { return !logLine("DEBUG", line).isEmpty(); })) << line;
         std::vector<WireFrame> sent;
-        if (c.exit) {
+        if (!c.ends) {
             EXPECT_TRUE(waitFor([&] { return userFrames(sim, from).size() >= c.off.size(); }));
             sent = userFrames(sim, from);
         } else {
