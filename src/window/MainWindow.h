@@ -37,6 +37,7 @@
 
 class AboutDialog;
 struct Chip_Map;
+struct Field_Layout;
 class BodyScrollArea;
 class DividerFrame;
 class FLZ7XXSystem;
@@ -541,6 +542,8 @@ private:
     void retire_workers();
     // Retires them and waits until they have ended.
     void stop_workers();
+    // A fault bit's name (the register table's text), for the role its pin has on the page.
+    const char* fault_bit_name(const Chip_Map& chip, const Field_Layout& field);
     // The lamps' names for `chip`; each lamp's own name where it has no fault bit or no chip is known.
     void name_fault_lamps_of(const Chip_Map* chip);
     // One WARNING line for each fault bit of the chip that answered that set or cleared since

@@ -1,10 +1,11 @@
 // The two polling workers, the dispatch of decoded responses, and the displays they feed: the
-// fault lamps with their names, the FLZ720 read-back labels, the FLZ710 ADC and low-battery labels and the FLZ720
-// low-battery current list.
+// fault lamps with their names, the FLZ720 read-back labels, the FLZ710 ADC and low-battery
+// labels and the FLZ720 low-battery current list; the log's lines for faults that set or clear.
 
 #include "MainWindow.h"
 
 #include "FLZ7XXSystem.h"
+#include "FieldControls.h"
 #include "PollingWorkers.h"
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
@@ -204,6 +205,15 @@ void MainWindow::check_faults()
     }
 }
 
+const char* MainWindow::fault_bit_name(const Chip_Map& chip, const Field_Layout& field)
+{
+    // The pin's role as its page shows it, the same the user reads there.
+    Register_Values roles = *Registers;
+    if (const Field_Control* control = field.role ? Field_Controls::find(chip, field.role) : nullptr)
+        roles.*field.role = control->shown(*this);
+    return Register_Maps::fault_name(field, &roles);
+}
+
 void MainWindow::name_fault_lamps() { name_fault_lamps_of(Register_Names::chip_by_devid(Registers->DEVID)); }
 
 void MainWindow::name_fault_lamps_of(const Chip_Map* chip)
@@ -213,11 +223,11 @@ void MainWindow::name_fault_lamps_of(const Chip_Map* chip)
         const Field_Layout* field = chip ? Register_Maps::fault_field(*chip, row.bit) : nullptr;
         // A bit whose meaning follows its pin's role names the role in the tool tip too.
         if (field && field->role) {
-            lamp->setToolTip(QLatin1String(Register_Maps::fault_name(*field, Registers)));
+            lamp->setToolTip(QLatin1String(fault_bit_name(*chip, *field)));
             lamp->setAccessibleName(lamp->toolTip());
         }
         // A bit the chip does not report keeps the lamp's own name.
-        const QString name = field ? QLatin1String(Register_Maps::fault_name(*field, Registers)) : lamp->toolTip();
+        const QString name = field ? QLatin1String(fault_bit_name(*chip, *field)) : lamp->toolTip();
         if (auto* caption = FaultFrame->findChild<QLabel*>(lamp->objectName() + QStringLiteral("_Caption")))
             caption->setText(caption_text(name));
     }
@@ -274,7 +284,7 @@ void MainWindow::log_fault_changes(int response)
                                QStringLiteral("%1 fault %2: %3")
                                    .arg(QLatin1String(chip.name),
                                         byte & (1 << bit) ? QStringLiteral("set") : QStringLiteral("cleared"),
-                                        QLatin1String(Register_Maps::fault_name(*field, Registers))));
+                                        QLatin1String(fault_bit_name(chip, *field))));
         }
         logged = byte;
         return;

@@ -128,7 +128,7 @@ void MainWindow::build_timeline()
                 TimelineModel::FaultNames names{};
                 for (int row = 0; row < timeline::kFaultRows; ++row) {
                     if (const Field_Layout* field = Register_Maps::fault_field(*fault.chip, timeline::fault_row_bit(row)))
-                        names[static_cast<std::size_t>(row)] = Register_Maps::fault_name(*field, Registers);
+                        names[static_cast<std::size_t>(row)] = fault_bit_name(*fault.chip, *field);
                 }
                 Timeline_Model->add_fault_read(now, value, fault.reported, names);
                 return;

@@ -247,8 +247,11 @@ TEST_F(WindowTimeline, EachFaultBitGoesByOneNameOnTheLampsAndTheTimeline)
     for (const auto& chip : chips) {
         SCOPED_TRACE(chip.chip);
         w().process_data(answer(6, chip.devid));
-        if (chip.gpio2 >= 0)
+        if (chip.gpio2 >= 0) {
+            // As a user's choice in the GPIO2 list: the list shows it, then its handler runs.
+            w().Gpio2CBox->setCurrentIndex(chip.gpio2);
             w().flz710_set_gpio2_conf(chip.gpio2);
+        }
         const std::size_t bars_before = model().fault_spans().size();
         w().process_data(answer(chip.fault_response, 0xFF));
         timeline().Chart->refresh();
