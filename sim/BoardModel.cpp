@@ -14,6 +14,35 @@ using Register = BoardModel::Register;
 constexpr int DEVID_COMMAND = 5;
 constexpr int STROBE_COMMAND = 88;
 constexpr int LINE_ON = 1;
+constexpr int LINE_OFF = 2;
+
+// How a chip ends a flash: its LED enable bits clear and, in Flash mode, the output mode returns
+// to Standby (0). In the modes whose flash the chip times itself, a strobe pulse's end changes
+// nothing. A software-strobe flash (strobe-mode bit 0) starts when an enable is switched on and
+// lasts the flash timer's time: index n of its bits 3:0 is (n + 1) x 100 ms.
+struct FlashEnd {
+    int chip;
+    int enable_command;
+    int enable_bits;
+    int mode_command;
+    int mode_bits;  // the output mode field, from bit 0
+    int flash_mode;
+    int self_timed_modes;  // bit m set: mode m
+    int strobe_mode_bit;   // in the mode register; clear: software strobe
+    int timer_command;
+};
+constexpr FlashEnd FLASH_ENDS[] = {
+    {710, 23, 0x08, 23, 0x03, 3, 0, 0x04, 19},
+    {720, 63, 0x03, 35, 0x07, 3, (1 << 4) | (1 << 5), 0x10, 37},
+};
+
+const FlashEnd* flash_end_of(int chip)
+{
+    for (const FlashEnd& end : FLASH_ENDS)
+        if (end.chip == chip)
+            return &end;
+    return nullptr;
+}
 
 // The board's own commands: which requests it accepts and what it answers in D1.
 struct BoardCommand {
@@ -91,8 +120,11 @@ int byte_at(const QByteArray& bytes, int i) { return static_cast<std::uint8_t>(b
 
 }  // namespace
 
-BoardModel::BoardModel(const BoardConfig& config) : config_(config), pending_fault_(config.fault)
+BoardModel::BoardModel(const BoardConfig& config, std::function<Clock::time_point()> now)
+    : config_(config), pending_fault_(config.fault), now_(std::move(now))
 {
+    if (!now_)
+        now_ = [] { return Clock::now(); };
     registers_ = config.chip == 710 ? &FLZ710_REGISTERS
                  : config.chip == 720 ? &FLZ720_REGISTERS
                                       : &FLZ715_REGISTERS;
@@ -122,6 +154,9 @@ std::optional<QByteArray> BoardModel::answer(const QByteArray& request)
         Frame_Protocol_Parser::crc16_mcrf4xx_gen({command, len, d0, d1}));
     const bool intact = crc[0] == byte_at(request, 8) && crc[1] == byte_at(request, 9);
 
+    // A software-strobe flash whose time is up has ended before this request.
+    if (flash_ends_ && now_() >= *flash_ends_)
+        end_flash(false);
     // A damaged or refused request changes nothing on the board.
     Answer result{FAILED, 0};
     if (intact && len == 2 && config_.fail_cmds.count(command) == 0)
@@ -142,6 +177,11 @@ BoardModel::Answer BoardModel::handle(int command, int d0, int d1)
         // The pulse trips the chip: its fault flags hold the fault until a read takes them.
         if (command == STROBE_COMMAND && d1 == LINE_ON && config_.fault_on_strobe)
             pending_fault_ = pending_fault_.value_or(0) | *config_.fault_on_strobe;
+        if (command == STROBE_COMMAND) {
+            if (d1 == LINE_OFF && strobe_high_)
+                end_flash(true);
+            strobe_high_ = d1 == LINE_ON;
+        }
         return {OK, board->second.reply == ECHO ? d1 : board->second.reply};
     }
     if (const auto reg = registers_->find(command); reg != registers_->end())
@@ -156,8 +196,10 @@ BoardModel::Answer BoardModel::handle_register(const Register& reg, int d0, int 
         if (!reg.writable)
             return {FAILED, 0};
         // Writing a fault register controls the chip; it never sets fault flags.
+        const int before = value;
         if (reg.kind != Kind::Fault)
             value = reg.kind == Kind::Adc ? (d1 & 0x03) : d1;
+        watch_flash_start(reg.command, before);
         return {OK, d1};
     }
     if (d0 != READ)
@@ -184,6 +226,35 @@ int BoardModel::adc_result(int source)
     if (config_.adc_drift && source != 0)
         result += ADC_DRIFT[static_cast<std::size_t>(adc_reads_++ % static_cast<int>(ADC_DRIFT.size()))];
     return std::clamp(result, 0, 15);
+}
+
+void BoardModel::watch_flash_start(int command, int before)
+{
+    const FlashEnd* end = flash_end_of(config_.chip);
+    if (!end || command != end->enable_command)
+        return;
+    const int after = values_[command];
+    const bool switched_on = (after & end->enable_bits & ~before) != 0;
+    if ((after & end->enable_bits) == 0) {
+        flash_ends_.reset();
+    } else if (switched_on && (values_[end->mode_command] & end->strobe_mode_bit) == 0) {
+        const int index = values_[end->timer_command] & 0x0F;
+        flash_ends_ = now_() + std::chrono::milliseconds(100 * (index + 1));
+    }
+}
+
+void BoardModel::end_flash(bool strobe_pulse)
+{
+    flash_ends_.reset();
+    const FlashEnd* end = flash_end_of(config_.chip);
+    if (!end)
+        return;
+    const int mode = values_[end->mode_command] & end->mode_bits;
+    if (strobe_pulse && (end->self_timed_modes & (1 << mode)))
+        return;
+    values_[end->enable_command] &= ~end->enable_bits;
+    if (mode == end->flash_mode)
+        values_[end->mode_command] &= ~end->mode_bits;
 }
 
 int BoardModel::take_fault()

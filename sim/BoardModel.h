@@ -1,11 +1,17 @@
 #pragma once
 // The controller board's behaviour: one request frame in, one answer frame out, with the
-// chip's register file behind it and the failures a test may ask for.
+// chip's register file behind it and the failures a test may ask for. The chip keeps what is
+// written, clears its fault flags when they are read, and ends a flash by itself: at the end of
+// a strobe pulse, or a software-strobe flash's time after it began, the LED enables clear and
+// Flash mode returns to Standby, as the console's window assumes.
 
 #include "FLZ7XX_Mod.h"
 #include "Frame.h"
 
 #include <QByteArray>
+
+#include <chrono>
+#include <functional>
 
 #include <map>
 #include <optional>
@@ -39,7 +45,10 @@ public:
     static constexpr int READ = 1;
     static constexpr int WRITE = 2;
 
-    explicit BoardModel(const BoardConfig& config);
+    using Clock = std::chrono::steady_clock;
+
+    // `now` tells the time a software-strobe flash is measured by; the steady clock when empty.
+    explicit BoardModel(const BoardConfig& config, std::function<Clock::time_point()> now = {});
 
     // Device ID of a chip number (710, 715, 720); nothing for another number.
     static std::optional<int> chip_devid(int chip);
@@ -73,6 +82,10 @@ private:
     Answer handle(int command, int d0, int d1);
     Answer handle_register(const Register& reg, int d0, int d1);
     int take_fault();
+    // The chip's own end of a flash; `strobe_pulse` when a strobe pulse ended it.
+    void end_flash(bool strobe_pulse);
+    // A write that may start a software-strobe flash.
+    void watch_flash_start(int command, int before);
     int adc_result(int source);
     QByteArray build(int command, const Answer& answer);
 
@@ -82,5 +95,8 @@ private:
     std::optional<int> pending_fault_;
     int answers_ = 0;
     int adc_reads_ = 0;
+    std::function<Clock::time_point()> now_;
+    bool strobe_high_ = false;
+    std::optional<Clock::time_point> flash_ends_;  // a software-strobe flash's end
     FLZ7XX_Mod builder_{FLZ7XX_Mod::Quiet{}};
 };

@@ -160,6 +160,13 @@ std::optional<PortOpenError> Controller_Class::CTRL_Last_Open_Error()
     return std::nullopt;
 }
 
+QString Controller_Class::CTRL_Lost_Cause()
+{
+    if (Device_Peripheral == "CTRL_UART" && Controller)
+        return Controller->UART_Lost_Cause();
+    return {};
+}
+
 bool Controller_Class::CTRL_Close()
 {
     try {

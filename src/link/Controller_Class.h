@@ -37,6 +37,8 @@ public:
     UART_Discarded CTRL_Discard_Input();
     // Why the last open failed; other kinds never open a port.
     std::optional<PortOpenError> CTRL_Last_Open_Error();
+    // What the port said when it was lost; empty for other kinds and before a loss.
+    QString CTRL_Lost_Cause();
     bool CTRL_Close();
     // Sleeps until data waits or the timeout passes; true when data waits.
     bool CTRL_Wait_For_Data(std::chrono::milliseconds timeout);

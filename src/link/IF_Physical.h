@@ -18,6 +18,7 @@ public:
     void IF_Hand_Over_Odd_Bytes(bool on) { IF_Class.CTRL_Hand_Over_Odd_Bytes(on); }
     UART_Discarded IF_Discard_Input() { return IF_Class.CTRL_Discard_Input(); }
     std::optional<PortOpenError> IF_Last_Open_Error() { return IF_Class.CTRL_Last_Open_Error(); }
+    QString IF_Lost_Cause() { return IF_Class.CTRL_Lost_Cause(); }
     bool IF_Close() { return IF_Class.CTRL_Close(); }
     bool IF_Wait_For_Data(std::chrono::milliseconds timeout) { return IF_Class.CTRL_Wait_For_Data(timeout); }
     bool IF_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop)

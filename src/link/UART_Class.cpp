@@ -53,6 +53,19 @@ std::condition_variable& settle_cv()
     return cv;
 }
 
+// What the port said when it was lost: written on the port thread, read by the window.
+std::mutex& lost_cause_mutex()
+{
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+
+QString& lost_cause()
+{
+    static QString& cause = *new QString;
+    return cause;
+}
+
 bool is_text(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
 int to_int(const QVariant& v)
@@ -263,9 +276,9 @@ void UART_Class::install_port_handlers()
             if (g_receiver)
                 g_receiver->UART_Receive_Chunks();
         });
-        host.setErrorHandler([](QSerialPort::SerialPortError, const QString&) {
+        host.setErrorHandler([](QSerialPort::SerialPortError, const QString& why) {
             if (g_receiver)
-                g_receiver->UART_Port_Lost();
+                g_receiver->UART_Port_Lost(why);
         });
     });
 }
@@ -274,6 +287,10 @@ bool UART_Class::UART_Open()
 {
     Serial_Class& serial = UART_Serial_class();
     serial._set_port_disconnected(false);
+    {
+        std::lock_guard<std::mutex> guard(lost_cause_mutex());
+        lost_cause().clear();
+    }
     if (serial._get_isConnected())
         return false;
     try {
@@ -369,8 +386,12 @@ void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
     }
 }
 
-void UART_Class::UART_Port_Lost()
+void UART_Class::UART_Port_Lost(const QString& why)
 {
+    {
+        std::lock_guard<std::mutex> guard(lost_cause_mutex());
+        lost_cause() = why;
+    }
     UART_Read_loop_flg.store(false);
     UART_Serial_class()._set_port_disconnected(true);
     try {
@@ -486,6 +507,12 @@ UART_Discarded UART_Class::UART_Discard_Input()
 std::optional<PortOpenError> UART_Class::UART_Last_Open_Error() const
 {
     return UART_Serial_class()._get_last_open_error();
+}
+
+QString UART_Class::UART_Lost_Cause() const
+{
+    std::lock_guard<std::mutex> guard(lost_cause_mutex());
+    return lost_cause();
 }
 
 bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout) const

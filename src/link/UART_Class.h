@@ -98,6 +98,9 @@ public:
     UART_Discarded UART_Discard_Input();
     // Why the last open failed, from what the system said at the open.
     std::optional<PortOpenError> UART_Last_Open_Error() const;
+    // What the port said when it was lost ("Input/output error"); empty until a loss, and
+    // again after the next open.
+    QString UART_Lost_Cause() const;
 
     // For consumers of the chunk queue: sleep until a chunk waits, the timeout passes or
     // UART_Wake_Readers() is called. True when a chunk waits.
@@ -144,7 +147,7 @@ protected:
 private:
     void Start_UART_Read_Thread_Function();
     void UART_Begin_Stream();  // receive side
-    void UART_Port_Lost();     // port thread
+    void UART_Port_Lost(const QString& why);  // port thread
     void install_port_handlers();
 
     std::atomic<bool> UART_Read_loop_flg{false};

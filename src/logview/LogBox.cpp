@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -147,6 +148,7 @@ void LogBoxBase::update_status(const QString& line, int level)
     // Inserted unescaped: the callers' messages are plain register texts. Spaces are kept as
     // typed, and a line wider than the view wraps rather than running out of it.
     pending.append(QStringLiteral("<pre style=\"white-space: pre-wrap\"><font color=\"%1\">%2</font></pre>").arg(color, line));
+    pending_levels.append(level);
     // Lines come in bursts: a poll's requests, 10 ms apart, then their answers. The burst is
     // shown together when the event loop goes idle (see the constructor), so the view lays out
     // and repaints once per poll, not once per line.
@@ -171,7 +173,14 @@ void LogBoxBase::show_pending_lines()
     QTextCursor edit(document());
     edit.beginEditBlock();
     append(pending.join(QString()));
+    // Each line is one block: it keeps its level, and is hidden while below the level shown.
+    QTextBlock block = document()->lastBlock();
+    for (qsizetype i = pending_levels.size(); i-- > 0 && block.isValid(); block = block.previous()) {
+        block.setUserState(pending_levels.at(i));
+        block.setVisible(pending_levels.at(i) >= shown_level_);
+    }
     pending.clear();
+    pending_levels.clear();
     // A console left polling overnight logs half a million lines a day: keep the newest ones.
     // Dropping lines relays out the whole view, so they go kTrimLines at a time, not one by one.
     const int lines = document()->blockCount();
@@ -186,6 +195,22 @@ void LogBoxBase::show_pending_lines()
     // keep_following.
     if (following)
         keep_following(bar->minimum(), bar->maximum());
+}
+
+void LogBoxBase::set_shown_level(int level)
+{
+    if (level == shown_level_)
+        return;
+    shown_level_ = level;
+    show_pending_lines();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.setVisible(block.userState() >= level);
+    // Visibility is not an edit: the layout is told that every line may have changed.
+    document()->markContentsDirty(0, document()->characterCount());
+    QScrollBar* bar = verticalScrollBar();
+    if (following)
+        keep_following(bar->minimum(), bar->maximum());
+    viewport()->update();
 }
 
 void LogBoxBase::follow_if_at_bottom(int value)
@@ -250,6 +275,7 @@ void LogBoxBase::clear_display()
 {
     // Lines logged before the click go too, even those not shown yet.
     pending.clear();
+    pending_levels.clear();
     showing.stop();
     clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The window's log view and the logging bridge behind it: records logged on any thread reach
 // the view as formatted lines through a Qt signal, so only the GUI thread touches the widget.
+// Lines below a chosen level are kept but not shown: the text, and so Save log…, holds them all.
 
 #include <QMap>
 #include <QObject>
@@ -66,6 +67,10 @@ public:
     static const QMap<int, QString>& COLORS();
     static const QMap<QString, spdlog::level::level_enum>& LEVELS();
 
+    // The lowest level shown (a spdlog level number); lines below it stay in the view, hidden.
+    int shown_level() const { return shown_level_; }
+    void set_shown_level(int level);
+
 public slots:
     void log(const QString& level, const QString& message);
     void update_status(const QString& line, int level);
@@ -90,6 +95,8 @@ private:
     bool following = true;
     bool scrolling_to_bottom = false;
     QStringList pending;
+    QList<int> pending_levels;  // the level of each pending line
+    int shown_level_ = spdlog::level::trace;
     QTimer showing;
     std::shared_ptr<spdlog::logger> logger;
     std::shared_ptr<QtHandler> handler;

@@ -375,6 +375,8 @@ bool System_Mod::SYS_MOD_Close()
 
 std::optional<PortOpenError> System_Mod::SYS_MOD_Last_Open_Error() { return uart_obj().IF_Last_Open_Error(); }
 
+QString System_Mod::SYS_MOD_Lost_Cause() { return uart_obj().IF_Lost_Cause(); }
+
 Discarded_Input System_Mod::SYS_MOD_Discard_Input()
 {
     Discarded_Input dropped;

@@ -71,6 +71,9 @@ public:
     // Why the last SYS_MOD_Open failed, told apart from what the system said at the open
     // (describePortOpenError words it); nothing once an open succeeded.
     std::optional<PortOpenError> SYS_MOD_Last_Open_Error();
+    // What the port said when it was lost ("Input/output error"); empty before a loss and after
+    // the next open.
+    QString SYS_MOD_Lost_Cause();
     // Drops everything received that nobody has taken yet: records, chunks, bytes held back
     // while re-aligning. A request sent after it is answered only by what arrives after it.
     Discarded_Input SYS_MOD_Discard_Input();

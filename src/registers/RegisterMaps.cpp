@@ -1,5 +1,9 @@
 #include "RegisterMaps.h"
 
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
 namespace {
 using R = Register_Values;
 constexpr Field_Use WRITTEN = Field_Use::Written;
@@ -17,6 +21,22 @@ constexpr Field_Layout named(Field_Layout f, const char* name, std::uint64_t all
 constexpr Field_Layout reading(Field_Layout f)
 {
     f.kind = Field_Kind::Reading;
+    return f;
+}
+// A fault bit, by the name every display of faults gives it.
+constexpr Field_Layout fault(Field_Layout f, const char* name)
+{
+    f.kind = Field_Kind::Reading;
+    f.fault = name;
+    return f;
+}
+// A fault bit that means `role_name` while the pin's role field holds `value`.
+constexpr Field_Layout fault_by_role(Field_Layout f, const char* name, int R::*role, int value, const char* role_name)
+{
+    f = fault(f, name);
+    f.role = role;
+    f.role_value = value;
+    f.role_fault = role_name;
     return f;
 }
 // Field NAME of register REG is the member REG_NAME: spelled once, the name cannot drift from it.
@@ -42,12 +62,12 @@ constexpr Register_Layout FLZ715_OUTMOD{"FLZ715_MOD_OUTMOD", "OUTMOD", "Loading 
 // The load writes only the LED control bit; the answer brings the fault bits.
 constexpr Register_Layout FLZ715_FLT_INF{"FLZ715_MOD_FLT_INF", "FLT_INF", "Loading Fault Information Register: ",
     &R::FLT_INF,
-    {reading(BIT_AS(FLT_INF, OV, 7, DECODED, "over-voltage fault")),
-     reading(BIT_AS(FLT_INF, SC, 6, DECODED, "short-circuit fault")),
-     reading(BIT_AS(FLT_INF, OT, 5, DECODED, "over-temperature fault")),
-     reading(BIT_AS(FLT_INF, TO, 4, DECODED, "flash time-out")),
+    {fault(BIT_AS(FLT_INF, OV, 7, DECODED, "over-voltage fault"), "OVERVOLTAGE"),
+     fault(BIT_AS(FLT_INF, SC, 6, DECODED, "short-circuit fault"), "SHORT CIRCUIT"),
+     fault(BIT_AS(FLT_INF, OT, 5, DECODED, "over-temperature fault"), "OVER TEMPERATURE"),
+     fault(BIT_AS(FLT_INF, TO, 4, DECODED, "flash time-out"), "TIMEOUT"),
      BIT_AS(FLT_INF, LED, 3, WRITTEN, "control bit written with every load; a read does not report it"),
-     reading(BIT_AS(FLT_INF, CL, 1, DECODED, "current-limit fault"))}};
+     fault(BIT_AS(FLT_INF, CL, 1, DECODED, "current-limit fault"), "INDUCTOR PEAK LIMIT")}};
 constexpr Register_Layout FLZ715_INCON{"FLZ715_MOD_INCON", "INCON", "Loading Input Control Register: ", &R::INCON,
     {BIT(INCON, STROBE, 2, "strobe input enable"), BIT(INCON, TX, 1, "TxMask input enable")}};
 
@@ -67,14 +87,15 @@ constexpr Register_Layout FLZ710_OUTMOD{"FLZ710_MOD_OUTMOD", "OUTMOD", "Output M
      BIT(FLZ710_OUTMOD, OUTPUT_EN, 3, "output enable (LED on)"), BIT(FLZ710_OUTMOD, STR_MODE, 2, "strobe mode"),
      FIELD(FLZ710_OUTMOD, LED_MOD, 1, 0, upto(3), "output mode: 0 standby, 1 5 V output, 2 assist light, 3 flash")}};
 constexpr Register_Layout FLZ710_FLT_INF{"FLZ710_MOD_FLT_INF", "FLT_INF", nullptr, &R::FLZ710_FLT_INF,
-    {reading(BIT(FLZ710_FLT_INF, FL_OVP, 7, "over-voltage fault")),
-     reading(BIT(FLZ710_FLT_INF, FL_SC, 6, "short-circuit fault")),
-     reading(BIT(FLZ710_FLT_INF, FL_OT, 5, "over-temperature fault")),
-     reading(BIT(FLZ710_FLT_INF, FL_TO, 4, "flash time-out")),
-     reading(BIT(FLZ710_FLT_INF, FL_TX1, 3, "TxMask1 flag")),
-     reading(BIT(FLZ710_FLT_INF, FL_IO2, 2, "GPIO2 flag (TxMask2 or indicator LED, after the GPIO2 configuration)")),
-     reading(BIT(FLZ710_FLT_INF, FL_IL, 1, "inductor current-limit flag")),
-     reading(BIT(FLZ710_FLT_INF, FL_IDC, 0, "input DC current-limit flag"))}};
+    {fault(BIT(FLZ710_FLT_INF, FL_OVP, 7, "over-voltage fault"), "OVERVOLTAGE"),
+     fault(BIT(FLZ710_FLT_INF, FL_SC, 6, "short-circuit fault"), "SHORT CIRCUIT"),
+     fault(BIT(FLZ710_FLT_INF, FL_OT, 5, "over-temperature fault"), "OVER TEMPERATURE"),
+     fault(BIT(FLZ710_FLT_INF, FL_TO, 4, "flash time-out"), "TIMEOUT"),
+     fault(BIT(FLZ710_FLT_INF, FL_TX1, 3, "TxMask1 flag"), "TXMASK1"),
+     fault_by_role(BIT(FLZ710_FLT_INF, FL_IO2, 2, "GPIO2 flag (TxMask2 or indicator LED, after the GPIO2 configuration)"),
+                   "TXMASK2", &R::FLZ710_VRTIM_IO2_CFG, 1, "ILED"),
+     fault(BIT(FLZ710_FLT_INF, FL_IL, 1, "inductor current-limit flag"), "INDUCTOR PEAK LIMIT"),
+     fault(BIT(FLZ710_FLT_INF, FL_IDC, 0, "input DC current-limit flag"), "DC CURRENT LIMIT")}};
 constexpr Register_Layout FLZ710_INCON{"FLZ710_MOD_INCON", "INCON", "Input Control Register: ", &R::FLZ710_INCON,
     {FIELD(FLZ710_INCON, I_TX2, 7, 4, upto(15), "flash current while TxMask2 is active, index into sixteen currents"),
      FIELD(FLZ710_INCON, I_TX1, 3, 0, upto(15), "flash current while TxMask1 is active, same table")}};
@@ -144,13 +165,14 @@ constexpr Register_Layout FLZ720_LED2_TA{"FLZ720_MOD_LED2_TA", "LED2_TA", "LED2 
 // Written by its load, but what it holds are the chip's fault flags.
 constexpr Register_Layout FLZ720_FLT_INF{"FLZ720_MOD_FLT_INF", "FLT_INF", "Fault Information Register: ",
     &R::FLZ720_FLT_INF,
-    {reading(BIT(FLZ720_FLT_INF, FL_OVP, 7, "over-voltage fault")),
-     reading(BIT(FLZ720_FLT_INF, FL_SC, 6, "short-circuit fault")),
-     reading(BIT(FLZ720_FLT_INF, FL_OT, 5, "over-temperature fault")),
-     reading(BIT(FLZ720_FLT_INF, FL_TO, 4, "flash time-out")), reading(BIT(FLZ720_FLT_INF, FL_TX, 3, "TxMask flag")),
-     reading(BIT(FLZ720_FLT_INF, FL_VB_LO, 2, "low-battery flag")),
-     reading(BIT(FLZ720_FLT_INF, FL_IL, 1, "inductor current-limit flag")),
-     reading(BIT(FLZ720_FLT_INF, FL_IDC, 0, "input DC current-limit flag"))}};
+    {fault(BIT(FLZ720_FLT_INF, FL_OVP, 7, "over-voltage fault"), "OVERVOLTAGE"),
+     fault(BIT(FLZ720_FLT_INF, FL_SC, 6, "short-circuit fault"), "SHORT CIRCUIT"),
+     fault(BIT(FLZ720_FLT_INF, FL_OT, 5, "over-temperature fault"), "OVER TEMPERATURE"),
+     fault(BIT(FLZ720_FLT_INF, FL_TO, 4, "flash time-out"), "TIMEOUT"),
+     fault(BIT(FLZ720_FLT_INF, FL_TX, 3, "TxMask flag"), "TXMASK"),
+     fault(BIT(FLZ720_FLT_INF, FL_VB_LO, 2, "low-battery flag"), "LOW BATTERY"),
+     fault(BIT(FLZ720_FLT_INF, FL_IL, 1, "inductor current-limit flag"), "INDUCTOR PEAK LIMIT"),
+     fault(BIT(FLZ720_FLT_INF, FL_IDC, 0, "input DC current-limit flag"), "DC CURRENT LIMIT")}};
 constexpr Register_Layout FLZ720_LED1_RBCK{"FLZ720_MOD_LED1_RBCK", "LED1_RBCK", nullptr, &R::FLZ720_LED1_RBCK,
     {reading(FIELD(FLZ720_LED1_RBCK, FL_I_FL1, 5, 0, ANY, "LED1 flash current read back from the chip"))}};
 constexpr Register_Layout FLZ720_LED2_RBCK{"FLZ720_MOD_LED2_RBCK", "LED2_RBCK", nullptr, &R::FLZ720_LED2_RBCK,
@@ -258,6 +280,47 @@ int Register_Maps::pack(const Register_Layout& layout, const Register_Values& va
             byte |= values.*f.member << f.position;
     }
     return byte;
+}
+
+const Register_Layout& Register_Maps::fault_register(const Chip_Map& chip)
+{
+    for (const Register_Layout* layout : chip.registers) {
+        for (const Decoded_Response& response : DECODED_RESPONSES) {
+            if (layout && response.layout == layout && std::strcmp(response.kind, "FAULTS") == 0)
+                return *layout;
+        }
+    }
+    // Every chip has one: its fault answer is what the window polls.
+    throw std::logic_error(std::string("no fault register for ") + chip.name);
+}
+
+const Field_Layout* Register_Maps::fault_field(const Chip_Map& chip, int bit)
+{
+    for (const Field_Layout& f : fault_register(chip).fields) {
+        if (f.member && f.fault && f.position == bit)
+            return &f;
+    }
+    return nullptr;
+}
+
+const char* Register_Maps::fault_name(const Field_Layout& field, const Register_Values* values)
+{
+    if (values && field.role && values->*field.role == field.role_value)
+        return field.role_fault;
+    return field.fault;
+}
+
+const Register_Layout* Register_Maps::register_of(const Chip_Map& chip, int Register_Values::*member)
+{
+    for (const Register_Layout* layout : chip.registers) {
+        if (!layout)
+            continue;
+        for (const Field_Layout& f : layout->fields) {
+            if (f.member && f.member == member)
+                return layout;
+        }
+    }
+    return nullptr;
 }
 
 // The named operations the window calls, each a walk of its description.

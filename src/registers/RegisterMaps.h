@@ -32,6 +32,14 @@ struct Field_Layout {
     // Bit v set: the value v is allowed. 0: every value the field's bits hold.
     std::uint64_t allowed = 0;
     const char* meaning = nullptr;
+    // A fault bit's name, as the fault lamps' captions, the timeline and flz7xx-ctl watch show
+    // it ("OVERVOLTAGE"); none for a field that is not a fault bit.
+    const char* fault = nullptr;
+    // A fault bit whose meaning follows a pin's role: while `role` holds `role_value` the bit is
+    // `role_fault` (the FLZ710's GPIO2 flag is the indicator LED's while GPIO2 drives it).
+    int Register_Values::*role = nullptr;
+    int role_value = 0;
+    const char* role_fault = nullptr;
 };
 
 // Bits hi:lo as the chip's data sheet writes them.
@@ -115,4 +123,13 @@ const std::array<Chip_Map, CHIP_COUNT>& chips();
 int pack(const Register_Layout& layout, const Register_Values& values);
 // Registers without a load (read-only ones) have no log title.
 inline bool loadable(const Register_Layout& layout) { return layout.log_title != nullptr; }
+
+// The chip's fault register: the one whose answer the decoder reports as "FAULTS".
+const Register_Layout& fault_register(const Chip_Map& chip);
+// The fault bit `bit` (7 to 0) of the chip's fault register; none where the chip reports no fault.
+const Field_Layout* fault_field(const Chip_Map& chip, int bit);
+// The fault's name; given the register model's values, the name for the role its pin has now.
+const char* fault_name(const Field_Layout& field, const Register_Values* values = nullptr);
+// The chip's register that holds the field; none when no register of the chip has it.
+const Register_Layout* register_of(const Chip_Map& chip, int Register_Values::*member);
 }  // namespace Register_Maps

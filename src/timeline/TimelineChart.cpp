@@ -29,6 +29,8 @@ constexpr int kRedrawMs = 250;  // at most four redraws a second after new recor
 constexpr int kNamePadding = 8;  // between a name and the plot
 
 const QColor kFaultColor(0xD6, 0x45, 0x41);
+// A connection's end: a disconnect in grey, a lost board in red.
+const QColor kBreakColors[2] = {QColor(0x80, 0x80, 0x80, 170), QColor(0xC6, 0x28, 0x28, 200)};
 struct LaneStyle {
     QColor span;
     QColor marker;
@@ -136,8 +138,10 @@ void TimelineChart::build_chart()
     for (int lane = kLaneCount - 1; lane >= 0; --lane)
         names_axis_->append(QLatin1String(lane_name(static_cast<Lane>(lane))), kLaneCount - lane);
     names_axis_->append(QStringLiteral(" "), kFaultBase);
-    for (int row = kFaultRows - 1; row >= 0; --row)
-        names_axis_->append(QLatin1String(fault_row_name(row)), kFaultBase + (kFaultRows - row));
+    for (int row = kFaultRows - 1; row >= 0; --row) {
+        fault_labels_[static_cast<std::size_t>(row)] = QLatin1String(fault_row_name(row));
+        names_axis_->append(fault_labels_[static_cast<std::size_t>(row)], kFaultBase + (kFaultRows - row));
+    }
     names_axis_->append(QStringLiteral("  "), kAdcBase);
     names_axis_->append(QStringLiteral("ADC value (code)"), kAdcBase + kAdcHeight);
     names_axis_->append(QStringLiteral("   "), kCurrentBase);
@@ -181,7 +185,17 @@ void TimelineChart::build_chart()
             marker->setVisible(false);
     };
 
-    // Drawn in the order added: bars and spans first, the readings' lines and the markers over them.
+    // Drawn in the order added: the connections' ends under everything, bars and spans, then
+    // the readings' lines and the markers over them.
+    for (std::size_t how = 0; how < breaks_.size(); ++how) {
+        auto* mark = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
+        mark->setName(how == 0 ? QStringLiteral("Disconnected") : QStringLiteral("Board lost"));
+        mark->setPen(Qt::NoPen);
+        mark->setBrush(kBreakColors[how]);
+        attach(mark, names_axis_);
+        unlisted(mark);
+        breaks_[how] = mark;
+    }
     for (int row = 0; row < kFaultRows; ++row) {
         auto* area = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
         area->setName(QLatin1String(fault_row_name(row)));
@@ -255,6 +269,28 @@ void TimelineChart::place_names()
         const double y = plot.bottom() - plot.height() * n.centre / kTop;
         n.item->setPos(plot.left() - kNamePadding - box.width(), y - box.height() / 2);
     }
+}
+
+QLineSeries* TimelineChart::reading_piece(int reading, std::size_t k)
+{
+    if (k == 0)
+        return readings_[static_cast<std::size_t>(reading)];
+    std::vector<QLineSeries*>& pieces = reading_pieces_[static_cast<std::size_t>(reading)];
+    while (pieces.size() < k) {
+        const QLineSeries* first = readings_[static_cast<std::size_t>(reading)];
+        auto* piece = new QLineSeries;
+        piece->setName(first->name());
+        piece->setPen(first->pen());
+        piece->setPointsVisible(first->pointsVisible());
+        piece->setMarkerSize(first->markerSize());
+        chart()->addSeries(piece);
+        piece->attachAxis(time_axis_);
+        piece->attachAxis(names_axis_);
+        for (QLegendMarker* marker : chart()->legend()->markers(piece))
+            marker->setVisible(false);
+        pieces.push_back(piece);
+    }
+    return pieces[k - 1];
 }
 
 void TimelineChart::update_current_scale(double largest)
@@ -386,6 +422,7 @@ void TimelineChart::refresh()
     // The view moved under a pointer at rest: what it rests on now names itself.
     if (pointer_ && drag_ == Drag::None && viewport()->underMouse())
         update_hover(*pointer_);
+    fill_breaks();
 }
 
 void TimelineChart::place_data_window()

@@ -1,7 +1,8 @@
 #pragma once
 // The timeline drawn with Qt Charts: one time axis for everything, the readings at the top
 // (currents in mA, the ADC code below them), the eight fault rows as bars in the middle, the
-// output-control lanes with their markers and the register-write ticks at the bottom.
+// output-control lanes with their markers and the register-write ticks at the bottom, and a
+// thin mark across all of them where a connection ended.
 //
 // It follows the newest data over the last five minutes until the user zooms (wheel, or
 // Shift+drag a range box) or pans (drag, arrow keys); follow() goes back. Whatever is under
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <optional>
 #include <vector>
 
@@ -108,13 +110,20 @@ private:
     void fill_readings();
     void fill_faults();
     void fill_lanes();
+    void fill_breaks();
+    // The reading's series for its k-th piece between connection ends (0: the one in the legend).
+    QLineSeries* reading_piece(int reading, std::size_t k);
 
     const TimelineModel& model_;
     QDateTimeAxis* time_axis_ = nullptr;
     QCategoryAxis* names_axis_ = nullptr;   // left: lanes, fault rows, the reading bands
     QCategoryAxis* scale_axis_ = nullptr;   // right: the readings' scales
     std::array<QLineSeries*, timeline::kReadingCount> readings_{};
+    // Each reading's further pieces: a series does not break, so each connection has its own.
+    std::array<std::vector<QLineSeries*>, timeline::kReadingCount> reading_pieces_;
+    std::array<QAreaSeries*, 2> breaks_{};  // the marks of a disconnect and of a lost board
     std::array<QAreaSeries*, timeline::kFaultRows> faults_{};
+    std::array<QString, timeline::kFaultRows> fault_labels_;  // what the names axis shows for each row
     std::array<LaneSeries, timeline::kLaneCount> lanes_{};
     QLineSeries* scale_holder_ = nullptr;   // carries the right axis
     // The left names, drawn by the chart itself: the category axis hides a label that does not

@@ -6,6 +6,7 @@
 #include "TimelineModel.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QLegendMarker>
@@ -99,30 +100,56 @@ void TimelineChart::fill_readings()
     }
     update_current_scale(largest > 0 ? largest : 1000);
 
-    std::array<QList<QPointF>, kReadingCount> points;
+    // Each reading's points in pieces: a connection's end breaks every series.
+    std::vector<Millis> ends;
+    const auto& breaks = model_.breaks();
+    for (std::size_t i = breaks.partition_point([&](const ConnectionBreak& b) { return b.time < data_from_; });
+         i < breaks.size() && breaks[i].time <= data_to_; ++i)
+        ends.push_back(breaks[i].time);
+    std::array<std::vector<QList<QPointF>>, kReadingCount> pieces;
+    for (auto& reading : pieces)
+        reading.resize(ends.size() + 1);
     {
         std::array<std::optional<Thinner>, kReadingCount> thinners;
-        for (int r = 0; r < kReadingCount; ++r)
-            thinners[static_cast<std::size_t>(r)].emplace(points[static_cast<std::size_t>(r)], data_from_, data_per_px_);
+        std::array<std::size_t, kReadingCount> piece_of{};
+        std::size_t piece = 0;
         for (std::size_t i = samples.partition_point([&](const Sample& s) { return s.time < data_from_; });
              i < samples.size() && samples[i].time <= data_to_; ++i) {
             const Sample& s = samples[i];
-            thinners[static_cast<std::size_t>(s.reading)]->add(static_cast<double>(s.time),
-                                                                reading_y(s.reading, s.value));
+            // A sample at a connection's end still belongs to the connection that ended.
+            while (piece < ends.size() && ends[piece] < s.time)
+                ++piece;
+            const auto r = static_cast<std::size_t>(s.reading);
+            if (!thinners[r] || piece_of[r] != piece) {
+                thinners[r].reset();
+                piece_of[r] = piece;
+                thinners[r].emplace(pieces[r][piece], data_from_, data_per_px_);
+            }
+            thinners[r]->add(static_cast<double>(s.time), reading_y(s.reading, s.value));
         }
     }
     bool relist = false;
     for (int r = 0; r < kReadingCount; ++r) {
-        QLineSeries* line = readings_[static_cast<std::size_t>(r)];
-        const QList<QPointF>& series_points = points[static_cast<std::size_t>(r)];
-        put_points(line, series_points);
-        // Dots while they stand apart; a dense series is a line.
+        const std::vector<QList<QPointF>>& reading = pieces[static_cast<std::size_t>(r)];
         int on_screen = 0;
-        for (const QPointF& p : series_points)
-            on_screen += p.x() >= double(from_) && p.x() <= double(to_) ? 1 : 0;
+        for (const QList<QPointF>& piece_points : reading)
+            for (const QPointF& p : piece_points)
+                on_screen += p.x() >= double(from_) && p.x() <= double(to_) ? 1 : 0;
+        // Dots while they stand apart; a dense series is a line.
         const bool dots = on_screen * kDotPixels < chart()->plotArea().width();
-        if (line->pointsVisible() != dots)
-            line->setPointsVisible(dots);
+        // Series left from more pieces are emptied, not removed: a later view may need them.
+        const std::size_t existing = reading_pieces_[static_cast<std::size_t>(r)].size() + 1;
+        const QList<QPointF> none;
+        for (std::size_t k = 0; k < std::max(reading.size(), existing); ++k) {
+            const QList<QPointF>& points = k < reading.size() ? reading[k] : none;
+            if (points.isEmpty() && k >= existing)
+                continue;
+            QLineSeries* line = reading_piece(r, k);
+            put_points(line, points);
+            if (line->pointsVisible() != dots)
+                line->setPointsVisible(dots);
+        }
+        QLineSeries* line = readings_[static_cast<std::size_t>(r)];
         // The legend names what is on screen.
         const bool listed = on_screen > 0;
         for (QLegendMarker* marker : chart()->legend()->markers(line)) {
@@ -180,6 +207,21 @@ void add_spans(const RingBuffer<Span>& spans, Millis from, Millis to, Row row_of
 
 void TimelineChart::fill_faults()
 {
+    // Each row is named as the chip read last names its bit.
+    bool renamed = false;
+    for (int row = 0; row < kFaultRows; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        const QString name = QLatin1String(model_.fault_row_label(row));
+        if (name != fault_labels_[index]) {
+            names_axis_->replaceLabel(fault_labels_[index], name);
+            faults_[index]->setName(name);
+            fault_labels_[index] = name;
+            names_[static_cast<std::size_t>(kLaneCount) + index].item->setText(name);
+            renamed = true;
+        }
+    }
+    if (renamed)
+        place_names();
     std::array<SpanOutline, kFaultRows> rows;
     for (int row = 0; row < kFaultRows; ++row) {
         rows[static_cast<std::size_t>(row)].low = fault_centre(row) - 0.34;
@@ -189,6 +231,25 @@ void TimelineChart::fill_faults()
               [&](const FaultSpan& s) -> SpanOutline& { return rows[s.row]; });
     for (int row = 0; row < kFaultRows; ++row)
         show_outline(faults_[static_cast<std::size_t>(row)], rows[static_cast<std::size_t>(row)], data_from_, data_to_);
+}
+
+void TimelineChart::fill_breaks()
+{
+    // A mark two pixels wide across every row, at each connection's end.
+    std::array<SpanOutline, 2> marks;
+    for (SpanOutline& mark : marks) {
+        mark.low = 0;
+        mark.high = kTop;
+    }
+    const double width = 2 * data_per_px_;
+    const auto& breaks = model_.breaks();
+    for (std::size_t i = breaks.partition_point([&](const ConnectionBreak& b) { return b.time < data_from_; });
+         i < breaks.size() && breaks[i].time <= data_to_; ++i) {
+        const double t = double(breaks[i].time);
+        marks[breaks[i].how == ConnectionEnd::Lost ? 1 : 0].add(t - width / 2, t + width / 2);
+    }
+    for (std::size_t how = 0; how < marks.size(); ++how)
+        show_outline(breaks_[how], marks[how], data_from_, data_to_);
 }
 
 void TimelineChart::fill_lanes()

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kPickPixels = 6;  // how near a marker the pointer must be to name it
 constexpr int kPickReadingPixels = 8;
+constexpr int kPickBreakPixels = 2;
 
 QString item_text(const Description& d)
 {
@@ -54,6 +55,13 @@ QString TimelineChart::item_at(const QPoint& pos) const
     const double y = value.y();
     const double per_px = std::max(1e-3, ms_per_pixel());
 
+    // A connection's end, marked across every row.
+    const auto& breaks = model_.breaks();
+    const auto near_break = static_cast<Millis>(per_px * kPickBreakPixels);
+    for (std::size_t i = breaks.partition_point([&](const ConnectionBreak& b) { return b.time < t - near_break; });
+         i < breaks.size() && breaks[i].time <= t + near_break; ++i)
+        return item_text(describe(breaks[i]));
+
     if (y < kLaneCount) {
         const auto lane = static_cast<Lane>(std::clamp(kLaneCount - 1 - static_cast<int>(std::floor(y)), 0, kLaneCount - 1));
         const auto tolerance = static_cast<Millis>(per_px * kPickPixels);
@@ -81,7 +89,7 @@ QString TimelineChart::item_at(const QPoint& pos) const
             const FaultSpan& s = spans[i];
             if (s.row != row || s.start > t || t > s.end)
                 continue;
-            QString text = span_text(QLatin1String(fault_row_name(row)), s.start, s.end);
+            QString text = span_text(QLatin1String(fault_span_name(s)), s.start, s.end);
             if (s.end != kOpen)
                 text += QStringLiteral(", ") + describe_end(s).value;
             return text;

@@ -11,7 +11,8 @@ namespace timeline {
 
 namespace {
 
-// Merges the buffers by time; at equal times samples come first, then events, then bars.
+// Merges the buffers by time; at equal times samples come first, then events, then bars, then
+// connection ends.
 class Merge
 {
 public:
@@ -45,11 +46,14 @@ public:
         offer(event_ < events.size(), event_ < events.size() ? events[event_].time : 0, 1);
         offer(start_ < spans.size(), start_ < spans.size() ? spans[start_].start : 0, 2);
         offer(end_ < ends_.size(), end_ < ends_.size() ? spans[ends_[end_]].end : 0, 3);
+        const auto& breaks = model_.breaks();
+        offer(break_ < breaks.size(), break_ < breaks.size() ? breaks[break_].time : 0, 4);
         switch (which) {
         case 0: d = describe(samples[sample_++]); return true;
         case 1: d = describe(events[event_++]); return true;
         case 2: d = describe_start(spans[start_++]); return true;
         case 3: d = describe_end(spans[ends_[end_++]]); return true;
+        case 4: d = describe(model_.breaks()[break_++]); return true;
         default: return false;
         }
     }
@@ -61,6 +65,7 @@ private:
     std::size_t event_ = 0;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    std::size_t break_ = 0;
 };
 
 }  // namespace

@@ -24,7 +24,17 @@ void TimelineModel::add_sample(Millis time, Reading reading, double value)
 
 void TimelineModel::add_fault_read(Millis time, int byte, int reported)
 {
+    add_fault_read(time, byte, reported, FaultNames{});
+}
+
+void TimelineModel::add_fault_read(Millis time, int byte, int reported, const FaultNames& names)
+{
     const Millis t = stamp(time);
+    for (int row = 0; row < kFaultRows; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        if (names[index] && (reported & (1 << fault_row_bit(row))))
+            row_names_[index] = names[index];
+    }
     for (int row = 0; row < kFaultRows; ++row) {
         const int bit = 1 << fault_row_bit(row);
         if (!(reported & bit))
@@ -32,7 +42,7 @@ void TimelineModel::add_fault_read(Millis time, int byte, int reported)
         auto& open = open_fault_[static_cast<std::size_t>(row)];
         const bool set = byte & bit;
         if (set && !open) {
-            open = fault_spans_.push({t, kOpen, static_cast<std::uint8_t>(row), FaultEnd::Open});
+            open = fault_spans_.push({t, kOpen, static_cast<std::uint8_t>(row), FaultEnd::Open, fault_row_label(row)});
         } else if (!set && open) {
             if (fault_spans_.holds_seq(*open)) {
                 FaultSpan& span = fault_spans_.at_seq(*open);
@@ -88,10 +98,28 @@ void TimelineModel::add_event(Millis time, Lane lane, Edge edge, int a, int b, i
     emit changed();
 }
 
+const char* TimelineModel::fault_row_label(int row) const
+{
+    const char* name = row_names_[static_cast<std::size_t>(row)];
+    return name ? name : fault_row_name(row);
+}
+
+void TimelineModel::end_connection(Millis time, ConnectionEnd how)
+{
+    const Millis t = stamp(time);
+    for (auto& open : open_lane_) {
+        if (open && lane_spans_.holds_seq(*open))
+            lane_spans_.at_seq(*open).end = t;
+        open.reset();
+    }
+    breaks_.push({t, how});
+    emit changed();
+}
+
 bool TimelineModel::lane_on(Lane lane) const { return open_lane_[static_cast<std::size_t>(lane)].has_value(); }
 
 std::size_t TimelineModel::memory_bytes() const
 {
     return samples_.memory_bytes() + events_.memory_bytes() + fault_spans_.memory_bytes() +
-           lane_spans_.memory_bytes();
+           lane_spans_.memory_bytes() + breaks_.memory_bytes();
 }

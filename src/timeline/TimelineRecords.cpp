@@ -24,7 +24,7 @@ constexpr std::array<ReadingInfo, kReadingCount> kReadings{{
 constexpr std::array<const char*, kLaneCount> kLanes{"Strobe", "Torch", "TxMask", "Strobe PWM",
                                                      "GPIO2 PWM", "SW flash", "Writes"};
 
-// As the fault frame captions its lamps.
+// The lamps' own names; a chip's fault read names the rows as that chip's fault bits.
 constexpr std::array<const char*, kFaultRows> kFaultRowNames{
     "OVERVOLTAGE", "SHORT CIRCUIT", "OVER TEMPERATURE",    "TIMEOUT",
     "TXMASK1",     "TXMASK2",       "INDUCTOR PEAK LIMIT", "DC CURRENT LIMIT"};
@@ -104,9 +104,15 @@ Description describe(const Event& e)
     return d;
 }
 
+Description describe(const ConnectionBreak& end)
+{
+    return {end.time, QStringLiteral("connection"),
+            end.how == ConnectionEnd::Lost ? QStringLiteral("Board lost") : QStringLiteral("Disconnected"), QString()};
+}
+
 Description describe_start(const FaultSpan& span)
 {
-    return {span.start, QStringLiteral("fault"), QLatin1String(fault_row_name(span.row)), QStringLiteral("set")};
+    return {span.start, QStringLiteral("fault"), QLatin1String(fault_span_name(span)), QStringLiteral("set")};
 }
 
 Description describe_end(const FaultSpan& span)
@@ -118,7 +124,7 @@ Description describe_end(const FaultSpan& span)
     case FaultEnd::NewConnection: how = QStringLiteral("cleared: new connection"); break;
     case FaultEnd::Open: how = QStringLiteral("set"); break;
     }
-    return {span.end, QStringLiteral("fault"), QLatin1String(fault_row_name(span.row)), how};
+    return {span.end, QStringLiteral("fault"), QLatin1String(fault_span_name(span)), how};
 }
 
 QString clock_text(Millis time)

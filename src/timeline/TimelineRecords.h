@@ -68,13 +68,24 @@ struct FaultSpan {
     Millis end;
     std::uint8_t row;
     FaultEnd how;
+    // What the bit means on the chip that reported it; none: the row's own name.
+    const char* name = nullptr;
 };
+// The name a bar goes by.
+inline const char* fault_span_name(const FaultSpan& span) { return span.name ? span.name : fault_row_name(span.row); }
 
 // A lane's on-time: a line on, a PWM channel running, a pulse or a flash.
 struct LaneSpan {
     Millis start;
     Millis end;
     Lane lane;
+};
+
+// A connection's end: every lane ends and every reading series breaks there.
+enum class ConnectionEnd : std::uint8_t { Disconnect, Lost };
+struct ConnectionBreak {
+    Millis time;
+    ConnectionEnd how;
 };
 
 // One exported line, and what the pointer names: time, kind, name, value.
@@ -86,6 +97,7 @@ struct Description {
 };
 Description describe(const Sample& sample);
 Description describe(const Event& event);
+Description describe(const ConnectionBreak& end);
 Description describe_start(const FaultSpan& span);
 // Only for a span that has ended.
 Description describe_end(const FaultSpan& span);

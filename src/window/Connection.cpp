@@ -11,6 +11,8 @@
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "RegisterClass.h"
+#include "RegisterNames.h"
+#include "TimelineModel.h"
 #include "RegistersPage.h"
 
 #include <QCloseEvent>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -59,12 +62,20 @@ void MainWindow::configure_uart()
     devid_timer->stop();
     // This connection's workers end here: none of them may report on a later connection.
     retire_workers();
+    // Empty when no port is open: a failed open, a dismissed dialog, a board already lost.
+    const QString port = std::exchange(connected_port, QString());
     try {
+        // Nothing the console switched on stays on with nobody watching.
+        switch_outputs_off(!port.isEmpty());
         Device_Label->setText(QStringLiteral("No FLZ7XX device connected"));
         Sys_mod->SYS_MOD_Close();
         set_ui_status(false);
     } catch (const std::exception& e) {
         console_line(QString::fromLocal8Bit(e.what()));
+    }
+    if (!port.isEmpty()) {
+        Timeline_Model->end_connection(TimelineModel::now(), timeline::ConnectionEnd::Disconnect);
+        log_after_requests(QStringLiteral("INFO"), QStringLiteral("Disconnected from %1").arg(port));
     }
     check_connected();
 }
@@ -93,6 +104,7 @@ void MainWindow::dialog_accepted()
                 forget_faults();
                 while (Sys_mod->SYS_MOD_Is_Data_Available())
                     Sys_mod->SYS_MOD_Data_Read();
+                log_line(QStringLiteral("INFO"), QStringLiteral("Connected to %1").arg(port));
                 Registers->read_DEVID();
                 connected_port = port;
                 devid_timer->start();
@@ -152,6 +164,7 @@ void MainWindow::check_devID()
     if (chip) {
         FLZ7XX_System->connected_flag = true;
         (this->*chip->build)();
+        name_fault_lamps();
         RegistersFrame->chip_identified(devid, isDeviceConnected);
     } else {
         FLZ7XX_System->connected_flag = false;
@@ -174,6 +187,13 @@ void MainWindow::check_devID()
 void MainWindow::log_line(const QString& level, const QString& text)
 {
     Main_Logs->log(level, text);
+}
+
+void MainWindow::log_after_requests(const QString& level, const QString& text)
+{
+    // The register model's lines reach the view queued: this one follows those already sent.
+    QMetaObject::invokeMethod(
+        Main_Logs, [logs = Main_Logs, level, text] { logs->log(level, text); }, Qt::QueuedConnection);
 }
 
 void MainWindow::report_failed_open(const QString& port)
@@ -209,6 +229,9 @@ void MainWindow::report_unknown_device_id(int devid)
 
 void MainWindow::reset_ui_status()
 {
+    const Chip_Map* chip = Register_Names::chip_by_devid(Registers->DEVID);
+    log_line(QStringLiteral("INFO"), chip ? QStringLiteral("Reset: the pages show the %1's defaults").arg(QLatin1String(chip->name))
+                                          : QStringLiteral("Reset"));
     check_devID();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ConnectButton->setChecked(false);
@@ -223,6 +246,13 @@ void MainWindow::display_connection_error()
     // check_connected must not set the button back to "Disconnect" while the box is open.
     isDeviceConnected = false;
     retire_workers();
+    // Nothing can be sent any more; the page shows the lines and PWM as the lost board has them.
+    const QString port = std::exchange(connected_port, QString());
+    switch_outputs_off(false);
+    Timeline_Model->end_connection(TimelineModel::now(), timeline::ConnectionEnd::Lost);
+    const QString cause = Sys_mod->SYS_MOD_Lost_Cause();
+    log_line(QStringLiteral("ERROR"), cause.isEmpty() ? QStringLiteral("Board on %1 lost").arg(port)
+                                                      : QStringLiteral("Board on %1 lost: %2").arg(port, cause));
     // What the console wrote is kept, to be offered back when the chip is connected again.
     RegistersFrame->connection_lost();
     ConnectButton->setChecked(false);
@@ -242,6 +272,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     FLZ7XXSystem::read_loop = false;
     workers->notify();
     Sys_mod->SYS_MOD_Wake_Readers();
+    // Nothing the console switched on stays on once it is gone.
+    switch_outputs_off(!std::exchange(connected_port, QString()).isEmpty());
     Sys_mod->SYS_MOD_Close();
     event->accept();
 }

@@ -139,10 +139,7 @@ const std::vector<Field_Control>& flz710()
         selector(&MW::Gpio1_CmpLvlCBox, &R::FLZ710_VRTIM_IO1_CFG),
         // The lamp shows the GPIO2 fault bit, whose meaning follows the pin's role.
         also(selector(&MW::Gpio2CBox, &R::FLZ710_VRTIM_IO2_CFG),
-             [](MW& w, int value) {
-                 w.TX2_LED->setToolTip(value == 1 ? QStringLiteral("ILED") : QStringLiteral("TXMASK2"));
-                 w.TX2_LED->setAccessibleName(w.TX2_LED->toolTip());
-             }),
+             [](MW& w, int) { w.name_fault_lamps(); }),
         slider(&MW::FlashTimerSlider, &MW::FLZ710_FlashTimerList, &MW::FlashTimerValue, &R::FLZ710_VRTIM_FL_TIM),
         slider(&MW::FlashSlider, &MW::FLZ710_FlashList, &MW::FlashValue, &R::FLZ710_CURSET_I_FL),
         slider(&MW::Torch_AssistSlider, &MW::FLZ710_TorchAssistList, &MW::Torch_AssistValue, &R::FLZ710_CURSET_I_TOR),

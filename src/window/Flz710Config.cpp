@@ -127,10 +127,9 @@ void MainWindow::flz710_set_gpio1_conf(int index)
 
 void MainWindow::flz710_set_gpio2_conf(int index)
 {
-    // The lamp shows the GPIO2 fault bit, whose meaning follows the pin's role.
-    TX2_LED->setToolTip(index == 1 ? QStringLiteral("ILED") : QStringLiteral("TXMASK2"));
-    TX2_LED->setAccessibleName(TX2_LED->toolTip());
     Registers->FLZ710_VRTIM_IO2_CFG = index;
+    // The lamp shows the GPIO2 fault bit, whose meaning follows the pin's role.
+    name_fault_lamps();
     Registers->load_FLZ710_VRTIM();
 }
 

@@ -105,6 +105,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     build_about();
     build_registers_page();
     build_timeline();
+    build_log_filter();
     build_keyboard();
 
     // What every build step restores first: the pages exactly as built above.
@@ -264,17 +265,15 @@ void MainWindow::build_fault_frame()
     FaultLabelLayout->addWidget(ReadFaults, 0, 2, 1, 2, Qt::AlignTop | Qt::AlignRight);
     // Each lamp with its fault name under it: the tool tip alone made the user hover over eight
     // lamps to learn which is which. Two words or more go on two lines, to fit four columns.
+    // The captions are the names of the identified chip's fault bits (name_fault_lamps).
     const struct {
         PyLedIndicator* lamp;
         int row;
         int column;
-        const char* caption;
-    } lamps[] = {{OV_LED, 1, 0, "OVERVOLTAGE"},         {SC_LED, 1, 1, "SHORT\nCIRCUIT"},
-                 {OT_LED, 1, 2, "OVER\nTEMPERATURE"},   {TO_LED, 1, 3, "TIMEOUT"},
-                 {TX1_LED, 2, 0, "TXMASK1"},             {TX2_LED, 2, 1, "TXMASK2"},
-                 {IPC_LED, 2, 2, "INDUCTOR\nPEAK LIMIT"}, {PDC_LED, 2, 3, "DC CURRENT\nLIMIT"}};
+    } lamps[] = {{OV_LED, 1, 0},  {SC_LED, 1, 1},  {OT_LED, 1, 2},  {TO_LED, 1, 3},
+                 {TX1_LED, 2, 0}, {TX2_LED, 2, 1}, {IPC_LED, 2, 2}, {PDC_LED, 2, 3}};
     for (const auto& cell : lamps) {
-        auto* caption = new QLabel(QString::fromLatin1(cell.caption));
+        auto* caption = new QLabel;
         caption->setObjectName(cell.lamp->objectName() + QStringLiteral("_Caption"));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         caption->setStyleSheet(QStringLiteral("color: #4D4D4D; font: 9px 'Barlow Semi Condensed SemiBold';"));
@@ -286,6 +285,8 @@ void MainWindow::build_fault_frame()
         stack->addWidget(caption, 0, Qt::AlignHCenter);
         FaultLabelLayout->addLayout(stack, cell.row, cell.column, Qt::AlignHCenter | Qt::AlignTop);
     }
+    // Before a chip is known each lamp shows its own name.
+    name_fault_lamps_of(nullptr);
     FaultLabelLayout->addWidget(HDivider3, 10, 0, 1, 4, Qt::AlignCenter);
     FaultLabelLayout->addWidget(FaultFrameFLZ720, 11, 0, 1, 4);
 }

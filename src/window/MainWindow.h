@@ -13,6 +13,7 @@
 //   RegistersPage.cpp     the Registers page itself (table, Read all, snapshots, trace)
 //   Timeline.cpp          the timeline's window, and what the window records in it
 //   Keyboard.cpp          the focus ring, Tab order, typed slider values, the shortcuts
+//   LogFilter.cpp         the logs frame's level filter
 
 #include "Frame.h"
 #include "Reconfiguration.h"
@@ -31,11 +32,14 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 class AboutDialog;
+struct Chip_Map;
+struct Field_Layout;
 class BodyScrollArea;
 class DividerFrame;
 class FLZ7XXSystem;
@@ -355,7 +359,9 @@ public:
     RegistersPage* RegistersFrame = nullptr;
     RestoreBar* Restore_Bar = nullptr;
     PyTextPushButton* SaveLogBtn = nullptr;
+    PyCombobox* LogFilterCbox = nullptr;  // which levels the log shows (LogFilter.cpp)
     void build_registers_page();
+    void build_log_filter();
     // Writes the log view's lines as plain text; false when the file cannot be written.
     bool save_log(const QString& path);
 
@@ -421,6 +427,9 @@ public slots:
     void set_LOBAT_from_read();
     void set_LOBAT2_from_read();
     void clear_flz_faults();
+    // Each fault lamp's caption names the identified chip's fault bit; a bit whose meaning
+    // follows its pin's role names it in the lamp's tool tip too.
+    void name_fault_lamps();
 
     // FLZ715.
     void set_output_mode(int index);
@@ -505,6 +514,9 @@ public slots:
     void set_pwm_gpio_duty_cycle(int value);
     void set_pwm_strobe(bool on);
     void set_pwm_gpio(bool on);
+    // The control lines and the PWM the console switched on go off, each with one frame when
+    // `send` (the port still open), and the page shows them off without running a handler.
+    void switch_outputs_off(bool send);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -557,6 +569,13 @@ private:
     void retire_workers();
     // Retires them and waits until they have ended.
     void stop_workers();
+    // A fault bit's name (the register table's text), for the role its pin has on the page.
+    const char* fault_bit_name(const Chip_Map& chip, const Field_Layout& field);
+    // The lamps' names for `chip`; each lamp's own name where it has no fault bit or no chip is known.
+    void name_fault_lamps_of(const Chip_Map* chip);
+    // One WARNING line for each fault bit of the chip that answered that set or cleared since
+    // its last fault answer.
+    void log_fault_changes(int response);
     // A new connection starts with no latched fault and every lamp off.
     void forget_faults();
     // Opens `port` (SYS_MOD_Open) while the window keeps handling events, the port dialog saying
@@ -564,11 +583,15 @@ private:
     bool open_port_responsively(const QString& port);
     // Why a connection did not come about, in the log view.
     void log_line(const QString& level, const QString& text);
+    // The same, after the lines of the register requests already made.
+    void log_after_requests(const QString& level, const QString& text);
     void report_failed_open(const QString& port);
     void report_silent_board();
     void report_unknown_device_id(int devid);
 
     std::unique_ptr<PollingWorkers> workers;
+    // Each chip's fault register as last logged; a new connection starts with none set.
+    std::map<const Chip_Map*, int> logged_faults;
     // The window's size as the last fit left it.
     QSize fitted_size;
     QSpacerItem* TopPadding = nullptr;

@@ -1,5 +1,6 @@
 // The Output Control page: the timed strobe pulse, the torch and TxMask lines, and the FLZ720's
-// PWM on its strobe and GPIO2 lines. The strobe timer also ends the software-strobe flash.
+// PWM on its strobe and GPIO2 lines, all switched off when the connection ends. The strobe timer
+// also ends the software-strobe flash.
 
 #include "MainWindow.h"
 
@@ -7,6 +8,8 @@
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
 #include "RegisterClass.h"
+
+#include <QSignalBlocker>
 
 namespace {
 constexpr int kOn = 1;
@@ -137,6 +140,40 @@ void MainWindow::set_pwm_gpio(bool on)
     Registers->load_pwm_dis();
     Strobe2Toggle->setChecked(false);
     timeline_pwm(false, false);
+}
+
+void MainWindow::switch_outputs_off(bool send)
+{
+    // Only what the console switched on: a Disconnect with everything off sends nothing.
+    const struct {
+        int Register_Values::*level;
+        void (RegisterClass::*load)();
+    } lines[] = {{&Register_Values::TORCH, &RegisterClass::load_CMD_TORCH},
+                 {&Register_Values::STROBE, &RegisterClass::load_CMD_STROBE},
+                 {&Register_Values::TXMASK, &RegisterClass::load_CMD_TXMASK}};
+    for (const auto& line : lines) {
+        if (Registers->*line.level != kOn)
+            continue;
+        Registers->*line.level = kOff;
+        if (send)
+            (Registers->*line.load)();
+    }
+    if (Registers->FLZ720_PWM_EN == kOn || Registers->pwm_flag) {
+        Registers->FLZ720_PWM_EN = kOff;
+        Registers->pwm_flag = false;
+        if (send) {
+            Registers->load_pwm_dis();
+            timeline_pwm(true, false);
+        }
+    }
+    // The page shows them off; no handler runs, nothing more is written.
+    for (PyToggle* toggle : {StrobeToggle, Gpio1Toggle, TxMask1Toggle, TxMask2Toggle, Strobe2Toggle, Gpio2Toggle}) {
+        if (!toggle->isChecked())
+            continue;
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(false);
+        toggle->start_transition(toggle->checkState());
+    }
 }
 
 void MainWindow::start_flash_timer(const QStringList& chip_flash_timer_list)

@@ -1,19 +1,24 @@
 // The two polling workers, the dispatch of decoded responses, and the displays they feed: the
-// fault lamps, the FLZ720 read-back labels, the FLZ710 ADC and low-battery labels and the FLZ720
-// low-battery current list.
+// fault lamps with their names, the FLZ720 read-back labels, the FLZ710 ADC and low-battery
+// labels and the FLZ720 low-battery current list; the log's lines for faults that set or clear.
 
 #include "MainWindow.h"
 
 #include "FLZ7XXSystem.h"
+#include "FieldControls.h"
 #include "PollingWorkers.h"
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "RegisterClass.h"
+#include "RegisterNames.h"
+#include "ShellWidgets.h"
 #include "Worker.h"
 
+#include <QLabel>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 
@@ -35,31 +40,31 @@ void console_line(const char* prefix, const std::exception& e)
 
 QString base2(int value) { return QStringLiteral("0b") + QString::number(value, 2); }
 
-using Field = int RegisterClass::*;
-
-// Which fault bit each lamp shows, per chip; a lamp without a field for a chip keeps its state.
+// The lamps in the order check_faults switches them, each with the fault-register bit it shows;
+// what that bit means on each chip is the register table's (Register_Maps::fault_field).
 struct LampRow {
     PyLedIndicator* MainWindow::*lamp;
-    Field flz710;
-    Field flz715;
-    Field flz720;
+    int bit;
 };
-const LampRow kLampRows[] = {
-    {&MainWindow::OV_LED, &RegisterClass::FLZ710_FLT_INF_FL_OVP, &RegisterClass::FLT_INF_OV,
-     &RegisterClass::FLZ720_FLT_INF_FL_OVP},
-    {&MainWindow::SC_LED, &RegisterClass::FLZ710_FLT_INF_FL_SC, &RegisterClass::FLT_INF_SC,
-     &RegisterClass::FLZ720_FLT_INF_FL_SC},
-    {&MainWindow::TO_LED, &RegisterClass::FLZ710_FLT_INF_FL_TO, &RegisterClass::FLT_INF_TO,
-     &RegisterClass::FLZ720_FLT_INF_FL_TO},
-    {&MainWindow::OT_LED, &RegisterClass::FLZ710_FLT_INF_FL_OT, &RegisterClass::FLT_INF_OT,
-     &RegisterClass::FLZ720_FLT_INF_FL_OT},
-    {&MainWindow::TX1_LED, &RegisterClass::FLZ710_FLT_INF_FL_TX1, nullptr, &RegisterClass::FLZ720_FLT_INF_FL_TX},
-    // On an FLZ720 the lamp captioned "TXMASK2" shows the low-battery fault.
-    {&MainWindow::TX2_LED, &RegisterClass::FLZ710_FLT_INF_FL_IO2, nullptr, &RegisterClass::FLZ720_FLT_INF_FL_VB_LO},
-    {&MainWindow::IPC_LED, &RegisterClass::FLZ710_FLT_INF_FL_IL, &RegisterClass::FLT_INF_CL,
-     &RegisterClass::FLZ720_FLT_INF_FL_IL},
-    {&MainWindow::PDC_LED, &RegisterClass::FLZ710_FLT_INF_FL_IDC, nullptr, &RegisterClass::FLZ720_FLT_INF_FL_IDC},
+constexpr LampRow kLampRows[] = {
+    {&MainWindow::OV_LED, 7},  {&MainWindow::SC_LED, 6},  {&MainWindow::TO_LED, 4},  {&MainWindow::OT_LED, 5},
+    {&MainWindow::TX1_LED, 3}, {&MainWindow::TX2_LED, 2}, {&MainWindow::IPC_LED, 1}, {&MainWindow::PDC_LED, 0},
 };
+
+// A caption of two words or more goes on two lines, broken at the space nearest its middle, so
+// that four lamps fit side by side.
+QString caption_text(const QString& name)
+{
+    int best = -1;
+    for (int at = name.indexOf(QLatin1Char(' ')); at >= 0; at = name.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || std::abs(2 * at - name.size()) < std::abs(2 * best - name.size()))
+            best = at;
+    }
+    QString text = name;
+    if (best >= 0)
+        text[best] = QLatin1Char('\n');
+    return text;
+}
 
 }  // namespace
 
@@ -176,6 +181,7 @@ void MainWindow::process_data(const FP_Record& data)
         set_ui_status(true);
     } else if (kind == QLatin1String("FAULTS")) {
         check_faults();
+        log_fault_changes(data.fields.at(0));
     } else if (kind == QLatin1String("LEDRBK")) {
         flz720_check_rbk();
     } else if (kind == QLatin1String("ADC")) {
@@ -189,17 +195,41 @@ void MainWindow::process_data(const FP_Record& data)
 
 void MainWindow::check_faults()
 {
-    Field LampRow::*chip = nullptr;
-    switch (Registers->DEVID) {
-    case 0x22: chip = &LampRow::flz710; break;
-    case 0x21: chip = &LampRow::flz715; break;
-    case 0x18: chip = &LampRow::flz720; break;
-    default: return;
-    }
+    const Chip_Map* chip = Register_Names::chip_by_devid(Registers->DEVID);
+    if (!chip)
+        return;
+    // A lamp whose bit the chip does not report keeps its state.
     for (const LampRow& row : kLampRows) {
-        const Field field = row.*chip;
-        if (field)
-            (this->*row.lamp)->_toggle_led(Registers->*field);
+        if (const Field_Layout* field = Register_Maps::fault_field(*chip, row.bit))
+            (this->*row.lamp)->_toggle_led(Registers->*field->member);
+    }
+}
+
+const char* MainWindow::fault_bit_name(const Chip_Map& chip, const Field_Layout& field)
+{
+    // The pin's role as its page shows it, the same the user reads there.
+    Register_Values roles = *Registers;
+    if (const Field_Control* control = field.role ? Field_Controls::find(chip, field.role) : nullptr)
+        roles.*field.role = control->shown(*this);
+    return Register_Maps::fault_name(field, &roles);
+}
+
+void MainWindow::name_fault_lamps() { name_fault_lamps_of(Register_Names::chip_by_devid(Registers->DEVID)); }
+
+void MainWindow::name_fault_lamps_of(const Chip_Map* chip)
+{
+    for (const LampRow& row : kLampRows) {
+        PyLedIndicator* lamp = this->*row.lamp;
+        const Field_Layout* field = chip ? Register_Maps::fault_field(*chip, row.bit) : nullptr;
+        // A bit whose meaning follows its pin's role names the role in the tool tip too.
+        if (field && field->role) {
+            lamp->setToolTip(QLatin1String(fault_bit_name(*chip, *field)));
+            lamp->setAccessibleName(lamp->toolTip());
+        }
+        // A bit the chip does not report keeps the lamp's own name.
+        const QString name = field ? QLatin1String(fault_bit_name(*chip, *field)) : lamp->toolTip();
+        if (auto* caption = FaultFrame->findChild<QLabel*>(lamp->objectName() + QStringLiteral("_Caption")))
+            caption->setText(caption_text(name));
     }
 }
 
@@ -237,8 +267,33 @@ void MainWindow::clear_flz_faults()
     publish_worker_view();
 }
 
+void MainWindow::log_fault_changes(int response)
+{
+    for (const Chip_Map& chip : Register_Maps::chips()) {
+        const Register_Layout& layout = Register_Maps::fault_register(chip);
+        if (RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code() + 1 != response)
+            continue;
+        const int byte = Registers->*layout.reg;
+        int& logged = logged_faults[&chip];
+        for (int bit = 7; bit >= 0; --bit) {
+            const Field_Layout* field = Register_Maps::fault_field(chip, bit);
+            if (!field || ((byte ^ logged) & (1 << bit)) == 0)
+                continue;
+            // After the answer's own lines.
+            log_after_requests(QStringLiteral("WARNING"),
+                               QStringLiteral("%1 fault %2: %3")
+                                   .arg(QLatin1String(chip.name),
+                                        byte & (1 << bit) ? QStringLiteral("set") : QStringLiteral("cleared"),
+                                        QLatin1String(fault_bit_name(chip, *field))));
+        }
+        logged = byte;
+        return;
+    }
+}
+
 void MainWindow::forget_faults()
 {
+    logged_faults.clear();
     timeline_faults_cleared(true);
     clear_flz_faults();
     for (const LampRow& row : kLampRows)

@@ -64,22 +64,21 @@ const ReadingSource kReadingSources[] = {
 struct FaultAnswer {
     int response;
     int reported;
+    const Chip_Map* chip;
 };
 const std::vector<FaultAnswer>& fault_answers()
 {
     static const std::vector<FaultAnswer> answers = [] {
         std::vector<FaultAnswer> list;
         for (const Chip_Map& chip : Register_Maps::chips()) {
-            for (const Register_Layout* layout : chip.registers) {
-                if (!layout || !Register_Names::is_fault_register(*layout))
-                    continue;
-                int reported = 0;
-                for (const Field_Layout* field : Register_Names::fields_of(*layout)) {
-                    if (Register_Catalog::is_reading(*field))
-                        reported |= Register_Names::field_mask(*field);
-                }
-                list.push_back({RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(layout->command)).code() + 1, reported});
+            const Register_Layout& layout = Register_Maps::fault_register(chip);
+            int reported = 0;
+            for (const Field_Layout* field : Register_Names::fields_of(layout)) {
+                if (Register_Catalog::is_reading(*field))
+                    reported |= Register_Names::field_mask(*field);
             }
+            list.push_back(
+                {RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code() + 1, reported, &chip});
         }
         return list;
     }();
@@ -128,7 +127,13 @@ void MainWindow::build_timeline()
         const timeline::Millis now = TimelineModel::now();
         for (const FaultAnswer& fault : fault_answers()) {
             if (fault.response == response) {
-                Timeline_Model->add_fault_read(now, value, fault.reported);
+                // The rows are named as the lamps name the chip's bits, roles included.
+                TimelineModel::FaultNames names{};
+                for (int row = 0; row < timeline::kFaultRows; ++row) {
+                    if (const Field_Layout* field = Register_Maps::fault_field(*fault.chip, timeline::fault_row_bit(row)))
+                        names[static_cast<std::size_t>(row)] = fault_bit_name(*fault.chip, *field);
+                }
+                Timeline_Model->add_fault_read(now, value, fault.reported, names);
                 return;
             }
         }

@@ -397,6 +397,40 @@ TEST(CtlE2E, WatchPrintsEachChangeWithTheFaultNames)
     EXPECT_EQ(json_of(events[0]).value(QStringLiteral("register")).toString(), QLatin1String("FLT_INF"));
 }
 
+// watch names each fault bit as the window's lamps and timeline do: by the chip's register
+// table, the FLZ710's GPIO2 flag by the role its pin has.
+TEST(CtlE2E, WatchNamesEachFaultBitAsTheWindowDoes)
+{
+    const QString all_710 = QStringLiteral(
+        "OVERVOLTAGE, SHORT CIRCUIT, OVER TEMPERATURE, TIMEOUT, TXMASK1, TXMASK2, INDUCTOR PEAK LIMIT, DC CURRENT LIMIT");
+    const struct {
+        const char* chip;
+        QStringList before;  // a command run first, on the same board
+        QString names;
+    } cases[] = {
+        {"710", {}, all_710},
+        {"710", {QStringLiteral("write"), QStringLiteral("vrtim"), QStringLiteral("io2_cfg=1")},
+         QString(all_710).replace(QLatin1String("TXMASK2"), QLatin1String("ILED"))},
+        {"715", {}, QStringLiteral("OVERVOLTAGE, SHORT CIRCUIT, OVER TEMPERATURE, TIMEOUT, INDUCTOR PEAK LIMIT")},
+        {"720",
+         {},
+         QStringLiteral("OVERVOLTAGE, SHORT CIRCUIT, OVER TEMPERATURE, TIMEOUT, TXMASK, LOW BATTERY, INDUCTOR PEAK "
+                        "LIMIT, DC CURRENT LIMIT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.before.join(' ').toStdString());
+        auto sim = chip(c.chip, {QStringLiteral("--fault"), QStringLiteral("0xFF")});
+        if (!c.before.isEmpty()) {
+            ASSERT_EQ(ctl(on(*sim, c.before)).exit_code, 0);
+        }
+        const Ctl_Result r = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << r.out.toStdString();
+        EXPECT_TRUE(lines[1].endsWith(QLatin1String("0xff  ") + c.names)) << lines[1].toStdString();
+    }
+}
+
 TEST(CtlE2E, CtrlCEndsWatchCleanlyWithThePortClosed)
 {
     auto sim = chip("710");

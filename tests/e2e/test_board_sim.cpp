@@ -167,6 +167,42 @@ const std::vector<ModelCase> MODEL_CASES = {
     {"a refused strobe request trips nothing",
      with(chip(720), [](BoardConfig& c) { c.fault_on_strobe = 0x80; }),
      {{{88, 2, 1, 1}, {89, 2, 1, 0}}, {{57, 2, 1, 0}, {58, 2, 0, 0}}}},
+    // The end of a strobe pulse ends the flash as the chip does: LED enables cleared, Flash
+    // mode back to Standby; other fields as written.
+    {"FLZ710: a strobe pulse's end clears the output enable and leaves Flash mode",
+     chip(710),
+     {{{23, 2, 2, 0xAF}, {24, 2, 0, 0xAF}},  // Flash, output enabled, hardware strobe
+      {{88, 2, 2, 1}, {89, 2, 0, 1}},
+      {{23, 2, 1, 0}, {24, 2, 0, 0xAF}},  // flashing while the strobe is high
+      {{88, 2, 2, 2}, {89, 2, 0, 2}},
+      {{23, 2, 1, 0}, {24, 2, 0, 0xA4}}}},
+    {"FLZ710: in assist-light mode the pulse's end clears the enable only",
+     chip(710),
+     {{{23, 2, 2, 0xAE}, {24, 2, 0, 0xAE}}, {{88, 2, 2, 1}, {89, 2, 0, 1}}, {{88, 2, 2, 2}, {89, 2, 0, 2}},
+      {{23, 2, 1, 0}, {24, 2, 0, 0xA6}}}},
+    {"a strobe switched off that was not on ends nothing",
+     chip(710),
+     {{{23, 2, 2, 0xAF}, {24, 2, 0, 0xAF}}, {{88, 2, 2, 2}, {89, 2, 0, 2}}, {{23, 2, 1, 0}, {24, 2, 0, 0xAF}}}},
+    {"FLZ720: a strobe pulse's end clears both LED enables and leaves Flash mode",
+     chip(720),
+     {{{35, 2, 2, 0xBB}, {36, 2, 0, 0xBB}},
+      {{63, 2, 2, 3}, {64, 2, 0, 3}},
+      {{88, 2, 2, 1}, {89, 2, 0, 1}},
+      {{88, 2, 2, 2}, {89, 2, 0, 2}},
+      {{63, 2, 1, 0}, {64, 2, 0, 0}},
+      {{35, 2, 1, 0}, {36, 2, 0, 0xB8}}}},
+    {"FLZ720: in an independent-trigger mode the chip times the flash, the registers stay",
+     chip(720),
+     {{{35, 2, 2, 0xBC}, {36, 2, 0, 0xBC}},
+      {{63, 2, 2, 1}, {64, 2, 0, 1}},
+      {{88, 2, 2, 1}, {89, 2, 0, 1}},
+      {{88, 2, 2, 2}, {89, 2, 0, 2}},
+      {{63, 2, 1, 0}, {64, 2, 0, 1}},
+      {{35, 2, 1, 0}, {36, 2, 0, 0xBC}}}},
+    {"a refused strobe request ends no flash",
+     with(chip(720), [](BoardConfig& c) { c.fail_cmds = {88}; }),
+     {{{63, 2, 2, 2}, {64, 2, 0, 2}}, {{88, 2, 2, 1}, {89, 2, 1, 0}}, {{88, 2, 2, 2}, {89, 2, 1, 0}},
+      {{63, 2, 1, 0}, {64, 2, 0, 2}}}},
     {"board commands acknowledged",
      {},
      {{{1, 2, 2, 1}, {2, 2, 0, 1}},
@@ -242,6 +278,52 @@ TEST(BoardModel, ADriftingAdcMovesItsResultAtEveryRead)
     ASSERT_TRUE(board.answer(frame({31, 2, 2, 0})).has_value());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(parse(*board.answer(frame({31, 2, 1, 0}))).fields, (Record_Fields{32, 2, 0, 0}));
+}
+
+// A software-strobe flash (strobe mode bit 0) ends by itself after the flash time, as the
+// window's flash timer assumes: the next request finds the enables cleared and Standby.
+TEST(BoardModel, ASoftwareStrobeFlashEndsAfterTheFlashTime)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point now{};
+    const auto at = [&] { return now; };
+    const auto ask = [](BoardModel& board, const Record_Fields& request) {
+        const auto answer = board.answer(frame(request));
+        return answer ? parse(*answer).fields : Record_Fields{};
+    };
+    {
+        SCOPED_TRACE("FLZ710, 300 ms");
+        BoardConfig config = chip(710);
+        BoardModel board(config, at);
+        ask(board, {19, 2, 2, 0x02});  // flash timer index 2: 300 ms
+        ask(board, {23, 2, 2, 0xA3});  // Flash, software strobe, output off
+        ask(board, {23, 2, 2, 0xAB});  // output on: the flash starts
+        now += 299ms;
+        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (Record_Fields{24, 2, 0, 0xAB}));
+        now += 1ms;
+        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (Record_Fields{24, 2, 0, 0xA0}));
+        // Written again while off: a new flash; other writes start none.
+        ask(board, {23, 2, 2, 0xAB});
+        ask(board, {23, 2, 2, 0x2B});
+        now += 300ms;
+        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (Record_Fields{24, 2, 0, 0x20}));
+    }
+    {
+        SCOPED_TRACE("FLZ720, hardware strobe: no timed end");
+        BoardModel board(chip(720), at);
+        ask(board, {35, 2, 2, 0xBB});  // Flash, hardware strobe (bit 4 set)
+        ask(board, {63, 2, 2, 1});
+        now += 10s;
+        EXPECT_EQ(ask(board, {63, 2, 1, 0}), (Record_Fields{64, 2, 0, 1}));
+        SCOPED_TRACE("then software strobe, 100 ms");
+        ask(board, {37, 2, 2, 0x40});  // flash timer index 0
+        ask(board, {35, 2, 2, 0xAB});
+        ask(board, {63, 2, 2, 0});
+        ask(board, {63, 2, 2, 2});
+        now += 100ms;
+        EXPECT_EQ(ask(board, {63, 2, 1, 0}), (Record_Fields{64, 2, 0, 0}));
+        EXPECT_EQ(ask(board, {35, 2, 1, 0}), (Record_Fields{36, 2, 0, 0xA8}));
+    }
 }
 
 TEST(BoardModel, SilentBoardNeverAnswers)
@@ -556,6 +638,18 @@ TEST(BoardSimProcess, HelpListsEveryOption)
                                "--fault-on-strobe", "--log-times",
                                "--link", "--no-announce", "--log", "--help", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;
+}
+
+// What the simulated chip does besides keeping what is written: the help says it.
+TEST(BoardSimProcess, HelpSaysHowTheChipEndsAFlash)
+{
+    QByteArray out;
+    ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
+    const QString help = QString::fromUtf8(out).simplified();
+    for (const char* words : {"clears its fault flags when they are read", "when a strobe pulse ends",
+                              "in software-strobe mode a flash time after an LED enable was switched on",
+                              "Flash mode returns to Standby"})
+        EXPECT_TRUE(help.contains(QLatin1String(words))) << words;
 }
 
 TEST(BoardSimProcess, VersionNamesTheBoardAndTheBuild)

@@ -394,3 +394,55 @@ TEST(LogBox, FollowsNewLinesWhileAtTheBottomAndStaysWhereTheUserScrolled)
     poll();
     EXPECT_TRUE(at_bottom()) << bar->value() << " of " << bar->maximum();
 }
+
+// Lines below the level shown are hidden, not lost: the text (what Save log… writes) keeps every
+// line, lines logged later are hidden as they come, and the view keeps following new lines.
+TEST(LogBox, LinesBelowTheShownLevelAreHiddenAndKept)
+{
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    auto* box = new LogBoxBase;
+    layout->addWidget(box);
+    frame.resize(420, 220);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const auto shown_levels = [&] {
+        box->show_pending_lines();
+        QStringList levels;
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+            if (block.isVisible() && !block.text().isEmpty())
+                levels << block.text().section(QLatin1Char(' '), 2, 2);
+        return levels;
+    };
+    const auto at_bottom = [&] {
+        QScrollBar* bar = box->verticalScrollBar();
+        for (int k = 0; k < 5; ++k)
+            QTest::qWait(20);
+        return bar->value() == bar->maximum();
+    };
+    for (int i = 0; i < 30; ++i)
+        box->log(i % 3 ? "DEBUG" : "INFO", QStringLiteral("Reading Fault Information Register, poll %1").arg(i));
+    box->log("WARNING", "FLZ710 fault set: OVERVOLTAGE");
+    box->log("ERROR", "Board on /dev/ttyACM0 lost: Input/output error");
+
+    box->set_shown_level(spdlog::level::warn);
+    EXPECT_EQ(shown_levels(), (QStringList{"WARNING", "ERROR"}));
+    EXPECT_EQ(lines(*box).size(), 32);
+    box->log("DEBUG", "later, hidden");
+    box->log("CRITICAL", "later, shown");
+    EXPECT_EQ(shown_levels(), (QStringList{"WARNING", "ERROR", "CRITICAL"}));
+    EXPECT_EQ(lines(*box).size(), 34);
+
+    box->set_shown_level(spdlog::level::info);
+    EXPECT_EQ(shown_levels().size(), 10 + 3);
+    EXPECT_TRUE(at_bottom());
+    for (int i = 0; i < 30; ++i)
+        box->log("INFO", QStringLiteral("RESPONSE: Success %1").arg(i));
+    box->show_pending_lines();
+    EXPECT_TRUE(at_bottom());
+
+    box->set_shown_level(spdlog::level::trace);
+    EXPECT_EQ(shown_levels().size(), 64);
+    EXPECT_TRUE(at_bottom());
+}
+

@@ -196,6 +196,39 @@ TEST_F(TimelineView, InFollowModeTheItemUnderAStillPointerKeepsItsToolTip)
         << "the tool tip names what is under the pointer now";
 }
 
+// A reading's line stops at a connection's end and starts again after it; the end is marked
+// across the chart and names itself under the pointer.
+TEST_F(TimelineView, AConnectionsEndBreaksEveryReadingAndIsMarked)
+{
+    const Millis disconnect = now_ - 120000;
+    const Millis lost = now_ - 60000;
+    for (Millis t = now_ - 180000; t < now_; t += 1000) {
+        if (t == disconnect)
+            model_.end_connection(t, ConnectionEnd::Disconnect);
+        else if (t == lost)
+            model_.end_connection(t, ConnectionEnd::Lost);
+        else
+            model_.add_sample(t, Reading::Flz710Adc, 9);
+    }
+    chart().refresh();
+    int pieces = 0;
+    for (QAbstractSeries* series : chart().chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(series);
+        if (!line || !line->name().startsWith("FLZ710 ADC") || line->count() == 0)
+            continue;
+        ++pieces;
+        const QList<QPointF> points = line->points();
+        for (qsizetype i = 1; i < points.size(); ++i)
+            for (Millis end : {disconnect, lost})
+                EXPECT_FALSE(points[i - 1].x() < double(end) && points[i].x() > double(end))
+                    << "a line drawn across the end at " << (now_ - end) << " ms ago";
+    }
+    EXPECT_EQ(pieces, 3);
+    const int y = chart().viewport()->height() / 2;
+    EXPECT_TRUE(chart().item_at(QPoint(chart().lane_position(Lane::Torch, disconnect).x(), y)).endsWith("Disconnected"));
+    EXPECT_TRUE(chart().item_at(QPoint(chart().lane_position(Lane::Torch, lost).x(), y)).endsWith("Board lost"));
+}
+
 TEST_F(TimelineView, ADayShownAtOnceKeepsAFewPointsAPixel)
 {
     const Millis start = now_ - 24 * 3600 * 1000LL;

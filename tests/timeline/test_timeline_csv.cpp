@@ -89,6 +89,21 @@ TEST(TimelineCsv, ListsEveryRecordOldestFirstAsTimeKindNameValue)
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d,"))));
 }
 
+TEST(TimelineCsv, AConnectionsEndIsALineOfItsOwn)
+{
+    TimelineModel model;
+    model.add_sample(T0 + 10, Reading::Flz710Adc, 9);
+    model.end_connection(T0 + 20, ConnectionEnd::Disconnect);
+    model.add_sample(T0 + 30, Reading::Flz710Adc, 8);
+    model.end_connection(T0 + 40, ConnectionEnd::Lost);
+    const QStringList lines = csv_lines(model);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(split(lines[2]).time, T0 + 20);
+    EXPECT_EQ(split(lines[2]).rest, "connection,Disconnected,");
+    EXPECT_EQ(split(lines[4]).time, T0 + 40);
+    EXPECT_EQ(split(lines[4]).rest, "connection,Board lost,");
+}
+
 TEST(TimelineCsv, FieldsAreQuotedOnlyWhereTheyMustBe)
 {
     const std::vector<std::pair<QString, QString>> cases = {

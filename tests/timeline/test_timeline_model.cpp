@@ -105,6 +105,33 @@ TEST(TimelineModel, FaultRowsAreTheLampsInTheirOrder)
     }
 }
 
+// A disconnect or a lost board ends every lane still on at that moment, claims no Off that
+// nobody sent, and is kept as a mark of its own.
+TEST(TimelineModel, AConnectionsEndEndsEveryLaneThereAndIsKept)
+{
+    TimelineModel model;
+    model.add_event(T0, Lane::Torch, Edge::On);
+    model.add_event(T0 + 10, Lane::PwmStrobe, Edge::On, 100, 127, 50);
+    model.add_event(T0 + 20, Lane::Strobe, Edge::On, 1600);
+    model.add_event(T0 + 30, Lane::Strobe, Edge::Off);
+    const std::size_t events = model.events().size();
+    model.end_connection(T0 + 1000, ConnectionEnd::Lost);
+    for (Lane lane : {Lane::Torch, Lane::PwmStrobe, Lane::Strobe})
+        EXPECT_FALSE(model.lane_on(lane)) << lane_name(lane);
+    EXPECT_EQ(model.events().size(), events);
+    ASSERT_EQ(model.lane_spans().size(), 3u);
+    EXPECT_EQ(model.lane_spans()[0].end, T0 + 1000);  // torch
+    EXPECT_EQ(model.lane_spans()[1].end, T0 + 1000);  // strobe PWM
+    EXPECT_EQ(model.lane_spans()[2].end, T0 + 30);    // the pulse had ended by itself
+    ASSERT_EQ(model.breaks().size(), 1u);
+    EXPECT_EQ(model.breaks()[0].time, T0 + 1000);
+    EXPECT_EQ(model.breaks()[0].how, ConnectionEnd::Lost);
+    // The next connection's lines start lanes anew.
+    model.add_event(T0 + 2000, Lane::Torch, Edge::On);
+    EXPECT_TRUE(model.lane_on(Lane::Torch));
+    EXPECT_EQ(model.lane_spans().size(), 4u);
+}
+
 TEST(TimelineModel, AnOffEndsItsLaneAndReportsWhatItsOnDid)
 {
     TimelineModel model;

@@ -3,6 +3,7 @@
 // the controls that must write nothing; the strobe pulse and the software-strobe flash with the
 // real timer; PWM on the FLZ720.
 #include "FLZ7XXSystem.h"
+#include "FieldControls.h"
 #include "Frame_Protocol_Parser.h"
 #include "MainWindow.h"
 #include "PyLedIndicator.h"
@@ -10,6 +11,10 @@
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
 #include "RegisterClass.h"
+#include "RegisterNames.h"
+#include "RegisterTableModel.h"
+#include "RegistersPage.h"
+#include "ShellWidgets.h"
 #include "SimProcess.h"
 #include "System_Mod.h"
 #include "WindowTestSupport.h"
@@ -19,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -258,6 +264,64 @@ TEST_F(WindowChips, StrobePulseEndsAfterItsDurationOrAtOnceWhenUnchecked)
     EXPECT_EQ(w().strobe_timer->interval(), 100);
     EXPECT_TRUE(waitFor([&] { return !w().LED1_Toggle->isChecked(); }));
     EXPECT_EQ(w().Registers->FLZ710_OUTMOD_OUTPUT_EN, 0);
+}
+
+// The window ends a flash on its pages without writing (LED enables off, Flash back to
+// Standby), as the chip itself does: a Read all afterwards finds the chip holding what each
+// page control of those registers shows, after a strobe pulse and after a software-strobe flash.
+TEST_F(WindowChips, AfterAFlashAReadAllFindsWhatThePagesShow)
+{
+    using MW = MainWindow;
+    const struct {
+        const char* what;
+        const char* chip;
+        const char* label;
+        std::vector<std::function<void(MainWindow&)>> flash;
+        std::function<bool(MainWindow&)> ended;
+        std::vector<const char*> registers;
+    } cases[] = {
+        {"FLZ710, strobe pulse", "710", "FLZ710 Connected",
+         {clickOn(&MW::FLZ710FlashButton), clickOn(&MW::LED1_Toggle), dragTo(&MW::StrobeDurationSlider, 50),
+          clickOn(&MW::StrobeToggle)},
+         [](MainWindow& m) { return !m.StrobeToggle->isChecked(); }, {"OUTMOD"}},
+        {"FLZ710, software strobe", "710", "FLZ710 Connected",
+         {clickOn(&MW::FLZ710FlashButton), clickOn(&MW::StrobeModeToggle), dragTo(&MW::FlashTimerSlider, 0),
+          clickOn(&MW::LED1_Toggle)},
+         [](MainWindow& m) { return !m.LED1_Toggle->isChecked(); }, {"OUTMOD"}},
+        {"FLZ720, strobe pulse on both LEDs", "720", "FLZ720 Connected",
+         {clickOn(&MW::FLZ720FlashButton), clickOn(&MW::Single_Dual_Toggle), clickOn(&MW::LED2_Toggle),
+          dragTo(&MW::StrobeDurationSlider, 50), clickOn(&MW::StrobeToggle)},
+         [](MainWindow& m) { return !m.StrobeToggle->isChecked(); }, {"OUTMOD", "LED_EN"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(connect(c.chip, c.label));
+        for (const auto& act : c.flash)
+            framesOf(act);
+        ASSERT_TRUE(w().LED1_Toggle->isChecked());
+        ASSERT_TRUE(waitFor([&] { return c.ended(w()); }));
+        // The strobe's off frame, sent once the pulse has ended, has reached the board.
+        framesOf([](MainWindow&) {});
+        QSignalSpy finished(w().RegistersFrame, &RegistersPage::operationFinished);
+        ASSERT_TRUE(w().RegistersFrame->read_all());
+        ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+        const Chip_Map& chip = *Register_Names::chip_by_devid(w().Registers->DEVID);
+        for (const char* name : c.registers) {
+            const Named_Register reg = Register_Names::on_chip(QLatin1String(name), chip).found.front();
+            const std::optional<int> held = w().RegistersFrame->table->read_byte(*reg.layout);
+            ASSERT_TRUE(held.has_value()) << name;
+            for (const Field_Layout* field : Register_Names::fields_of(*reg.layout)) {
+                if (const Field_Control* control = Field_Controls::find(chip, field->member)) {
+                    EXPECT_EQ(control->shown(w()), Register_Names::field_value(*field, *held)) << name << "." << field->name;
+                }
+            }
+        }
+        EXPECT_FALSE(w().LED1_Toggle->isChecked());
+        EXPECT_FALSE(w().LED2_Toggle->isChecked());
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+        sim_.reset();
+    }
 }
 
 TEST_F(WindowChips, IndependentTriggerStartsNoTimer)

@@ -15,6 +15,7 @@
 #include "StartUp.h"
 #include "PtyPair.h"
 #include "SimProcess.h"
+#include "TimelineModel.h"
 #include "System_Mod.h"
 #include "UART_Class.h"
 #include "WindowTestSupport.h"
@@ -29,6 +30,8 @@
 #include <QStyleOptionViewItem>
 #include <QFile>
 #include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -49,6 +52,8 @@
 #include <unistd.h>
 
 using namespace window_test;
+using timeline::Lane;
+using timeline::lane_name;
 
 namespace {
 
@@ -573,6 +578,192 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowLostBoard,
                                            LostBoard{"DuringTheSettleInAFreshWindow", "1", false, false},
                                            LostBoard{"DuringTheSettleAfterADisconnect", "1", true, false}),
                          [](const ::testing::TestParamInfo<LostBoard>& info) { return std::string(info.param.name); });
+
+// What the console switched on (lines, PWM) goes off before the port closes, at Disconnect (by
+// the button or by Reset) and at exit: one frame each, logged, and nothing else. The page shows them off, the timeline ends
+// their lanes, and the next connection's OFF is the board's.
+TEST_F(WindowConnection, DisconnectAndExitSwitchOffWhatTheConsoleSwitchedOn)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    using MW = MainWindow;
+    const auto clickOn = [](auto MainWindow::*control) { return [control](MainWindow& m) { click(m.*control); }; };
+    const struct {
+        const char* what;
+        const char* chip;
+        const char* label;
+        std::vector<std::function<void(MainWindow&)>> switch_on;
+        PyTextPushButton* MainWindow::*ends;  // Disconnect or Reset; none: exit
+        std::vector<WireFrame> off;  // what the board receives from the Disconnect or exit
+        std::vector<const char*> logged;
+    } cases[] = {
+        {"FLZ710 torch and TxMask, Disconnect", "710", "FLZ710 Connected",
+         {clickOn(&MW::Gpio1Toggle), clickOn(&MW::TxMask2Toggle)}, &MW::ConnectButton, {{90, 2, 2, 2}, {86, 2, 2, 2}},
+         {"Loading TORCH: 0x2", "Loading TXMASK: 0x2"}},
+        {"FLZ720 strobe held in independent trigger and both PWM lines, Disconnect", "720", "FLZ720 Connected",
+         {clickOn(&MW::FLZ720ITTEButton), clickOn(&MW::StrobeToggle), clickOn(&MW::Strobe2Toggle),
+          clickOn(&MW::Gpio2Toggle)},
+         &MW::ConnectButton, {{88, 2, 2, 2}, {71, 2, 0, 2}}, {"Loading STROBE: 0x2", "Setting PWM: 0x2"}},
+        {"nothing on, Disconnect: nothing sent", "710", "FLZ710 Connected", {}, &MW::ConnectButton, {}, {}},
+        {"FLZ720 TxMask, Reset", "720", "FLZ720 Connected", {clickOn(&MW::Gpio1Toggle)}, &MW::ResetButton,
+         {{86, 2, 2, 2}}, {"Loading TXMASK: 0x2"}},
+        {"FLZ710 torch, exit", "710", "FLZ710 Connected", {clickOn(&MW::Gpio1Toggle)}, nullptr, {{90, 2, 2, 2}},
+         {"Loading TORCH: 0x2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess sim({"--chip", c.chip});
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), c.label));
+        for (const auto& act : c.switch_on)
+            framesSentBy(w(), sim, [&] { act(w()); });
+        const int from = static_cast<int>(sim.logLines().size());
+        if (!c.ends) {
+            MessageBoxAnswerer yes(QMessageBox::Yes);
+            ASSERT_TRUE(w().close());
+        } else {
+            click(w().*c.ends);
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+        }
+        for (PyToggle* toggle : {w().StrobeToggle, w().Gpio1Toggle, w().TxMask2Toggle, w().Strobe2Toggle, w().Gpio2Toggle})
+            EXPECT_FALSE(toggle->isChecked()) << toggle->objectName().toStdString();
+        for (Lane lane : {Lane::Strobe, Lane::Torch, Lane::TxMask, Lane::PwmStrobe, Lane::PwmGpio2})
+            EXPECT_FALSE(w().Timeline_Model->lane_on(lane)) << lane_name(lane);
+        for (const char* line : c.logged)
+            EXPECT_TRUE(waitFor([&] { return !logLine("DEBUG", line).isEmpty(); })) << line;
+        std::vector<WireFrame> sent;
+        if (!c.ends) {
+            EXPECT_TRUE(waitFor([&] { return userFrames(sim, from).size() >= c.off.size(); }));
+            sent = userFrames(sim, from);
+        } else {
+            // Whatever the Disconnect sent stands before the next connection's device-ID read.
+            ASSERT_TRUE(connectAndIdentify(w(), sim.port(), c.label));
+            sent = userFrames(sim, from);
+            sent.erase(std::find(sent.begin(), sent.end(), WireFrame{5, 2, 1, 0}), sent.end());
+            click(w().ConnectButton);
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+        }
+        EXPECT_EQ(sent, c.off) << describe(sent);
+    }
+}
+
+// A lost board can be sent nothing more; the page shows its lines and PWM off, the timeline
+// ends their lanes there, and the log names the port and what the port reported.
+TEST_F(WindowConnection, ALostBoardLeavesTheLinesShownOffAndTheirLanesEnded)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "720", "--unplug-after", "3"});
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ720 Connected"));
+    click(w().Gpio1Toggle);  // "GPIO:", the TxMask line
+    click(w().Strobe2Toggle);
+    ASSERT_TRUE(waitFor([&] { return w().Timeline_Model->lane_on(Lane::TxMask) && w().Timeline_Model->lane_on(Lane::PwmStrobe); }));
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_FALSE(w().Gpio1Toggle->isChecked());
+    EXPECT_FALSE(w().Strobe2Toggle->isChecked());
+    EXPECT_EQ(w().Registers->TXMASK, 2);
+    EXPECT_EQ(w().Registers->FLZ720_PWM_EN, 2);
+    EXPECT_FALSE(w().Registers->pwm_flag);
+    EXPECT_FALSE(w().Timeline_Model->lane_on(Lane::TxMask));
+    EXPECT_FALSE(w().Timeline_Model->lane_on(Lane::PwmStrobe));
+}
+
+// A fault bit that sets or clears is one WARNING line naming the fault and the chip, once per
+// change however often the poll reads it.
+TEST_F(WindowConnection, AFaultSettingAndClearingGivesExactlyTwoWarningLines)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "720", "--fault", "0x04"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ720 Connected"));
+    ASSERT_TRUE(waitFor([&] { return w().TX2_LED->accessibleDescription() == "on"; }));
+    click(w().ReadFaults);
+    ASSERT_TRUE(waitFor([&] { return w().TX2_LED->accessibleDescription() == "off"; }));
+    // Polls go on reading the cleared register.
+    const int reads = count(received(sim), 57, 1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 57, 1) >= reads + 2; }));
+    ASSERT_TRUE(waitFor([&] { return !logLine("WARNING", "FLZ720 fault cleared: LOW BATTERY").isEmpty(); }));
+    QCoreApplication::processEvents();
+    w().Main_Logs->show_pending_lines();
+    QStringList warnings;
+    for (const QString& line : w().Main_Logs->toPlainText().split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char(' '), 2, 2) == "WARNING")
+            warnings << line.section(QLatin1Char(' '), 3).trimmed();
+    EXPECT_EQ(warnings, (QStringList{"FLZ720 fault set: LOW BATTERY", "FLZ720 fault cleared: LOW BATTERY"}));
+}
+
+// Connect (with the port), Disconnect, Reset and a lost board (with the port and what the port
+// said) each write a line of their own.
+TEST_F(WindowConnection, ConnectDisconnectResetAndALostBoardEachWriteALine)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    {
+        SimProcess sim({"--chip", "710"});
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+        EXPECT_TRUE(waitFor([&] { return !logLine("INFO", "Connected to " + sim.port()).isEmpty(); }));
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+        EXPECT_TRUE(waitFor([&] { return !logLine("INFO", "Disconnected from " + sim.port()).isEmpty(); }));
+        click(w().ResetButton);
+        EXPECT_TRUE(waitFor([&] { return !logLine("INFO", "Reset: the pages show the FLZ710's defaults").isEmpty(); }));
+    }
+    SimProcess leaving({"--chip", "710", "--unplug-after", "2"});
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    ASSERT_TRUE(connectAndIdentify(w(), leaving.port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+    QString lost;
+    EXPECT_TRUE(waitFor([&] { return !(lost = logLine("ERROR", "Board on " + leaving.port() + " lost: ")).isEmpty(); }))
+        << w().Main_Logs->toPlainText().toStdString();
+    EXPECT_GT(lost.section(" lost: ", 1).trimmed().size(), 0) << lost.toStdString();
+    // The lost board's connection has ended: the disconnect that follows writes no line for it.
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w().Main_Logs->toPlainText().count("Disconnected from "), 1) << w().Main_Logs->toPlainText().toStdString();
+}
+
+// The logs frame's filter hides the once-a-second poll lines without losing them: Save log…
+// writes every line, and the view keeps following what is still shown.
+TEST_F(WindowConnection, TheLogFilterHidesThePollLinesAndSaveLogKeepsThem)
+{
+    UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
+    SimProcess sim({"--chip", "710", "--fault", "0x01"});
+    ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return !logLine("WARNING", "FLZ710 fault set: DC CURRENT LIMIT").isEmpty(); }));
+    click(w().ReadFaults);
+    const int reads = count(received(sim), 25, 1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 25, 1) >= reads + 2; }));
+    ASSERT_TRUE(w().LogsFrame->isAncestorOf(w().LogFilterCbox));
+    EXPECT_EQ(w().LogFilterCbox->currentText(), "All");
+    choose(w().LogFilterCbox, 2);
+    ASSERT_EQ(w().LogFilterCbox->currentText(), "Warnings and errors");
+    // More polls come, hidden as they come.
+    const int more = count(received(sim), 25, 1);
+    ASSERT_TRUE(waitFor([&] { return count(received(sim), 25, 1) >= more + 1; }));
+    ASSERT_TRUE(waitFor([&] { return w().Main_Logs->toPlainText().count("Reading Fault Information Register") >= 4; }));
+    w().Main_Logs->show_pending_lines();
+    int hidden = 0;
+    for (QTextBlock block = w().Main_Logs->document()->begin(); block.isValid(); block = block.next()) {
+        const QString level = block.text().section(QLatin1Char(' '), 2, 2);
+        const bool shown = level == "WARNING" || level == "ERROR";
+        EXPECT_EQ(block.isVisible(), shown) << block.text().toStdString();
+        hidden += block.isVisible() ? 0 : 1;
+    }
+    EXPECT_GE(hidden, 8);
+    QScrollBar* bar = w().Main_Logs->verticalScrollBar();
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    ASSERT_TRUE(w().save_log(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString saved = QString::fromUtf8(file.readAll());
+    EXPECT_GE(saved.count("DEBUG    Reading Fault Information Register"), 4);
+    EXPECT_GE(saved.count("INFO     RESPONSE: Success"), 4);
+    EXPECT_EQ(saved.count("WARNING  FLZ710 fault set: DC CURRENT LIMIT"), 1);
+    // All again: every line shows.
+    choose(w().LogFilterCbox, 0);
+    for (QTextBlock block = w().Main_Logs->document()->begin(); block.isValid(); block = block.next())
+        EXPECT_TRUE(block.isVisible()) << block.text().toStdString();
+}
 
 TEST_F(WindowConnection, ResetAppliesTheChipDefaultsThenDisconnects)
 {

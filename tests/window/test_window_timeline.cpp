@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -43,6 +45,7 @@
 #include <limits>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace window_test;
@@ -230,6 +233,86 @@ TEST_F(WindowTimeline, FaultRowsFollowTheLampsOfEachChip)
             for (int row = 0; row < kFaultRows; ++row)
                 EXPECT_EQ(model().fault_set(row), (w().*lamps[row])->accessibleDescription() == "on") << row;
         }
+        w().clear_flz_faults();
+    }
+}
+
+// Each chip's fault bits go by one name each: the lamp's caption, the timeline's row and the
+// CSV's lines say it alike, a bit whose meaning follows its pin's role included, while the
+// lamps' tool tips stay their own.
+TEST_F(WindowTimeline, EachFaultBitGoesByOneNameOnTheLampsAndTheTimeline)
+{
+    const auto answer = [](int response, int value) {
+        const Record_Fields fields{response, 2, 0, value};
+        return FP_Record{fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
+                                     Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields))};
+    };
+    // By row: the lamps of bit 7 down to bit 0.
+    PyLedIndicator* MainWindow::*const lamps[kFaultRows] = {&MainWindow::OV_LED,  &MainWindow::SC_LED,
+                                                            &MainWindow::OT_LED,  &MainWindow::TO_LED,
+                                                            &MainWindow::TX1_LED, &MainWindow::TX2_LED,
+                                                            &MainWindow::IPC_LED, &MainWindow::PDC_LED};
+    const char* const tips[kFaultRows] = {"OVERVOLTAGE", "SHORT CIRCUIT", "OVER TEMPERATURE", "TIMEOUT",
+                                          "TXMASK1",     "TXMASK2",       "INDUCTOR PEAK LIMIT", "DC CURRENT LIMIT"};
+    const struct {
+        const char* chip;
+        int devid;
+        int fault_response;
+        int gpio2;     // the FLZ710's GPIO2 role, -1: left alone
+        int reported;  // the bits the chip's fault register reports
+        const char* names[kFaultRows];
+    } chips[] = {
+        {"FLZ710", 0x22, 26, -1, 0xFF,
+         {"OVERVOLTAGE", "SHORT CIRCUIT", "OVER TEMPERATURE", "TIMEOUT", "TXMASK1", "TXMASK2", "INDUCTOR PEAK LIMIT",
+          "DC CURRENT LIMIT"}},
+        {"FLZ710, GPIO2 driving the indicator LED", 0x22, 26, 1, 0xFF,
+         {"OVERVOLTAGE", "SHORT CIRCUIT", "OVER TEMPERATURE", "TIMEOUT", "TXMASK1", "ILED", "INDUCTOR PEAK LIMIT",
+          "DC CURRENT LIMIT"}},
+        // Three lamps have no FLZ715 bit: they keep their own names.
+        {"FLZ715", 0x21, 16, -1, 0xF2,
+         {"OVERVOLTAGE", "SHORT CIRCUIT", "OVER TEMPERATURE", "TIMEOUT", "TXMASK1", "TXMASK2", "INDUCTOR PEAK LIMIT",
+          "DC CURRENT LIMIT"}},
+        {"FLZ720", 0x18, 58, -1, 0xFF,
+         {"OVERVOLTAGE", "SHORT CIRCUIT", "OVER TEMPERATURE", "TIMEOUT", "TXMASK", "LOW BATTERY", "INDUCTOR PEAK LIMIT",
+          "DC CURRENT LIMIT"}},
+    };
+    timeline();
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.chip);
+        w().process_data(answer(6, chip.devid));
+        if (chip.gpio2 >= 0) {
+            // As a user's choice in the GPIO2 list: the list shows it, then its handler runs.
+            w().Gpio2CBox->setCurrentIndex(chip.gpio2);
+            w().flz710_set_gpio2_conf(chip.gpio2);
+        }
+        const std::size_t bars_before = model().fault_spans().size();
+        w().process_data(answer(chip.fault_response, 0xFF));
+        timeline().Chart->refresh();
+        std::set<QString> named;
+        for (std::size_t i = bars_before; i < model().fault_spans().size(); ++i)
+            named.insert(describe_start(model().fault_spans()[i]).name);
+        std::set<QString> expected;
+        QStringList row_labels;
+        for (QAbstractAxis* axis : timeline().Chart->chart()->axes(Qt::Vertical)) {
+            auto* categories = qobject_cast<QCategoryAxis*>(axis);
+            if (categories && axis->alignment() == Qt::AlignLeft)
+                row_labels = categories->categoriesLabels();
+        }
+        for (int row = 0; row < kFaultRows; ++row) {
+            SCOPED_TRACE(row);
+            PyLedIndicator* lamp = w().*lamps[row];
+            auto* caption = w().FaultFrame->findChild<QLabel*>(lamp->objectName() + "_Caption");
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->text().replace('\n', ' '), chip.names[row]);
+            EXPECT_EQ(lamp->toolTip(), row == 5 && chip.gpio2 == 1 ? "ILED" : tips[row]);
+            if (chip.reported & (1 << fault_row_bit(row))) {
+                expected.insert(chip.names[row]);
+                EXPECT_TRUE(row_labels.contains(chip.names[row])) << row_labels.join(", ").toStdString();
+            }
+        }
+        EXPECT_EQ(QStringList(named.begin(), named.end()).join(", ").toStdString(),
+                  QStringList(expected.begin(), expected.end()).join(", ").toStdString());
+        w().process_data(answer(chip.fault_response, 0));
         w().clear_flz_faults();
     }
 }

@@ -13,39 +13,45 @@
 
 namespace {
 
-// The fault indicators' captions, by fault field name without its FL_ prefix.
-const std::map<QString, QString>& fault_captions()
-{
-    static const std::map<QString, QString> captions = {
-        {QStringLiteral("OVP"), QStringLiteral("OVERVOLTAGE")},
-        {QStringLiteral("OV"), QStringLiteral("OVERVOLTAGE")},
-        {QStringLiteral("SC"), QStringLiteral("SHORT CIRCUIT")},
-        {QStringLiteral("OT"), QStringLiteral("OVER TEMPERATURE")},
-        {QStringLiteral("TO"), QStringLiteral("TIMEOUT")},
-        {QStringLiteral("TX1"), QStringLiteral("TXMASK1")},
-        {QStringLiteral("TX"), QStringLiteral("TXMASK")},
-        {QStringLiteral("IO2"), QStringLiteral("TXMASK2")},
-        {QStringLiteral("VB_LO"), QStringLiteral("LOW BATTERY")},
-        {QStringLiteral("IL"), QStringLiteral("INDUCTOR PEAK LIMIT")},
-        {QStringLiteral("CL"), QStringLiteral("INDUCTOR PEAK LIMIT")},
-        {QStringLiteral("IDC"), QStringLiteral("DC CURRENT LIMIT")},
-    };
-    return captions;
-}
-
-QStringList fault_names(const Register_Layout& layout, int byte)
+// The set fault bits by the names the register table gives them, for the roles in `roles`.
+QStringList fault_names(const Register_Layout& layout, int byte, const Register_Values& roles)
 {
     QStringList names;
     for (const Field_Layout* f : Register_Names::fields_of(layout)) {
-        if (f->use == Field_Use::Written || Register_Names::field_value(*f, byte) == 0)
+        if (!f->fault || Register_Names::field_value(*f, byte) == 0)
             continue;
-        QString key = QLatin1String(f->name);
-        if (key.startsWith(QLatin1String("FL_")))
-            key = key.mid(3);
-        const auto caption = fault_captions().find(key);
-        names << (caption != fault_captions().end() ? caption->second : QLatin1String(f->name));
+        names << QLatin1String(Register_Maps::fault_name(*f, &roles));
     }
     return names;
+}
+
+// The roles of the pins whose fault bits follow them, read once from the chip: nobody else can
+// change them while this holds the port. A role that cannot be read leaves the bit's own name.
+Register_Values fault_roles(Connected_Board& board)
+{
+    Register_Values roles;
+    const Chip_Map& chip = board.chip();
+    for (const Field_Layout* f : Register_Names::fields_of(Register_Maps::fault_register(chip))) {
+        if (!f->role)
+            continue;
+        // Until read, the bit keeps its own name.
+        roles.*f->role = f->role_value == 0 ? 1 : 0;
+        const Register_Layout* holder = Register_Maps::register_of(chip, f->role);
+        if (!holder)
+            continue;
+        for (const Named_Register& reg : Register_Names::registers_of(chip)) {
+            if (reg.layout != holder)
+                continue;
+            try {
+                const int byte = board.session().read(reg);
+                for (const Field_Layout* role : Register_Names::fields_of(*holder))
+                    if (role->member == f->role)
+                        roles.*f->role = Register_Names::field_value(*role, byte);
+            } catch (const Ctl_Error&) {
+            }
+        }
+    }
+    return roles;
 }
 
 // What the console polls: the registers whose answers the decoder reports as faults, ADC or
@@ -84,6 +90,7 @@ int run_watch(const Global_Options& options, std::chrono::milliseconds interval,
     try {
         Connected_Board board(options);
         const std::vector<Named_Register> registers = watched(board.chip());
+        const Register_Values roles = fault_roles(board);
         std::map<const Register_Layout*, int> last;
         if (!options.json)
             Output::line(QStringLiteral("watching %1 on %2 every %3 s; Ctrl-C ends")
@@ -105,7 +112,7 @@ int run_watch(const Global_Options& options, std::chrono::milliseconds interval,
                     object.add(QStringLiteral("time"), time);
                     if (faults) {
                         Ordered_Json names = Ordered_Json::array();
-                        for (const QString& name : fault_names(*reg.layout, byte))
+                        for (const QString& name : fault_names(*reg.layout, byte, roles))
                             names.append(name);
                         object.add(QStringLiteral("faults"), names);
                     }
@@ -114,7 +121,7 @@ int run_watch(const Global_Options& options, std::chrono::milliseconds interval,
                 }
                 QString detail;
                 if (faults) {
-                    const QStringList names = fault_names(*reg.layout, byte);
+                    const QStringList names = fault_names(*reg.layout, byte, roles);
                     detail = names.isEmpty() ? QStringLiteral("no faults") : names.join(QStringLiteral(", "));
                 } else {
                     QStringList fields;

@@ -2,7 +2,8 @@
 // after start-up, its About box, each section page, connected to a simulated FLZ710, the six configured
 // pages of each chip, the Registers page of each chip after Read all, the window with a field that
 // does not hold what the console wrote, Read all after a reconnect to a board holding other
-// settings than the pages show, and the timeline after a strobe-induced fault on an FLZ720
+// settings than the pages show, the logs frame showing warnings and errors only, and the timeline
+// after a strobe-induced fault on an FLZ720
 // and over three minutes of a real FLZ710 run. Run under a display (tools/window-shots/screenshots.sh
 // uses Xvfb).
 //
@@ -12,6 +13,7 @@
 // timeline on a laptop screen (timeline-1366x768.png, for a run under a 1366 x 768 screen).
 
 #include "AboutDialog.h"
+#include "LogBox.h"
 #include "MainWindow.h"
 #include "PlainEventLoop.h"
 #include "PortDialog.h"
@@ -137,6 +139,43 @@ QImage pageSheet(MainWindow& w)
     for (int i = 0; i < pages.size(); ++i)
         painter.drawImage((i % 2) * (cell.width() + 10), (i / 2) * (cell.height() + 10), pages.at(i));
     return sheet;
+}
+
+// The logs frame with only warnings and errors shown: an FLZ720's low-battery fault set and
+// cleared, its polls hidden, the fault frame beside it naming the bit.
+bool logFilterShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"), {QStringLiteral("--fault"), QStringLiteral("0x04")});
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ720 Connected")))
+        return false;
+    w.Main_Logs->clear_display();
+    bool ok = waitFor([&] { return w.TX2_LED->accessibleDescription() == QLatin1String("on"); });
+    w.ReadFaults->click();
+    ok &= waitFor([&] { return w.Main_Logs->toPlainText().contains(QLatin1String("fault cleared")); });
+    // A few polls, then the filter: their lines stay in the log, hidden.
+    QTest::qWait(2500);
+    w.LogFilterCbox->setCurrentIndex(2);
+    w.LogFilterCbox->showPopup();
+    settle();
+    // The two frames, and the open list above them (a window of its own), on the window's white.
+    const QRect frames = w.FaultFrame->geometry().united(w.LogsFrame->geometry());
+    const QPoint frames_at = w.MainFrame->mapToGlobal(frames.topLeft());
+    QWidget* popup = w.LogFilterCbox->view()->window();
+    const QRect list(popup->mapToGlobal(QPoint()), popup->size());
+    const QRect all = QRect(frames_at, frames.size()).united(list);
+    QImage shot(all.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter painter(&shot);
+        painter.drawImage(frames_at - all.topLeft(),
+                          w.grab(QRect(w.MainFrame->mapTo(&w, frames.topLeft()), frames.size())).toImage());
+        painter.drawImage(list.topLeft() - all.topLeft(), popup->grab().toImage());
+    }
+    w.LogFilterCbox->hidePopup();
+    ok &= save(shot, folder, QStringLiteral("log-filter.png"));
+    w.LogFilterCbox->setCurrentIndex(0);
+    disconnect(w);
+    return ok;
 }
 
 // The port dialog with its list open, `port` chosen.
@@ -570,6 +609,7 @@ int main(int argc, char** argv)
         disconnect(w);
     }
     ok &= focusRingShot(w, simulator, folder);
+    ok &= logFilterShot(w, simulator, folder);
     ok &= portDialogShot(w, simulator, folder);
     ok &= portDialogInUseShot(w, simulator, folder);
     ok &= screenSizeShots(w, simulator, folder);
