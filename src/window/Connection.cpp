@@ -20,12 +20,17 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 #include <utility>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,17 +135,28 @@ bool MainWindow::open_port_responsively(const QString& port)
     QEventLoop waiting;
     bool opened = false;
     std::exception_ptr failure;
+    // The opening thread says it is done through an eventfd, not a posted event: an event
+    // allocated there and freed here would be a hand-over that only Qt's own futexes order,
+    // which the race checker cannot see. The eventfd stays readable, so an open that ends
+    // before the loop starts still ends the loop.
+    const int done_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (done_fd < 0)
+        throw std::runtime_error("Could not create the wake-up for the port opening");
+    QSocketNotifier done(done_fd, QSocketNotifier::Read);
+    QObject::connect(&done, &QSocketNotifier::activated, &waiting, &QEventLoop::quit);
     std::thread opening([&] {
         try {
             opened = Sys_mod->SYS_MOD_Open();
         } catch (...) {
             failure = std::current_exception();
         }
-        // Posted: the loop ends once this thread is done with everything the window reads.
-        QCoreApplication::postEvent(&waiting, new QEvent(QEvent::Quit));
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(done_fd, &one, sizeof one);
     });
     waiting.exec();
     opening.join();
+    done.setEnabled(false);
+    ::close(done_fd);
     UartDialog->showIdle();
     if (failure)
         std::rethrow_exception(failure);
