@@ -73,6 +73,12 @@ std::uint64_t Trace_Recorder::frames_left_out() const
     return left_out_;
 }
 
+bool Trace_Recorder::writer_awaits_verdict() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return awaiting_verdict_;
+}
+
 void Trace_Recorder::note(const QString& text)
 {
     Event event{Event::Kind::Note, Clock::now()};

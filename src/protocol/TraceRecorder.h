@@ -45,6 +45,9 @@ public:
     // Lines written so far and frames left out because the queue was full.
     std::uint64_t lines_written() const;
     std::uint64_t frames_left_out() const;
+    // The writer holds on a sent frame until its verdict comes (what a test waits for before
+    // it fills the queue).
+    bool writer_awaits_verdict() const;
 
     void port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle) override;
     void frame_sending(const QByteArray& frame, Clock::time_point at) override;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -149,14 +150,18 @@ TEST_F(TraceRecorderTest, AWriterFallenBehindLeavesFramesOutAndSaysHowMany)
     Trace_Recorder recorder(&names);
     ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
     recorder.frame_sending(wire_frame(5, 1, 0), Trace_Recorder::Clock::now());
+    // Once the writer holds on the announced frame, nothing leaves the queue until its verdict:
+    // the queue fills to its bound however slowly this thread fills it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!recorder.writer_awaits_verdict() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(recorder.writer_awaits_verdict());
     const FP_Record answer{{6, 2, 0, 0x22}, CRC_Pair{0, 0}};
     const int extra = 10;
     for (std::size_t i = 0; i < Trace_Recorder::QUEUE_BOUND + extra; ++i)
         recorder.frame_received(answer, Trace_Recorder::Clock::now());
     const auto left_out = recorder.frames_left_out();
-    // The announced frame may or may not have left the queue before the others came.
-    EXPECT_GE(left_out, std::uint64_t(extra));
-    EXPECT_LE(left_out, std::uint64_t(extra + 1));
+    EXPECT_EQ(left_out, std::uint64_t(extra));
     recorder.frame_sent(true);
     recorder.stop();
     const QStringList lines = lines_of(path);
