@@ -44,7 +44,10 @@ void print_table(const std::vector<QStringList>& rows)
 }
 
 // "0x1F", as the value column of a field's allowed values reads.
-QString value_code_text(int value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')); }
+QString value_code_text(int value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
 
 struct Value_Row {
     int value;

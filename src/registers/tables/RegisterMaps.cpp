@@ -104,16 +104,28 @@ namespace Layout {
 
 // ---- FLZ715 ----
 constexpr Register_Layout FLZ715_VRTIM{"FLZ715_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ", &R::VRTIM,
-    {shown_as(FIELD(VRTIM, VREF, 5, 4, upto(3), "comparator reference level, index into the FLZ715's four reference voltages"), Texts::FLZ715_VREF),
-     shown_as(FIELD(VRTIM, TMR, 3, 0, upto(15), "flash timer, index into the FLZ715's sixteen flash times"), Texts::FLZ715_TIMER)}};
+    {shown_as(FIELD(VRTIM, VREF, 5, 4, upto(3),
+                    "comparator reference level, index into the FLZ715's four reference voltages"),
+              Texts::FLZ715_VREF),
+     shown_as(FIELD(VRTIM, TMR, 3, 0, upto(15),
+                    "flash timer, index into the FLZ715's sixteen flash times"),
+              Texts::FLZ715_TIMER)}};
 constexpr Register_Layout FLZ715_CURSET{"FLZ715_MOD_CURSET", "CURSET", "Loading Current Set Register: ", &R::CURSET,
-    {shown_as(FIELD(CURSET, CUR, 7, 4, upto(15), "flash current, index into the FLZ715's sixteen flash currents"), Texts::FLZ715_FLASH),
-     shown_as(FIELD(CURSET, TOR_ALC, 2, 0, upto(7), "torch/assist current, index into the FLZ715's eight torch currents"), Texts::FLZ715_TORCH)}};
+    {shown_as(FIELD(CURSET, CUR, 7, 4, upto(15),
+                    "flash current, index into the FLZ715's sixteen flash currents"),
+              Texts::FLZ715_FLASH),
+     shown_as(FIELD(CURSET, TOR_ALC, 2, 0, upto(7),
+                    "torch/assist current, index into the FLZ715's eight torch currents"),
+              Texts::FLZ715_TORCH)}};
 constexpr Register_Layout FLZ715_OUTMOD{"FLZ715_MOD_OUTMOD", "OUTMOD", "Loading Output Mode Register: ", &R::OUTMOD,
-    {shown_as(FIELD(OUTMOD, IPCL, 7, 6, upto(3), "inductor peak current limit, index into four limits"), Texts::FLZ715_IPCL),
+    {shown_as(FIELD(OUTMOD, IPCL, 7, 6, upto(3),
+                    "inductor peak current limit, index into four limits"),
+              Texts::FLZ715_IPCL),
      BIT(OUTMOD, SENS, 5, "strobe trigger sensitivity"), BIT(OUTMOD, TOR, 4, "torch enable"),
      BIT(OUTMOD, LED_OUT, 3, "LED output enable"), BIT(OUTMOD, STROBE, 2, "strobe enable"),
-     shown_as(FIELD(OUTMOD, MOD, 1, 0, one_of({0, 2, 3}), "output mode: 0 standby, 2 assist light, 3 flash"), Texts::FLZ715_MODE)}};
+     shown_as(FIELD(OUTMOD, MOD, 1, 0, one_of({0, 2, 3}),
+                    "output mode: 0 standby, 2 assist light, 3 flash"),
+              Texts::FLZ715_MODE)}};
 // The load writes only the LED control bit; the answer brings the fault bits.
 constexpr Register_Layout FLZ715_FLT_INF{"FLZ715_MOD_FLT_INF", "FLT_INF", "Loading Fault Information Register: ",
     &R::FLT_INF,
@@ -130,14 +142,25 @@ constexpr Register_Layout FLZ715_INCON{"FLZ715_MOD_INCON", "INCON", "Loading Inp
 constexpr Register_Layout FLZ710_VRTIM{"FLZ710_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ",
     &R::FLZ710_VRTIM,
     {shown_as(FIELD(FLZ710_VRTIM, IO2_CFG, 7, 6, upto(3),
-           "GPIO2 configuration: 0 high impedance, 1 indicator LED, 2 TxMask2 input, 3 analog input"), Texts::FLZ710_IO2),
-     shown_as(FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4, upto(2), "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask1 input"), Texts::FLZ710_IO1),
-     shown_as(FIELD(FLZ710_VRTIM, FL_TIM, 3, 0, upto(15), "flash timer, index into sixteen flash times"), Texts::FLASH_TIMER)}};
+           "GPIO2 configuration: 0 high impedance, 1 indicator LED, 2 TxMask2 input, 3 analog input"),
+              Texts::FLZ710_IO2),
+     shown_as(FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4, upto(2),
+                    "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask1 input"),
+              Texts::FLZ710_IO1),
+     shown_as(FIELD(FLZ710_VRTIM, FL_TIM, 3, 0, upto(15),
+                    "flash timer, index into sixteen flash times"),
+              Texts::FLASH_TIMER)}};
 constexpr Register_Layout FLZ710_CURSET{"FLZ710_MOD_CURSET", "CURSET", "Current Set Register: ", &R::FLZ710_CURSET,
-    {shown_as(FIELD(FLZ710_CURSET, I_FL, 7, 3, upto(24), "flash current, index into twenty-five flash currents"), Texts::FLZ710_FLASH),
-     shown_as(FIELD(FLZ710_CURSET, I_TOR, 2, 0, upto(7), "torch/assist current, index into eight currents"), Texts::FLZ710_TORCH)}};
+    {shown_as(FIELD(FLZ710_CURSET, I_FL, 7, 3, upto(24),
+                    "flash current, index into twenty-five flash currents"),
+              Texts::FLZ710_FLASH),
+     shown_as(FIELD(FLZ710_CURSET, I_TOR, 2, 0, upto(7),
+                    "torch/assist current, index into eight currents"),
+              Texts::FLZ710_TORCH)}};
 constexpr Register_Layout FLZ710_OUTMOD{"FLZ710_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ710_OUTMOD,
-    {shown_as(FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6, upto(3), "inductor peak current limit, index into four limits"), Texts::FLZ710_IL_PEAK),
+    {shown_as(FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6, upto(3),
+                    "inductor peak current limit, index into four limits"),
+              Texts::FLZ710_IL_PEAK),
      BIT(FLZ710_OUTMOD, STR_LV, 5, "strobe trigger sensitivity"), BIT(FLZ710_OUTMOD, FREQ_FB, 4, "frequency foldback"),
      BIT(FLZ710_OUTMOD, OUTPUT_EN, 3, "output enable (LED on)"), BIT(FLZ710_OUTMOD, STR_MODE, 2, "strobe mode"),
      FIELD(FLZ710_OUTMOD, LED_MOD, 1, 0, upto(3), "output mode: 0 standby, 1 5 V output, 2 assist light, 3 flash")}};
@@ -152,14 +175,22 @@ constexpr Register_Layout FLZ710_FLT_INF{"FLZ710_MOD_FLT_INF", "FLT_INF", nullpt
      fault(BIT(FLZ710_FLT_INF, FL_IL, 1, "inductor current-limit flag"), "INDUCTOR PEAK LIMIT"),
      fault(BIT(FLZ710_FLT_INF, FL_IDC, 0, "input DC current-limit flag"), "DC CURRENT LIMIT")}};
 constexpr Register_Layout FLZ710_INCON{"FLZ710_MOD_INCON", "INCON", "Input Control Register: ", &R::FLZ710_INCON,
-    {shown_as(FIELD(FLZ710_INCON, I_TX2, 7, 4, upto(15), "flash current while TxMask2 is active, index into sixteen currents"), Texts::FLZ710_TXMASK),
-     shown_as(FIELD(FLZ710_INCON, I_TX1, 3, 0, upto(15), "flash current while TxMask1 is active, same table"), Texts::FLZ710_TXMASK)}};
+    {shown_as(FIELD(FLZ710_INCON, I_TX2, 7, 4, upto(15),
+                    "flash current while TxMask2 is active, index into sixteen currents"),
+              Texts::FLZ710_TXMASK),
+     shown_as(FIELD(FLZ710_INCON, I_TX1, 3, 0, upto(15),
+                    "flash current while TxMask1 is active, same table"),
+              Texts::FLZ710_TXMASK)}};
 constexpr Register_Layout FLZ710_AD_MOD{"FLZ710_MOD_AD_MOD", "AD_MOD", "Additional Mode Register, AD_MOD: ",
     &R::FLZ710_AD_MOD,
     {BIT(FLZ710_AD_MOD, DYN_OVP, 7, "dynamic over-voltage protection"),
      BIT(FLZ710_AD_MOD, SW_LO, 6, "switching frequency selection"), BIT(FLZ710_AD_MOD, STR_POL, 5, "strobe polarity"),
-     shown_as(FIELD(FLZ710_AD_MOD, I_ILED, 4, 3, upto(3), "indicator LED current, index into four currents"), Texts::FLZ710_ILED),
-     shown_as(FIELD(FLZ710_AD_MOD, IL_DC, 2, 1, upto(3), "input DC current limit, index into four limits"), Texts::FLZ710_IL_DC),
+     shown_as(FIELD(FLZ710_AD_MOD, I_ILED, 4, 3, upto(3),
+                    "indicator LED current, index into four currents"),
+              Texts::FLZ710_ILED),
+     shown_as(FIELD(FLZ710_AD_MOD, IL_DC, 2, 1, upto(3),
+                    "input DC current limit, index into four limits"),
+              Texts::FLZ710_IL_DC),
      BIT(FLZ710_AD_MOD, IL_DC_EN, 0, "input DC current limit enable")}};
 // The load sends back the flag and result of the last answer with the chosen source.
 constexpr Register_Layout FLZ710_AD_ADC{"FLZ710_MOD_AD_ADC", "AD_ADC", "Additional Mode Register, ADC: ",
@@ -167,17 +198,24 @@ constexpr Register_Layout FLZ710_AD_ADC{"FLZ710_MOD_AD_ADC", "AD_ADC", "Addition
     {reading(BIT(FLZ710_AD_ADC, FL_VB_LO, 6, "low-battery flag, set by the chip")),
      reading(FIELD(FLZ710_AD_ADC, ADC_VAL, 5, 2, upto(15), "ADC result, set by the chip")),
      shown_as(FIELD(FLZ710_AD_ADC, ADC_EN, 1, 0, upto(3),
-           "ADC source: 0 disabled, 1 LED forward voltage, 2 die temperature, 3 external voltage"), Texts::FLZ710_ADC)}};
+           "ADC source: 0 disabled, 1 LED forward voltage, 2 die temperature, 3 external voltage"),
+              Texts::FLZ710_ADC)}};
 // I_VB_LO is what the chip reports: the window only shows it.
 constexpr Register_Layout FLZ710_LOBAT_EN{"FLZ710_MOD_LOBAT_EN", "LOBAT_EN", "Battery Low Mode Register: ",
     &R::FLZ710_LOBAT_EN,
     {BIT(FLZ710_LOBAT_EN, CL_SOFT, 7, "soft inductor peak current limit"),
-     reading(shown_as(FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3, upto(15), "flash current at low battery, index into sixteen currents"), Texts::FLZ710_LOW_BATTERY_CURRENT)),
-     shown_as(FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0, upto(7), "low-battery threshold, index into eight levels (0 disabled)"), Texts::LOW_BATTERY_LEVEL)}};
+     reading(shown_as(FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3, upto(15),
+                            "flash current at low battery, index into sixteen currents"),
+                      Texts::FLZ710_LOW_BATTERY_CURRENT)),
+     shown_as(FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0, upto(7),
+                    "low-battery threshold, index into eight levels (0 disabled)"),
+              Texts::LOW_BATTERY_LEVEL)}};
 
 // ---- FLZ720 ----
 constexpr Register_Layout FLZ720_OUTMOD{"FLZ720_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ720_OUTMOD,
-    {shown_as(FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6, upto(3), "inductor peak current limit, index into four limits"), Texts::FLZ720_IL_PEAK),
+    {shown_as(FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6, upto(3),
+                    "inductor peak current limit, index into four limits"),
+              Texts::FLZ720_IL_PEAK),
      BIT(FLZ720_OUTMOD, STR_LV, 5, "strobe trigger (level or edge)"), BIT(FLZ720_OUTMOD, STR_MOD, 4, "strobe mode"),
      BIT(FLZ720_OUTMOD, STR_POL, 3, "strobe polarity"),
      FIELD(FLZ720_OUTMOD, LED_MOD, 2, 0, upto(6),
@@ -187,36 +225,59 @@ constexpr Register_Layout FLZ720_GPTIM{"FLZ720_MOD_GPTIM", "GPTIM", "GPIO and Ti
     {shown_as(BIT(FLZ720_GPTIM, LED_SD, 7, "LED shut-down input: 0 shown as on, 1 as off"), Texts::FLZ720_LED_SD),
      BIT(FLZ720_GPTIM, TEST_SR, 6, "TEST_SR bit; the console keeps it at 1"),
      shown_as(FIELD(FLZ720_GPTIM, IO_CFG, 5, 4, upto(3),
-           "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask input, 3 torch input without filter"), Texts::FLZ720_IO),
-     shown_as(FIELD(FLZ720_GPTIM, FL_TIM, 3, 0, upto(15), "flash timer, index into sixteen flash times"), Texts::FLASH_TIMER)}};
+           "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask input, 3 torch input without filter"),
+              Texts::FLZ720_IO),
+     shown_as(FIELD(FLZ720_GPTIM, FL_TIM, 3, 0, upto(15),
+                    "flash timer, index into sixteen flash times"),
+              Texts::FLASH_TIMER)}};
 constexpr Register_Layout FLZ720_AD_MOD{"FLZ720_MOD_AD_MOD", "AD_MOD", "Additional Features Register: ",
     &R::FLZ720_AD_MOD,
     {BIT(FLZ720_AD_MOD, CL_SOFT, 7, "soft inductor peak current limit"),
      BIT(FLZ720_AD_MOD, DYN_OVP, 6, "dynamic over-voltage protection"),
      BIT(FLZ720_AD_MOD, SW_LO, 5, "switching frequency selection"), BIT(FLZ720_AD_MOD, FREQ_FB, 4, "frequency foldback"),
-     shown_as(FIELD(FLZ720_AD_MOD, IL_DC, 3, 1, upto(7), "input DC current limit, index into eight limits"), Texts::FLZ720_IL_DC),
+     shown_as(FIELD(FLZ720_AD_MOD, IL_DC, 3, 1, upto(7),
+                    "input DC current limit, index into eight limits"),
+              Texts::FLZ720_IL_DC),
      BIT(FLZ720_AD_MOD, IL_DC_EN, 0, "input DC current limit enable")}};
 constexpr Register_Layout FLZ720_LOBAT_EN{"FLZ720_MOD_LOBAT_EN", "LOBAT_EN", "Low Battery Mode Enable Register: ",
     &R::FLZ720_LOBAT_EN,
-    {shown_as(FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3, upto(3), "low-battery detection window: 0 disabled, 1 1 ms, 2 2 ms, 3 5 ms"), Texts::FLZ720_WINDOW),
-     shown_as(FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0, upto(7), "low-battery threshold, index into eight levels (0 disabled)"), Texts::LOW_BATTERY_LEVEL)}};
+    {shown_as(FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3, upto(3),
+                    "low-battery detection window: 0 disabled, 1 1 ms, 2 2 ms, 3 5 ms"),
+              Texts::FLZ720_WINDOW),
+     shown_as(FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0, upto(7),
+                    "low-battery threshold, index into eight levels (0 disabled)"),
+              Texts::LOW_BATTERY_LEVEL)}};
 constexpr Register_Layout FLZ720_LOBAT_CUR{"FLZ720_MOD_LOBAT_CUR", "LOBAT_CUR", "Low Battery Mode Current Register: ",
     &R::FLZ720_LOBAT_CUR,
-    {shown_as(FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0, upto(63), "flash current at low battery, index into sixty-four currents"), Texts::FLZ720_FLASH)}};
+    {shown_as(FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0, upto(63),
+                    "flash current at low battery, index into sixty-four currents"),
+              Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED1_FL{"FLZ720_MOD_LED1_FL", "LED1_FL", "LED1 Flash Current Register: ",
-    &R::FLZ720_LED1_FL, {shown_as(FIELD(FLZ720_LED1_FL, I_FL1, 5, 0, upto(63), "LED1 flash current, index into sixty-four currents"), Texts::FLZ720_FLASH)}};
+    &R::FLZ720_LED1_FL, {shown_as(FIELD(FLZ720_LED1_FL, I_FL1, 5, 0, upto(63),
+                                        "LED1 flash current, index into sixty-four currents"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED1_TX{"FLZ720_MOD_LED1_TX", "LED1_TX", "LED1 TxMASK Current Register: ",
-    &R::FLZ720_LED1_TX, {shown_as(FIELD(FLZ720_LED1_TX, I_TX1, 5, 0, upto(63), "LED1 current while TxMask is active, same table"), Texts::FLZ720_FLASH)}};
+    &R::FLZ720_LED1_TX, {shown_as(FIELD(FLZ720_LED1_TX, I_TX1, 5, 0, upto(63),
+                                        "LED1 current while TxMask is active, same table"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED1_TA{"FLZ720_MOD_LED1_TA", "LED1_TA", "LED1 Torch/Assist Current Register: ",
     &R::FLZ720_LED1_TA,
-    {shown_as(FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0, upto(31), "LED1 torch/assist current, index into thirty-two currents"), Texts::FLZ720_TORCH)}};
+    {shown_as(FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0, upto(31),
+                    "LED1 torch/assist current, index into thirty-two currents"),
+              Texts::FLZ720_TORCH)}};
 constexpr Register_Layout FLZ720_LED2_FL{"FLZ720_MOD_LED2_FL", "LED2_FL", "LED2 Flash Current Register: ",
-    &R::FLZ720_LED2_FL, {shown_as(FIELD(FLZ720_LED2_FL, I_FL2, 5, 0, upto(63), "LED2 flash current, index into sixty-four currents"), Texts::FLZ720_FLASH)}};
+    &R::FLZ720_LED2_FL, {shown_as(FIELD(FLZ720_LED2_FL, I_FL2, 5, 0, upto(63),
+                                        "LED2 flash current, index into sixty-four currents"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED2_TX{"FLZ720_MOD_LED2_TX", "LED2_TX", "LED2 TxMASK Current Register: ",
-    &R::FLZ720_LED2_TX, {shown_as(FIELD(FLZ720_LED2_TX, I_TX2, 5, 0, upto(63), "LED2 current while TxMask is active, same table"), Texts::FLZ720_FLASH)}};
+    &R::FLZ720_LED2_TX, {shown_as(FIELD(FLZ720_LED2_TX, I_TX2, 5, 0, upto(63),
+                                        "LED2 current while TxMask is active, same table"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED2_TA{"FLZ720_MOD_LED2_TA", "LED2_TA", "LED2 Torch/Assist Current Register: ",
     &R::FLZ720_LED2_TA,
-    {shown_as(FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0, upto(31), "LED2 torch/assist current, index into thirty-two currents"), Texts::FLZ720_TORCH)}};
+    {shown_as(FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0, upto(31),
+                    "LED2 torch/assist current, index into thirty-two currents"),
+              Texts::FLZ720_TORCH)}};
 // Written by its load, but what it holds are the chip's fault flags.
 constexpr Register_Layout FLZ720_FLT_INF{"FLZ720_MOD_FLT_INF", "FLT_INF", "Fault Information Register: ",
     &R::FLZ720_FLT_INF,

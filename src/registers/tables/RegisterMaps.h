@@ -99,8 +99,8 @@ constexpr std::uint64_t one_of(std::initializer_list<int> values)
 struct Register_Layout {
     static constexpr int MAX_FIELDS = 8;
 
-    constexpr Register_Layout(const char* command_name, const char* mnemonic_text, const char* log, int Register_Values::*member,
-                              std::array<Field_Layout, MAX_FIELDS> field_list = {})
+    constexpr Register_Layout(const char* command_name, const char* mnemonic_text, const char* log,
+                              int Register_Values::*member, std::array<Field_Layout, MAX_FIELDS> field_list = {})
         : command(command_name), code(Command_Table::code_of(command_name)), mnemonic(mnemonic_text), log_title(log),
           reg(member), fields(field_list)
     {

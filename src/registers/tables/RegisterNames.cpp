@@ -50,7 +50,7 @@ QString Named_Register::title() const { return QLatin1String(chip->name) + QLati
 
 QString Named_Register::mnemonic() const { return QLatin1String(layout->mnemonic); }
 
-int Named_Register::command() const { return Command_Table::command_code(QLatin1String(layout->command)).code(); }
+int Named_Register::command() const { return layout->code; }
 
 const Chip_Map* Register_Names::chip_by_devid(int devid)
 {
