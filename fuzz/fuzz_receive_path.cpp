@@ -191,7 +191,7 @@ struct Run {
     std::size_t matched_to = 0;  // stream offset after the last record handed on
     bool keep = false;           // keep the records handed on, for the check after the answers
     std::vector<Frame_Bytes> kept;
-    QString last_kind;
+    Answer_Kind last_kind = Answer_Kind::None;
     unsigned pieces_since_decode = 0;
 
     // A record handed on must be the next frame of the stream that it can be.
@@ -328,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Frame_Bytes>& answers = run.kept;
     if (answers.size() != 2 || answers[1] != SECOND_ANSWER)
         fail("the second of two well-formed answers after a stream was not handed on, or more came");
-    if (run.last_kind != QLatin1String("FAULTS") || path.registers.FLZ710_FLT_INF != SECOND_ANSWER[5])
+    if (run.last_kind != Answer_Kind::Faults || path.registers.FLZ710_FLT_INF != SECOND_ANSWER[5])
         fail("the second answer after a stream was not decoded");
     if (answers[0] != FIRST_ANSWER) {
         bool began_in_stream = false;

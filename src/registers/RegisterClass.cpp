@@ -51,20 +51,20 @@ void RegisterClass::load_layout(const Register_Layout& layout)
 {
     const int byte = Register_Maps::pack(layout, *this);
     this->*layout.reg = byte;
-    write_logged(FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code(), byte,
+    write_logged(layout.code, byte,
                  QLatin1String(layout.log_title), QLatin1String(layout.mnemonic));
 }
 
 void RegisterClass::read_request(const Read_Request& request)
 {
     emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(request.log_text));
-    read_register(FLZ7XX_MOD_COMMAND(QLatin1String(request.command)).code(), QLatin1String(request.success),
+    read_register(request.code, QLatin1String(request.success),
                   QLatin1String(request.fail));
 }
 
 void RegisterClass::load_control_line(const Control_Line& line)
 {
-    write_logged(FLZ7XX_MOD_COMMAND(QLatin1String(line.command)).code(), this->*line.value,
+    write_logged(line.code, this->*line.value,
                  QLatin1String(line.log_title), QLatin1String(line.mnemonic));
 }
 
@@ -72,7 +72,7 @@ bool RegisterClass::send_pwm(const Pwm_Command& pwm)
 {
     emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(pwm.log_title) + hex(FLZ720_PWM_EN));
     const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(
-        FLZ7XX_MOD_COMMAND(QLatin1String(pwm.command)).code(), LENGTH, pwm.d0 ? this->*pwm.d0 : 0, this->*pwm.d1);
+        pwm.code, LENGTH, pwm.d0 ? this->*pwm.d0 : 0, this->*pwm.d1);
     emit statusUpdated(sent ? QStringLiteral("PWM Updated") : QStringLiteral("Setting PWM failed.."));
     return sent;
 }

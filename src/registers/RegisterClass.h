@@ -5,17 +5,13 @@
 #include "CommandTable.h"
 #include "FLZ7XXSystem.h"
 #include "Frame.h"
+#include "RegisterMaps.h"
 #include "RegisterValues.h"
 
 #include <QObject>
 #include <QString>
 
 #include <mutex>
-
-struct Register_Layout;
-struct Read_Request;
-struct Control_Line;
-struct Pwm_Command;
 
 class RegisterClass : public QObject, public Register_Values {
     Q_OBJECT
@@ -107,8 +103,9 @@ public:
     void load_pwm_gpio2();
     void load_pwm_strobe();
 
-    // Checks and decodes Response_Byte; returns the message kind for the window.
-    QString UpdateRegisterTable();
+    // Checks and decodes Response_Byte; returns what the answer is to the window, or
+    // Answer_Kind::None for a record that failed its checks or an answer only checked.
+    Answer_Kind UpdateRegisterTable();
 
     // The register's own load (its log line, texts and command), for callers that walk a chip's
     // registers by table instead of naming each load.

@@ -4,30 +4,8 @@
 #include "RegisterClass.h"
 #include "RegisterMaps.h"
 
-#include <array>
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
-
-namespace {
-// The decoded responses' codes, looked up by name once: a search of the command table by name
-// for each of them cost more than the rest of a record's decoding. A name the table lacks
-// matches no code.
-const std::array<std::optional<int>, Register_Maps::DECODED_COUNT>& decoded_codes()
-{
-    static const std::array<std::optional<int>, Register_Maps::DECODED_COUNT> codes = [] {
-        std::array<std::optional<int>, Register_Maps::DECODED_COUNT> found;
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const Code_Lookup lookup =
-                RegisterClass::FLZ7XX_MOD_RESPONSE(QLatin1String(Register_Maps::decoded_responses()[i].response));
-            if (lookup.is_valid())
-                found[i] = lookup.code();
-        }
-        return found;
-    }();
-    return codes;
-}
-}  // namespace
 
 void RegisterClass::decode_fields(const Register_Layout& layout, int value)
 {
@@ -40,12 +18,12 @@ void RegisterClass::decode_fields(const Register_Layout& layout, int value)
     }
 }
 
-QString RegisterClass::UpdateRegisterTable()
+Answer_Kind RegisterClass::UpdateRegisterTable()
 {
     const FP_Record record = Response_Record;
     if (record.fields.size() != 4) {
         emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("DATA INCOMPLETE"));
-        return QString();
+        return Answer_Kind::None;
     }
     try {
         // Judge the record by the CRC of its own frame; a newer chunk says nothing about it.
@@ -55,7 +33,7 @@ QString RegisterClass::UpdateRegisterTable()
             emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("CRC Mismatched"));
             std::puts("CRC Mismatched");
             std::fflush(stdout);
-            return QString();
+            return Answer_Kind::None;
         }
 
         const int code = record.fields.at(0);
@@ -67,17 +45,13 @@ QString RegisterClass::UpdateRegisterTable()
 
         const bool known = Command_Table::is_response_code(code);
         // A failed answer is still decoded: the board's byte is the best knowledge there is.
-        const auto& responses = Register_Maps::decoded_responses();
-        for (std::size_t i = 0; i < responses.size(); ++i) {
-            if (decoded_codes()[i] != code)
-                continue;
-            const Decoded_Response& response = responses[i];
-            decode_fields(*response.layout, value);
-            if (response.log_prefix)
+        if (const Decoded_Response* response = Register_Maps::decoded_response(code)) {
+            decode_fields(*response->layout, value);
+            if (response->log_prefix)
                 emit updateLogs(QStringLiteral("INFO"),
-                                QLatin1String(response.log_prefix) + hex(this->*response.layout->reg));
+                                QLatin1String(response->log_prefix) + hex(this->*response->layout->reg));
             emit registerRead(code, record.fields.at(2), value);
-            return QLatin1String(response.kind);
+            return response->kind;
         }
         if (known)
             emit registerRead(code, record.fields.at(2), value);
@@ -85,5 +59,5 @@ QString RegisterClass::UpdateRegisterTable()
         std::printf("Index Error %s\n", error.what());
         std::fflush(stdout);
     }
-    return QString();
+    return Answer_Kind::None;
 }

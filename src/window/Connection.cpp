@@ -41,14 +41,14 @@ void console_line(const QString& text)
 }
 
 struct KnownChip {
-    int devid;
+    const Chip_Map& (*chip)();
     const char* label;
     void (MainWindow::*build)();
 };
 constexpr KnownChip kKnownChips[] = {
-    {0x22, "FLZ710 Connected", &MainWindow::build_710_ui},
-    {0x21, "FLZ715 Connected", &MainWindow::build_715_ui},
-    {0x18, "FLZ720 Connected", &MainWindow::build_720_ui},
+    {&Register_Maps::flz710, "FLZ710 Connected", &MainWindow::build_710_ui},
+    {&Register_Maps::flz715, "FLZ715 Connected", &MainWindow::build_715_ui},
+    {&Register_Maps::flz720, "FLZ720 Connected", &MainWindow::build_720_ui},
 };
 
 }  // namespace
@@ -174,7 +174,7 @@ void MainWindow::check_devID()
     console_line(QStringLiteral("CURRENT DEVID:  ") + RegisterClass::hex(devid));
     const KnownChip* chip = nullptr;
     for (const KnownChip& known : kKnownChips) {
-        if (known.devid == devid)
+        if (known.chip().devid == devid)
             chip = &known;
     }
     if (chip) {
@@ -235,7 +235,7 @@ void MainWindow::report_unknown_device_id(int devid)
 {
     QStringList expected;
     for (const KnownChip& known : kKnownChips)
-        expected.append(QStringLiteral("%1 (%2)").arg(RegisterClass::hex(known.devid),
+        expected.append(QStringLiteral("%1 (%2)").arg(RegisterClass::hex(known.chip().devid),
                                                      QString::fromLatin1(known.label).section(QLatin1Char(' '), 0, 0)));
     log_line(QStringLiteral("ERROR"),
              QStringLiteral("The board on %1 reports device ID %2, which is not an FLZ7XX chip: expected %3 or %4")

@@ -7,6 +7,7 @@
 #include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyToggle.h"
+#include "RegisterClass.h"
 #include "RegisterNames.h"
 #include "ValueLists.h"
 
@@ -200,12 +201,13 @@ const std::vector<Field_Control>& flz720()
 const std::vector<Field_Control>& Field_Controls::of_chip(const Chip_Map& chip)
 {
     static const std::vector<Field_Control> none;
-    switch (chip.devid) {
-    case 0x21: return flz715();
-    case 0x22: return flz710();
-    case 0x18: return flz720();
-    default: return none;
-    }
+    if (&chip == &Register_Maps::flz715())
+        return flz715();
+    if (&chip == &Register_Maps::flz710())
+        return flz710();
+    if (&chip == &Register_Maps::flz720())
+        return flz720();
+    return none;
 }
 
 const Field_Control* Field_Controls::find(const Chip_Map& chip, int Register_Values::*field)

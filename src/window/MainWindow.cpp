@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "DataFiles.h"
+#include "FieldTexts.h"
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
 #include "PollingWorkers.h"
@@ -133,48 +134,41 @@ MainWindow::~MainWindow()
 
 void MainWindow::build_value_lists()
 {
+    using R = Register_Values;
     FLZ7XX_FlashTimerList = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600};
-    FLZ710_InductorPeakCurrentList = {"1.75A", "2.25A", "2.75A", "3.0A"};
-    FLZ710_Gpio1CmpLvlList = {"High Z", "Torch", "TxMask1"};
-    FLZ710_Gpio2LedSdList = {"High Z", "Indicator LED", "TxMask2", "Analog Input"};
-    for (int ms : std::as_const(FLZ7XX_FlashTimerList))
-        FLZ710_FlashTimerList.append(QString::number(ms) + QStringLiteral("ms"));
-    for (int ma = 300; ma <= 1500; ma += 50)
-        FLZ710_FlashList.append(QString::number(ma) + QStringLiteral("mA"));
-    for (int ma = 25; ma <= 200; ma += 25)
-        FLZ710_TorchAssistList.append(QString::number(ma) + QStringLiteral("mA"));
-    for (int ma = 100; ma <= 850; ma += 50)
-        FLZ710_TxMaskList.append(QString::number(ma) + QStringLiteral("mA"));
-    FLZ710_ILEDCurrList = {"2.75mA", "5.5mA", "8.25mA", "11mA"};
-    FLZ710_InputDCList = {"1.5A", "1.75A", "2.0A", "2.25A"};
-    FLZ710_ADCSelList = {"Disabled", "LED Vf", "Die Temp", "Ext. Voltage"};
-    FLZ710_VDDLevelList = {"Disabled", "3.3V", "3.35V", "3.4V", "3.45V", "3.5V", "3.55V", "3.6V"};
-    for (int ma = 300; ma <= 1050; ma += 50)
-        FLZ710_VBAT_Curr_SetList.append(QString::number(ma) + QStringLiteral("mA"));
+    FLZ710_InductorPeakCurrentList = field_value_list(&R::FLZ710_OUTMOD_IL_PEAK);
+    FLZ710_Gpio1CmpLvlList = field_value_list(&R::FLZ710_VRTIM_IO1_CFG);
+    FLZ710_Gpio2LedSdList = field_value_list(&R::FLZ710_VRTIM_IO2_CFG);
+    FLZ710_FlashTimerList = field_value_list(&R::FLZ710_VRTIM_FL_TIM);
+    FLZ710_FlashList = field_value_list(&R::FLZ710_CURSET_I_FL);
+    FLZ710_TorchAssistList = field_value_list(&R::FLZ710_CURSET_I_TOR);
+    FLZ710_TxMaskList = field_value_list(&R::FLZ710_INCON_I_TX1);
+    FLZ710_ILEDCurrList = field_value_list(&R::FLZ710_AD_MOD_I_ILED);
+    FLZ710_InputDCList = field_value_list(&R::FLZ710_AD_MOD_IL_DC);
+    FLZ710_ADCSelList = field_value_list(&R::FLZ710_AD_ADC_ADC_EN);
+    FLZ710_VDDLevelList = field_value_list(&R::FLZ710_LOBAT_EN_V_VB_LO);
+    FLZ710_VBAT_Curr_SetList = field_value_list(&R::FLZ710_LOBAT_EN_I_VB_LO);
 
-    FLZ715_OutputModeList = {"Standby", "Assist Light", "Flash"};
-    FLZ715_InductorPeakCurrentList = {"1.25A", "1.5A", "1.75A", "2.0A"};
-    FLZ715_Gpio1CmpLvlList = {"4.3V", "4.6V", "4.0V", "4.9V"};
-    for (int ms = 100; ms <= 850; ms += 50)
-        FLZ715_FlashTimerList.append(QString::number(ms) + QStringLiteral("ms"));
-    for (int ma = 200; ma <= 500; ma += 20)
-        FLZ715_FlashList.append(QString::number(ma) + QStringLiteral("mA"));
-    for (int ma = 20; ma <= 160; ma += 20)
-        FLZ715_TorchAssistList.append(QString::number(ma) + QStringLiteral("mA"));
+    FLZ715_OutputModeList = field_value_list(&R::OUTMOD_MOD);
+    FLZ715_InductorPeakCurrentList = field_value_list(&R::OUTMOD_IPCL);
+    FLZ715_Gpio1CmpLvlList = field_value_list(&R::VRTIM_VREF);
+    FLZ715_FlashTimerList = field_value_list(&R::VRTIM_TMR);
+    FLZ715_FlashList = field_value_list(&R::CURSET_CUR);
+    FLZ715_TorchAssistList = field_value_list(&R::CURSET_TOR_ALC);
 
-    FLZ720_InductorPeakCurrentList = {"2.25A", "2.75A", "3.25A", "3.5A"};
-    FLZ720_Gpio1CmpLvlList = {"High Z", "Torch", "TxMask", "Torch (No Filter)"};
-    FLZ720_Gpio2LedSdList = {"ON", "OFF"};
-    FLZ720_FlashTimerList = FLZ710_FlashTimerList;
-    FLZ720_LED1FlashList = ValueLists::twelvePointFiveMilliamps(64, 750);
-    FLZ720_LED1TxMaskList = ValueLists::twelvePointFiveMilliamps(64, 750);
-    FLZ720_LED2FlashList = ValueLists::twelvePointFiveMilliamps(64, 750);
-    FLZ720_LED2TxMaskList = ValueLists::twelvePointFiveMilliamps(64, 750);
-    FLZ720_VBAT_Curr_SetList = ValueLists::twelvePointFiveMilliamps(64, 750);
-    FLZ720_LED1TorchAssistList = ValueLists::twelvePointFiveMilliamps(32, 200);
-    FLZ720_LED2TorchAssistList = ValueLists::twelvePointFiveMilliamps(32, 200);
-    FLZ720_InputDCList = {"1.0A", "1.25A", "1.5A", "1.75A", "2.0A", "2.25A", "2.5A", "2.75A"};
-    FLZ720_WindowList = {"Disabled", "1ms", "2ms", "5ms"};
+    FLZ720_InductorPeakCurrentList = field_value_list(&R::FLZ720_OUTMOD_IL_PEAK);
+    FLZ720_Gpio1CmpLvlList = field_value_list(&R::FLZ720_GPTIM_IO_CFG);
+    FLZ720_Gpio2LedSdList = field_value_list(&R::FLZ720_GPTIM_LED_SD);
+    FLZ720_FlashTimerList = field_value_list(&R::FLZ720_GPTIM_FL_TIM);
+    FLZ720_LED1FlashList = field_value_list(&R::FLZ720_LED1_FL_I_FL1);
+    FLZ720_LED1TxMaskList = field_value_list(&R::FLZ720_LED1_TX_I_TX1);
+    FLZ720_LED2FlashList = field_value_list(&R::FLZ720_LED2_FL_I_FL2);
+    FLZ720_LED2TxMaskList = field_value_list(&R::FLZ720_LED2_TX_I_TX2);
+    FLZ720_VBAT_Curr_SetList = field_value_list(&R::FLZ720_LOBAT_CUR_I_VB_LO);
+    FLZ720_LED1TorchAssistList = field_value_list(&R::FLZ720_LED1_TA_I_TOR1);
+    FLZ720_LED2TorchAssistList = field_value_list(&R::FLZ720_LED2_TA_I_TOR2);
+    FLZ720_InputDCList = field_value_list(&R::FLZ720_AD_MOD_IL_DC);
+    FLZ720_WindowList = field_value_list(&R::FLZ720_LOBAT_EN_V_BATT_WINDOW);
 }
 
 void MainWindow::build_header()

@@ -7,6 +7,8 @@
 // Workers sleep on a condition variable, so a stop, a cleared fault or a retired generation
 // wakes them at once instead of after their full pause.
 
+#include "RegisterValues.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,7 +56,7 @@ public:
     int running() const;
 
     // What the workers may read of the chip: written on the GUI thread after every decode.
-    std::atomic<int> devid{0x21};
+    std::atomic<int> devid{Register_Values{}.DEVID};  // the register model's before any answer
     std::atomic<bool> fault_latched{false};
 
 private:

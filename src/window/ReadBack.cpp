@@ -142,9 +142,9 @@ void MainWindow::Cont_Read(std::uint64_t generation)
             if (workers->fault_latched)
                 continue;
             const int devid = workers->devid;
-            if (devid == 0x22)
+            if (devid == Register_Maps::flz710().devid)
                 emit cont_read_710_signal();
-            else if (devid == 0x18)
+            else if (devid == Register_Maps::flz720().devid)
                 emit cont_read_720_signal();
         }
     } catch (const std::exception& e) {
@@ -167,29 +167,29 @@ void MainWindow::publish_worker_view()
 void MainWindow::process_data(const FP_Record& data)
 {
     Registers->set_Response_Byte(data);
-    QString kind;
+    Answer_Kind kind = Answer_Kind::None;
     {
         std::lock_guard<std::mutex> guard(lock);
         kind = Registers->UpdateRegisterTable();
     }
     publish_worker_view();
-    if (kind == QLatin1String("DEVID updated")) {
+    switch (kind) {
+    case Answer_Kind::Device_Id:
         devid_timer->stop();
         check_devID();
         if (!FLZ7XX_System->connected_flag)
             report_unknown_device_id(Registers->DEVID);
         set_ui_status(true);
-    } else if (kind == QLatin1String("FAULTS")) {
+        break;
+    case Answer_Kind::Faults:
         check_faults();
         log_fault_changes(data.fields.at(0));
-    } else if (kind == QLatin1String("LEDRBK")) {
-        flz720_check_rbk();
-    } else if (kind == QLatin1String("ADC")) {
-        set_ADC_from_read();
-    } else if (kind == QLatin1String("LOBAT")) {
-        set_LOBAT_from_read();
-    } else if (kind == QLatin1String("LOBAT2")) {
-        set_LOBAT2_from_read();
+        break;
+    case Answer_Kind::Led_Readback: flz720_check_rbk(); break;
+    case Answer_Kind::Adc: set_ADC_from_read(); break;
+    case Answer_Kind::Low_Battery: set_LOBAT_from_read(); break;
+    case Answer_Kind::Low_Battery_Current: set_LOBAT2_from_read(); break;
+    case Answer_Kind::None: break;
     }
 }
 
@@ -271,7 +271,7 @@ void MainWindow::log_fault_changes(int response)
 {
     for (const Chip_Map& chip : Register_Maps::chips()) {
         const Register_Layout& layout = Register_Maps::fault_register(chip);
-        if (RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code() + 1 != response)
+        if (layout.code + 1 != response)
             continue;
         const int byte = Registers->*layout.reg;
         int& logged = logged_faults[&chip];

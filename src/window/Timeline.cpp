@@ -27,14 +27,14 @@ namespace {
 
 // The control lines the board drives: 1 sets a line, 2 clears it.
 struct LineCommand {
-    const char* command;
+    int command;
     Lane lane;
 };
 // The torch level travels under the code named TXMASK, the TxMask level under TXMASK2.
 constexpr LineCommand kLineCommands[] = {
-    {"FLZ7XX_MOD_CMD_STROBE", Lane::Strobe},
-    {"FLZ7XX_MOD_CMD_TXMASK", Lane::Torch},
-    {"FLZ7XX_MOD_CMD_TXMASK2", Lane::TxMask},
+    {Command_Table::code_of("FLZ7XX_MOD_CMD_STROBE"), Lane::Strobe},
+    {Command_Table::code_of("FLZ7XX_MOD_CMD_TXMASK"), Lane::Torch},
+    {Command_Table::code_of("FLZ7XX_MOD_CMD_TXMASK2"), Lane::TxMask},
 };
 constexpr int kLineOn = 1;
 constexpr int kLineOff = 2;
@@ -42,20 +42,20 @@ constexpr int kLineOff = 2;
 // The readings the window shows, by the answer that brings them: the decoded field, and for a
 // current the list whose entry the field's code picks.
 struct ReadingSource {
-    const char* response;
+    int response;
     int Register_Values::*field;
     const QStringList MainWindow::*milliamps;
     Reading reading;
 };
 const ReadingSource kReadingSources[] = {
-    {"FLZ710_MOD_AD_ADC_RSP", &Register_Values::FLZ710_AD_ADC_ADC_VAL, nullptr, Reading::Flz710Adc},
-    {"FLZ710_MOD_LOBAT_EN_RSP", &Register_Values::FLZ710_LOBAT_EN_I_VB_LO, &MainWindow::FLZ710_VBAT_Curr_SetList,
+    {Command_Table::response_code_of("FLZ710_MOD_AD_ADC_RSP"), &Register_Values::FLZ710_AD_ADC_ADC_VAL, nullptr, Reading::Flz710Adc},
+    {Command_Table::response_code_of("FLZ710_MOD_LOBAT_EN_RSP"), &Register_Values::FLZ710_LOBAT_EN_I_VB_LO, &MainWindow::FLZ710_VBAT_Curr_SetList,
      Reading::Flz710LowBattery},
-    {"FLZ720_MOD_LED1_RBCK_RSP", &Register_Values::FLZ720_LED1_RBCK_FL_I_FL1, &MainWindow::FLZ720_LED1FlashList,
+    {Command_Table::response_code_of("FLZ720_MOD_LED1_RBCK_RSP"), &Register_Values::FLZ720_LED1_RBCK_FL_I_FL1, &MainWindow::FLZ720_LED1FlashList,
      Reading::Flz720Led1},
-    {"FLZ720_MOD_LED2_RBCK_RSP", &Register_Values::FLZ720_LED2_RBCK_FL_I_FL2, &MainWindow::FLZ720_LED2FlashList,
+    {Command_Table::response_code_of("FLZ720_MOD_LED2_RBCK_RSP"), &Register_Values::FLZ720_LED2_RBCK_FL_I_FL2, &MainWindow::FLZ720_LED2FlashList,
      Reading::Flz720Led2},
-    {"FLZ720_MOD_LOBAT_CUR_RSP", &Register_Values::FLZ720_LOBAT_CUR_I_VB_LO, &MainWindow::FLZ720_VBAT_Curr_SetList,
+    {Command_Table::response_code_of("FLZ720_MOD_LOBAT_CUR_RSP"), &Register_Values::FLZ720_LOBAT_CUR_I_VB_LO, &MainWindow::FLZ720_VBAT_Curr_SetList,
      Reading::Flz720LowBattery},
 };
 
@@ -77,15 +77,12 @@ const std::vector<FaultAnswer>& fault_answers()
                 if (Register_Catalog::is_reading(*field))
                     reported |= Register_Names::field_mask(*field);
             }
-            list.push_back(
-                {RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(layout.command)).code() + 1, reported, &chip});
+            list.push_back({layout.code + 1, reported, &chip});
         }
         return list;
     }();
     return answers;
 }
-
-int code_of(const char* name) { return RegisterClass::FLZ7XX_MOD_COMMAND(QLatin1String(name)).code(); }
 
 // "812.5mA" is 812.5.
 double milliamps(const QString& entry) { return entry.chopped(2).toDouble(); }
@@ -110,7 +107,7 @@ void MainWindow::build_timeline()
     connect(Registers, &RegisterClass::registerWritten, this, [this](int command, int value, bool sent) {
         const timeline::Millis now = TimelineModel::now();
         for (const LineCommand& line : kLineCommands) {
-            if (command != code_of(line.command) || !sent || (value != kLineOn && value != kLineOff))
+            if (command != line.command || !sent || (value != kLineOn && value != kLineOff))
                 continue;
             if (value == kLineOff) {
                 Timeline_Model->add_event(now, line.lane, Edge::Off);
@@ -138,7 +135,7 @@ void MainWindow::build_timeline()
             }
         }
         for (const ReadingSource& source : kReadingSources) {
-            if (RegisterClass::FLZ7XX_MOD_RESPONSE(QLatin1String(source.response)) != response)
+            if (source.response != response)
                 continue;
             const int code = Registers->*source.field;
             if (!source.milliamps) {

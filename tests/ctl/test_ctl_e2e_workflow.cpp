@@ -612,6 +612,59 @@ TEST(CtlRegs, ListsRegistersAndFieldsFromTheModelsTables)
         EXPECT_TRUE(unknown.err.contains(QLatin1String(name))) << unknown.err.toStdString();
 }
 
+// Each allowed value with its text and unit, as the window shows it; the lines after a field's
+// "values:" heading, up to the next blank line.
+TEST(CtlRegs, ListsEachAllowedValueWithItsText)
+{
+    struct Case {
+        const char* chip;
+        const char* reg;
+        const char* field;
+        QStringList lines;    // all among the field's value lines
+        QStringList absent;   // none of them
+    };
+    const Case cases[] = {
+        {"710", "outmod", "IL_PEAK", {"0x00  1.75 A", "0x03  3.0 A"}, {}},
+        {"710", "curset", "I_FL", {"0x00  300 mA", "0x0E  1000 mA", "0x18  1500 mA"}, {"0x19"}},
+        {"720", "led1_fl", "I_FL1", {"0x01  12.5 mA", "0x3F  750 mA"}, {}},
+        {"720", "gptim", "FL_TIM", {"0x0F  1600 ms"}, {}},
+        {"715", "outmod", "MOD", {"0x00  Standby", "0x02  Assist Light", "0x03  Flash"}, {"0x01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.reg);
+        const Ctl_Result r = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QLatin1String(c.chip), QLatin1String(c.reg)});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        const int heading = static_cast<int>(lines.indexOf(QLatin1String(c.field) + QStringLiteral(" values:")));
+        ASSERT_GE(heading, 0) << r.out.toStdString();
+        QStringList values;
+        for (int i = heading + 1; i < lines.size() && !lines[i].isEmpty(); ++i)
+            values << lines[i].trimmed();
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(values.contains(line)) << line.toStdString() << " in\n" << r.out.toStdString();
+        for (const QString& code : c.absent)
+            for (const QString& line : values)
+                EXPECT_FALSE(line.startsWith(code)) << line.toStdString();
+    }
+
+    // A field whose values are plain numbers lists none.
+    const Ctl_Result adc = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("ad_adc")});
+    EXPECT_FALSE(adc.out.contains(QStringLiteral("ADC_VAL values:"))) << adc.out.toStdString();
+    EXPECT_TRUE(adc.out.contains(QStringLiteral("ADC_EN values:"))) << adc.out.toStdString();
+
+    const Ctl_Result json = ctl({QStringLiteral("--json"), QStringLiteral("regs"), QStringLiteral("--chip"),
+                                 QStringLiteral("710"), QStringLiteral("curset")});
+    ASSERT_EQ(json.exit_code, 0) << json.err.toStdString();
+    const QJsonArray regs = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(regs.size(), 1) << json.out.toStdString();
+    const QJsonArray fields = regs.at(0).toObject().value(QStringLiteral("fields")).toArray();
+    ASSERT_FALSE(fields.isEmpty());
+    const QJsonArray values = fields.at(0).toObject().value(QStringLiteral("values")).toArray();
+    ASSERT_EQ(values.size(), 25) << json.out.toStdString();
+    EXPECT_EQ(values.at(14).toObject().value(QStringLiteral("value")).toInt(), 14);
+    EXPECT_EQ(values.at(14).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("1000 mA"));
+}
+
 // ---- Habits of well-liked bench tools ----
 
 TEST(CtlHabits, EnvironmentDefaultsForPortAndSettle)

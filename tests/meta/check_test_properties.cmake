@@ -12,6 +12,7 @@ set(expected_labels
   "test_link=link"
   "test_protocol=protocol"
   "test_registers=registers"
+  "test_register_tables=registers"
   "test_snapshot=snapshot"
   "test_timeline=timeline"
   "test_timeline_view=timeline widgets"

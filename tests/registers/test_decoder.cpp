@@ -133,7 +133,7 @@ struct DecodeCase {
     const char* name;
     Record_Fields record;
     std::vector<std::string> logs;
-    const char* kind;
+    Answer_Kind kind;
     std::vector<std::pair<Member, int>> changes;
 };
 
@@ -141,38 +141,38 @@ const std::string SUCCESS = "INFO|RESPONSE: Success";
 const std::string FAIL = "ERROR|RESPONSE: Fail";
 
 const DecodeCase DECODES[] = {
-    {"DeviceId", {6, 2, 0, 0x22}, {SUCCESS, "INFO|DEVID: 0x22"}, "DEVID updated", {{&R::DEVID, 34}}},
-    {"FLZ715Faults", {16, 2, 0, 0xF2}, {SUCCESS}, "FAULTS",
+    {"DeviceId", {6, 2, 0, 0x22}, {SUCCESS, "INFO|DEVID: 0x22"}, Answer_Kind::Device_Id, {{&R::DEVID, 34}}},
+    {"FLZ715Faults", {16, 2, 0, 0xF2}, {SUCCESS}, Answer_Kind::Faults,
      {{&R::FLT_INF, 0xF2}, {&R::FLT_INF_OV, 1}, {&R::FLT_INF_SC, 1}, {&R::FLT_INF_OT, 1}, {&R::FLT_INF_TO, 1},
       {&R::FLT_INF_CL, 1}}},
     // A failing answer is still decoded; bit 3 is the control bit and stays as it was.
-    {"FLZ715FaultsInAFailingAnswer", {16, 2, 1, 0xFF}, {FAIL}, "FAULTS",
+    {"FLZ715FaultsInAFailingAnswer", {16, 2, 1, 0xFF}, {FAIL}, Answer_Kind::Faults,
      {{&R::FLT_INF, 0xFF}, {&R::FLT_INF_OV, 1}, {&R::FLT_INF_SC, 1}, {&R::FLT_INF_OT, 1}, {&R::FLT_INF_TO, 1},
       {&R::FLT_INF_CL, 1}}},
-    {"FLZ710Faults", {26, 2, 0, 0x81}, {SUCCESS}, "FAULTS",
+    {"FLZ710Faults", {26, 2, 0, 0x81}, {SUCCESS}, Answer_Kind::Faults,
      {{&R::FLZ710_FLT_INF, 0x81}, {&R::FLZ710_FLT_INF_FL_OVP, 1}, {&R::FLZ710_FLT_INF_FL_SC, 0},
       {&R::FLZ710_FLT_INF_FL_OT, 0}, {&R::FLZ710_FLT_INF_FL_TO, 0}, {&R::FLZ710_FLT_INF_FL_TX1, 0},
       {&R::FLZ710_FLT_INF_FL_IO2, 0}, {&R::FLZ710_FLT_INF_FL_IL, 0}, {&R::FLZ710_FLT_INF_FL_IDC, 1}}},
-    {"FLZ720Faults", {58, 2, 0, 0x5A}, {SUCCESS}, "FAULTS",
+    {"FLZ720Faults", {58, 2, 0, 0x5A}, {SUCCESS}, Answer_Kind::Faults,
      {{&R::FLZ720_FLT_INF, 0x5A}, {&R::FLZ720_FLT_INF_FL_OVP, 0}, {&R::FLZ720_FLT_INF_FL_SC, 1},
       {&R::FLZ720_FLT_INF_FL_OT, 0}, {&R::FLZ720_FLT_INF_FL_TO, 1}, {&R::FLZ720_FLT_INF_FL_TX, 1},
       {&R::FLZ720_FLT_INF_FL_VB_LO, 0}, {&R::FLZ720_FLT_INF_FL_IL, 1}, {&R::FLZ720_FLT_INF_FL_IDC, 0}}},
-    {"Led1Readback", {60, 2, 0, 0xFF}, {SUCCESS}, "LEDRBK",
+    {"Led1Readback", {60, 2, 0, 0xFF}, {SUCCESS}, Answer_Kind::Led_Readback,
      {{&R::FLZ720_LED1_RBCK, 0xFF}, {&R::FLZ720_LED1_RBCK_FL_I_FL1, 63}}},
-    {"Led2Readback", {62, 2, 0, 0x95}, {SUCCESS}, "LEDRBK",
+    {"Led2Readback", {62, 2, 0, 0x95}, {SUCCESS}, Answer_Kind::Led_Readback,
      {{&R::FLZ720_LED2_RBCK, 0x95}, {&R::FLZ720_LED2_RBCK_FL_I_FL2, 0x15}}},
-    {"FLZ710Adc", {32, 2, 0, 0x5D}, {SUCCESS}, "ADC",
+    {"FLZ710Adc", {32, 2, 0, 0x5D}, {SUCCESS}, Answer_Kind::Adc,
      {{&R::FLZ710_AD_ADC, 0x5D}, {&R::FLZ710_AD_ADC_FL_VB_LO, 1}, {&R::FLZ710_AD_ADC_ADC_VAL, 7},
       {&R::FLZ710_AD_ADC_ADC_EN, 1}}},
-    {"FLZ710LowBattery", {34, 2, 0, 0xAA}, {SUCCESS}, "LOBAT",
+    {"FLZ710LowBattery", {34, 2, 0, 0xAA}, {SUCCESS}, Answer_Kind::Low_Battery,
      {{&R::FLZ710_LOBAT_EN, 0xAA}, {&R::FLZ710_LOBAT_EN_CL_SOFT, 1}, {&R::FLZ710_LOBAT_EN_I_VB_LO, 5},
       {&R::FLZ710_LOBAT_EN_V_VB_LO, 2}}},
-    {"FLZ720LowBatteryCurrent", {44, 2, 0, 40}, {SUCCESS}, "LOBAT2",
+    {"FLZ720LowBatteryCurrent", {44, 2, 0, 40}, {SUCCESS}, Answer_Kind::Low_Battery_Current,
      {{&R::FLZ720_LOBAT_CUR, 40}, {&R::FLZ720_LOBAT_CUR_I_VB_LO, 40}}},
-    {"WriteAcknowledged", {36, 2, 0, 0}, {SUCCESS}, "", {}},
-    {"WriteRefusedByLength", {14, 3, 0, 0}, {FAIL}, "", {}},
-    {"PwmAcknowledged", {72, 2, 0, 1}, {SUCCESS}, "", {}},
-    {"UnknownCode", {200, 2, 0, 0xFF}, {SUCCESS}, "", {}},
+    {"WriteAcknowledged", {36, 2, 0, 0}, {SUCCESS}, Answer_Kind::None, {}},
+    {"WriteRefusedByLength", {14, 3, 0, 0}, {FAIL}, Answer_Kind::None, {}},
+    {"PwmAcknowledged", {72, 2, 0, 1}, {SUCCESS}, Answer_Kind::None, {}},
+    {"UnknownCode", {200, 2, 0, 0xFF}, {SUCCESS}, Answer_Kind::None, {}},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -191,7 +191,7 @@ TEST_P(Decoder, UpdatesExactlyTheMembersItsResponseCarries)
         expected[index_of(member)] = value;
 
     reg.set_Response_Byte(record_with_crc(c.record));
-    EXPECT_EQ(text(reg.UpdateRegisterTable()), c.kind);
+    EXPECT_EQ(reg.UpdateRegisterTable(), c.kind);
     EXPECT_EQ(rec.logs, c.logs);
     for (std::size_t i = 0; i < DECODABLE_COUNT; ++i)
         EXPECT_EQ(reg.*DECODABLE[i], expected[i]) << "member #" << i;
@@ -224,7 +224,7 @@ TEST_F(RegisterTest, IncompleteRecordIsRefusedBeforeAnyCrcCheck)
         rec.clear();
         reg.set_Response_Byte(r);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(text(reg.UpdateRegisterTable()), "");
+        EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(rec.logs, std::vector<std::string>{"ERROR|DATA INCOMPLETE"});
         EXPECT_EQ(reg.DEVID, 0x21);
@@ -235,13 +235,13 @@ TEST_F(RegisterTest, CarriedCrcJudgesTheRecordWhateverArrivedSince)
 {
     arrive_bad_chunk();
     reg.set_Response_Byte(record_with_crc({26, 2, 0, 0x81}));
-    EXPECT_EQ(text(reg.UpdateRegisterTable()), "FAULTS");
+    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::Faults);
     EXPECT_EQ(reg.FLZ710_FLT_INF, 0x81);
 
     // A plain list has only the newest chunk to go by, and that one is bad.
     rec.clear();
     reg.set_Response_Byte(Record_Fields{6, 2, 0, 0x18});
-    EXPECT_EQ(text(reg.UpdateRegisterTable()), "");
+    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
     EXPECT_EQ(rec.logs, std::vector<std::string>{"ERROR|CRC Mismatched"});
     EXPECT_EQ(reg.DEVID, 0x21);
 }
@@ -253,7 +253,7 @@ TEST_F(RegisterTest, BadCarriedCrcChangesNothingEvenAfterAGoodChunk)
     wrong[1] ^= 0x01;
     reg.set_Response_Byte(FP_Record{{6, 2, 0, 0x22}, wrong});
     testing::internal::CaptureStdout();
-    EXPECT_EQ(text(reg.UpdateRegisterTable()), "");
+    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "CRC Mismatched\n");
     EXPECT_EQ(rec.logs, std::vector<std::string>{"ERROR|CRC Mismatched"});
     EXPECT_EQ(reg.DEVID, 0x21);
@@ -261,7 +261,7 @@ TEST_F(RegisterTest, BadCarriedCrcChangesNothingEvenAfterAGoodChunk)
     // With the newest chunk good, a plain list passes.
     rec.clear();
     reg.set_Response_Byte(Record_Fields{36, 2, 0, 0});
-    EXPECT_EQ(text(reg.UpdateRegisterTable()), "");
+    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
     EXPECT_EQ(rec.logs, std::vector<std::string>{SUCCESS});
 }
 

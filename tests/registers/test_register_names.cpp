@@ -2,6 +2,7 @@
 // own members, spelled here from the model's header and not from the tables.
 
 #include "CommandTable.h"
+#include "RegisterClass.h"
 #include "RegisterMaps.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int DEVID_COMMAND_FALLBACK = 5;
 constexpr std::chrono::milliseconds PORT_CHECK_PERIOD{100};
 
 // Where an answer nobody asked for was found, for its trace line.
@@ -39,11 +38,8 @@ std::vector<FP_Record> records_in(const QByteArray& bytes)
     return records;
 }
 
-int devid_command()
-{
-    const Code_Lookup code = Command_Table::command_code(QStringLiteral("FLZ7XX_MOD_DEVID"));
-    return code.is_valid() ? code.code() : DEVID_COMMAND_FALLBACK;
-}
+// Resolved when the tool is compiled: a command table without it fails the build.
+constexpr int DEVID_COMMAND = Command_Table::code_of("FLZ7XX_MOD_DEVID");
 
 // The system module greets standard output when it is built; the tool's standard output is
 // for its results only, so the greeting goes nowhere.
@@ -169,7 +165,7 @@ void Board_Session::unrequested(const std::vector<FP_Record>& records, const QBy
 
 const Chip_Map& Board_Session::identify()
 {
-    const int devid = transact(devid_command(), RegisterClass::READ, RegisterClass::DONTCARE,
+    const int devid = transact(DEVID_COMMAND, RegisterClass::READ, RegisterClass::DONTCARE,
                                QStringLiteral("device-ID read (FLZ7XX_MOD_DEVID)"));
     const Chip_Map* chip = Register_Names::chip_by_devid(devid);
     if (!chip) {

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "CtlError.h"
+#include "FieldTexts.h"
 #include "RegisterCatalog.h"
 
 #include <QStringList>
@@ -42,7 +43,28 @@ void print_table(const std::vector<QStringList>& rows)
     }
 }
 
-Ordered_Json field_json(const Field_Info& field)
+// "0x1F", as the value column of a field's allowed values reads.
+QString value_code_text(int value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+struct Value_Row {
+    int value;
+    QString text;  // "1.75 A", as the window shows it with its unit spaced
+};
+
+// Each allowed value of the field with its text; none for a field whose values are plain numbers.
+std::vector<Value_Row> value_rows(const Register_Info& info, const Field_Info& field)
+{
+    std::vector<Value_Row> rows;
+    for (int value : field_value_codes(*info.reg.chip, *info.reg.layout, *field.layout))
+        if (Register_Catalog::allows(*field.layout, value))
+            rows.push_back({value, field_value_text(*info.reg.chip, *info.reg.layout, *field.layout, value)});
+    return rows;
+}
+
+Ordered_Json field_json(const Register_Info& info, const Field_Info& field)
 {
     Ordered_Json object = Ordered_Json::object();
     object.add(QStringLiteral("field"), field.name)
@@ -52,6 +74,16 @@ Ordered_Json field_json(const Field_Info& field)
         .add(QStringLiteral("allowed"), field.allowed)
         .add(QStringLiteral("kind"), kind_text(field))
         .add(QStringLiteral("meaning"), field.meaning);
+    const std::vector<Value_Row> rows = value_rows(info, field);
+    if (!rows.empty()) {
+        Ordered_Json values = Ordered_Json::array();
+        for (const Value_Row& row : rows) {
+            Ordered_Json entry = Ordered_Json::object();
+            entry.add(QStringLiteral("value"), row.value).add(QStringLiteral("text"), row.text);
+            values.append(entry);
+        }
+        object.add(QStringLiteral("values"), values);
+    }
     return object;
 }
 
@@ -59,7 +91,7 @@ Ordered_Json register_info_json(const Register_Info& info)
 {
     Ordered_Json fields = Ordered_Json::array();
     for (const Field_Info& field : info.fields)
-        fields.append(field_json(field));
+        fields.append(field_json(info, field));
     Ordered_Json object = Ordered_Json::object();
     object.add(QStringLiteral("chip"), QLatin1String(info.reg.chip->name))
         .add(QStringLiteral("register"), info.mnemonic)
@@ -82,6 +114,15 @@ void print_fields(const Register_Info& info)
         rows.push_back({field.bits, field.name, QString::number(field.default_value), field.allowed, kind_text(field),
                         field.meaning});
     print_table(rows);
+    for (const Field_Info& field : info.fields) {
+        const std::vector<Value_Row> values = value_rows(info, field);
+        if (values.empty())
+            continue;
+        Output::line(QString());
+        Output::line(field.name + QStringLiteral(" values:"));
+        for (const Value_Row& row : values)
+            Output::line(QStringLiteral("  ") + value_code_text(row.value) + QStringLiteral("  ") + row.text);
+    }
 }
 
 }  // namespace

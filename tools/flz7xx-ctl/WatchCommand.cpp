@@ -61,9 +61,9 @@ std::vector<Named_Register> watched(const Chip_Map& chip)
     std::vector<Named_Register> list;
     for (const Named_Register& reg : Register_Names::registers_of(chip)) {
         for (const Decoded_Response& response : Register_Maps::decoded_responses()) {
-            const QString kind = QLatin1String(response.kind);
+            const Answer_Kind kind = response.kind;
             if (response.layout == reg.layout &&
-                (kind == QLatin1String("FAULTS") || kind == QLatin1String("ADC") || kind == QLatin1String("LOBAT")))
+                (kind == Answer_Kind::Faults || kind == Answer_Kind::Adc || kind == Answer_Kind::Low_Battery))
                 list.push_back(reg);
         }
     }

@@ -1,7 +1,6 @@
 #include "RegisterNames.h"
 
 #include "CommandTable.h"
-#include "RegisterClass.h"
 
 #include <algorithm>
 
@@ -51,7 +50,7 @@ QString Named_Register::title() const { return QLatin1String(chip->name) + QLati
 
 QString Named_Register::mnemonic() const { return QLatin1String(layout->mnemonic); }
 
-int Named_Register::command() const { return Command_Table::command_code(QLatin1String(layout->command)).code(); }
+int Named_Register::command() const { return layout->code; }
 
 const Chip_Map* Register_Names::chip_by_devid(int devid)
 {
@@ -93,7 +92,7 @@ std::vector<Named_Register> Register_Names::registers_of(const Chip_Map& chip)
 bool Register_Names::is_fault_register(const Register_Layout& layout)
 {
     for (const Decoded_Response& response : Register_Maps::decoded_responses())
-        if (response.layout == &layout && QLatin1String(response.kind) == QLatin1String("FAULTS"))
+        if (response.layout == &layout && response.kind == Answer_Kind::Faults)
             return true;
     return false;
 }
@@ -183,7 +182,7 @@ int Register_Names::field_max(const Field_Layout& field) { return (1 << field.le
 
 int Register_Names::field_value(const Field_Layout& field, int byte)
 {
-    return RegisterClass::setBit(byte, field.position, field.length);
+    return (byte >> field.position) & field_max(field);
 }
 
 int Register_Names::field_mask(const Field_Layout& field) { return field_max(field) << field.position; }

@@ -2,7 +2,8 @@
 // The register layouts of the three chips as data: one description per register, walked by the
 // model's generic load, read and decode code.
 
-#include "RegisterClass.h"
+#include "CommandTable.h"
+#include "RegisterValues.h"
 
 #include <array>
 
@@ -22,6 +23,33 @@ enum class Field_Kind {
     Reading,
 };
 
+// The texts of a field's values as the window lists them: the names given, or the series
+// first, first + step, ... capped at `cap`, each followed by its unit ("12.5mA").
+struct Value_Texts {
+    const char* const* names = nullptr;
+    int count = 0;
+    double first = 0;
+    double step = 0;
+    double cap = 0;
+    const char* unit = nullptr;
+    const int* codes = nullptr;  // the code each entry stands for; none: entry k is code k
+};
+
+template <int N>
+constexpr Value_Texts value_names(const char* const (&list)[N])
+{
+    return Value_Texts{list, N};
+}
+template <int N>
+constexpr Value_Texts coded_value_names(const char* const (&list)[N], const int (&codes)[N])
+{
+    return Value_Texts{list, N, 0, 0, 0, nullptr, codes};
+}
+constexpr Value_Texts value_series(int count, double first, double step, const char* unit, double cap = 1e9)
+{
+    return Value_Texts{nullptr, count, first, step, cap, unit};
+}
+
 struct Field_Layout {
     int Register_Values::*member = nullptr;
     int position = 0;  // lowest bit
@@ -40,6 +68,7 @@ struct Field_Layout {
     int Register_Values::*role = nullptr;
     int role_value = 0;
     const char* role_fault = nullptr;
+    const Value_Texts* texts = nullptr;  // what its values read as; none for a plain number
 };
 
 // Bits hi:lo as the chip's data sheet writes them.
@@ -65,10 +94,20 @@ constexpr std::uint64_t one_of(std::initializer_list<int> values)
     return mask;
 }
 
+// Each description names its command as the command table does and carries the code resolved
+// from it when the tables are compiled, so no send looks a name up.
 struct Register_Layout {
     static constexpr int MAX_FIELDS = 8;
 
+    constexpr Register_Layout(const char* command_name, const char* mnemonic_text, const char* log,
+                              int Register_Values::*member, std::array<Field_Layout, MAX_FIELDS> field_list = {})
+        : command(command_name), code(Command_Table::code_of(command_name)), mnemonic(mnemonic_text), log_title(log),
+          reg(member), fields(field_list)
+    {
+    }
+
     const char* command;    // name in the command table
+    int code;               // its command code
     const char* mnemonic;   // gives "<mnemonic> Updated" and "Loading <mnemonic> failed.."
     const char* log_title;  // DEBUG line of a load, the byte in hex follows directly
     int Register_Values::*reg;
@@ -76,30 +115,71 @@ struct Register_Layout {
 };
 
 struct Read_Request {
+    constexpr Read_Request(const char* command_name, const char* log, const char* success_text, const char* fail_text)
+        : command(command_name), code(Command_Table::code_of(command_name)), log_text(log), success(success_text),
+          fail(fail_text)
+    {
+    }
+
     const char* command;
+    int code;
     const char* log_text;
     const char* success;
     const char* fail;
 };
 
 struct Control_Line {
+    constexpr Control_Line(const char* command_name, const char* log, const char* mnemonic_text,
+                           int Register_Values::*member)
+        : command(command_name), code(Command_Table::code_of(command_name)), log_title(log), mnemonic(mnemonic_text),
+          value(member)
+    {
+    }
+
     const char* command;
+    int code;
     const char* log_title;
     const char* mnemonic;
     int Register_Values::*value;
 };
 
 struct Pwm_Command {
+    constexpr Pwm_Command(const char* command_name, const char* log, int Register_Values::*first,
+                          int Register_Values::*second)
+        : command(command_name), code(Command_Table::code_of(command_name)), log_title(log), d0(first), d1(second)
+    {
+    }
+
     const char* command;
+    int code;
     const char* log_title;     // followed by the enable value, whatever the frame carries
     int Register_Values::*d0;  // none: D0 is 0
     int Register_Values::*d1;
 };
 
+// What a decoded answer is to whoever shows it.
+enum class Answer_Kind {
+    None,                 // not one of the decoded answers, or a record that failed its checks
+    Device_Id,            // the DEVID answer: the chip is identified
+    Faults,               // a chip's fault register
+    Led_Readback,         // an FLZ720 LED current read-back
+    Adc,                  // the FLZ710's ADC result
+    Low_Battery,          // the FLZ710's low-battery register
+    Low_Battery_Current,  // the FLZ720's low-battery current
+};
+
 struct Decoded_Response {
+    constexpr Decoded_Response(const char* response_name, const Register_Layout* decoded, Answer_Kind answer,
+                               const char* prefix)
+        : response(response_name), code(Command_Table::response_code_of(response_name)), layout(decoded), kind(answer),
+          log_prefix(prefix)
+    {
+    }
+
     const char* response;
+    int code;  // its response code
     const Register_Layout* layout;
-    const char* kind;
+    Answer_Kind kind;
     const char* log_prefix;  // INFO line followed by the register byte in hex, or none
 };
 
@@ -119,12 +199,18 @@ const std::array<Decoded_Response, DECODED_COUNT>& decoded_responses();
 
 constexpr int CHIP_COUNT = 3;
 const std::array<Chip_Map, CHIP_COUNT>& chips();
+// Each chip by name, for code that must treat one chip apart: never by its device ID as a number.
+const Chip_Map& flz710();
+const Chip_Map& flz715();
+const Chip_Map& flz720();
+// The decoded answer with that response code; none for an answer the decoder only checks.
+const Decoded_Response* decoded_response(int response_code);
 // The byte a load of the register sends: its written fields shifted and ORed, unmasked.
 int pack(const Register_Layout& layout, const Register_Values& values);
 // Registers without a load (read-only ones) have no log title.
 inline bool loadable(const Register_Layout& layout) { return layout.log_title != nullptr; }
 
-// The chip's fault register: the one whose answer the decoder reports as "FAULTS".
+// The chip's fault register: the one whose answer the decoder reports as faults.
 const Register_Layout& fault_register(const Chip_Map& chip);
 // The fault bit `bit` (7 to 0) of the chip's fault register; none where the chip reports no fault.
 const Field_Layout* fault_field(const Chip_Map& chip, int bit);
@@ -132,4 +218,11 @@ const Field_Layout* fault_field(const Chip_Map& chip, int bit);
 const char* fault_name(const Field_Layout& field, const Register_Values* values = nullptr);
 // The chip's register that holds the field; none when no register of the chip has it.
 const Register_Layout* register_of(const Chip_Map& chip, int Register_Values::*member);
+// The field that holds the member, on whichever chip has it, with its chip and register.
+struct Field_Place {
+    const Chip_Map* chip = nullptr;
+    const Register_Layout* reg = nullptr;
+    const Field_Layout* field = nullptr;
+};
+Field_Place place_of(int Register_Values::*member);
 }  // namespace Register_Maps

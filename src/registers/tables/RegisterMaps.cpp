@@ -1,6 +1,5 @@
-#include "RegisterMaps.h"
+#include "RegisterLayouts.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -44,21 +43,89 @@ constexpr Field_Layout fault_by_role(Field_Layout f, const char* name, int R::*r
 #define BIT(REG, NAME, pos, meaning) named(bit(&R::REG##_##NAME, pos), #NAME, ANY, meaning)
 #define BIT_AS(REG, NAME, pos, use, meaning) named(bit(&R::REG##_##NAME, pos, use), #NAME, ANY, meaning)
 
+// What the values read as, in the window's own words and units.
+constexpr Field_Layout shown_as(Field_Layout f, const Value_Texts& texts)
+{
+    f.texts = &texts;
+    return f;
+}
+
+namespace Texts {
+constexpr const char* IPCL_715[] = {"1.25A", "1.5A", "1.75A", "2.0A"};
+constexpr const char* VREF_715[] = {"4.3V", "4.6V", "4.0V", "4.9V"};
+constexpr const char* MODE_715[] = {"Standby", "Assist Light", "Flash"};
+constexpr int MODE_715_CODES[] = {0, 2, 3};
+constexpr Value_Texts FLZ715_IPCL = value_names(IPCL_715);
+constexpr Value_Texts FLZ715_VREF = value_names(VREF_715);
+constexpr Value_Texts FLZ715_MODE = coded_value_names(MODE_715, MODE_715_CODES);
+constexpr Value_Texts FLZ715_TIMER = value_series(16, 100, 50, "ms");
+constexpr Value_Texts FLZ715_FLASH = value_series(16, 200, 20, "mA");
+constexpr Value_Texts FLZ715_TORCH = value_series(8, 20, 20, "mA");
+
+constexpr const char* IL_PEAK_710[] = {"1.75A", "2.25A", "2.75A", "3.0A"};
+constexpr const char* IO1_710[] = {"High Z", "Torch", "TxMask1"};
+constexpr const char* IO2_710[] = {"High Z", "Indicator LED", "TxMask2", "Analog Input"};
+constexpr const char* ILED_710[] = {"2.75mA", "5.5mA", "8.25mA", "11mA"};
+constexpr const char* IL_DC_710[] = {"1.5A", "1.75A", "2.0A", "2.25A"};
+constexpr const char* ADC_710[] = {"Disabled", "LED Vf", "Die Temp", "Ext. Voltage"};
+constexpr const char* VDD_LEVELS[] = {"Disabled", "3.3V", "3.35V", "3.4V", "3.45V", "3.5V", "3.55V", "3.6V"};
+constexpr Value_Texts FLZ710_IL_PEAK = value_names(IL_PEAK_710);
+constexpr Value_Texts FLZ710_IO1 = value_names(IO1_710);
+constexpr Value_Texts FLZ710_IO2 = value_names(IO2_710);
+constexpr Value_Texts FLZ710_ILED = value_names(ILED_710);
+constexpr Value_Texts FLZ710_IL_DC = value_names(IL_DC_710);
+constexpr Value_Texts FLZ710_ADC = value_names(ADC_710);
+constexpr Value_Texts LOW_BATTERY_LEVEL = value_names(VDD_LEVELS);  // the FLZ710's and the FLZ720's
+constexpr Value_Texts FLASH_TIMER = value_series(16, 100, 100, "ms");  // the FLZ710's and the FLZ720's
+constexpr Value_Texts FLZ710_FLASH = value_series(25, 300, 50, "mA");
+constexpr Value_Texts FLZ710_TORCH = value_series(8, 25, 25, "mA");
+constexpr Value_Texts FLZ710_TXMASK = value_series(16, 100, 50, "mA");
+constexpr Value_Texts FLZ710_LOW_BATTERY_CURRENT = value_series(16, 300, 50, "mA");
+
+constexpr const char* IL_PEAK_720[] = {"2.25A", "2.75A", "3.25A", "3.5A"};
+constexpr const char* IO_720[] = {"High Z", "Torch", "TxMask", "Torch (No Filter)"};
+constexpr const char* LED_SD_720[] = {"ON", "OFF"};
+constexpr const char* IL_DC_720[] = {"1.0A", "1.25A", "1.5A", "1.75A", "2.0A", "2.25A", "2.5A", "2.75A"};
+constexpr const char* WINDOW_720[] = {"Disabled", "1ms", "2ms", "5ms"};
+constexpr Value_Texts FLZ720_IL_PEAK = value_names(IL_PEAK_720);
+constexpr Value_Texts FLZ720_IO = value_names(IO_720);
+constexpr Value_Texts FLZ720_LED_SD = value_names(LED_SD_720);
+constexpr Value_Texts FLZ720_IL_DC = value_names(IL_DC_720);
+constexpr Value_Texts FLZ720_WINDOW = value_names(WINDOW_720);
+// Steps of 12.5 mA up to the LED's limit.
+constexpr Value_Texts FLZ720_FLASH = value_series(64, 0, 12.5, "mA", 750);
+constexpr Value_Texts FLZ720_TORCH = value_series(32, 0, 12.5, "mA", 200);
+}  // namespace Texts
+}  // namespace
+
 // Layouts, constant-initialised. A register without a log title is never loaded.
+namespace Register_Maps {
 namespace Layout {
 
 // ---- FLZ715 ----
 constexpr Register_Layout FLZ715_VRTIM{"FLZ715_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ", &R::VRTIM,
-    {FIELD(VRTIM, VREF, 5, 4, upto(3), "comparator reference level, index into the FLZ715's four reference voltages"),
-     FIELD(VRTIM, TMR, 3, 0, upto(15), "flash timer, index into the FLZ715's sixteen flash times")}};
+    {shown_as(FIELD(VRTIM, VREF, 5, 4, upto(3),
+                    "comparator reference level, index into the FLZ715's four reference voltages"),
+              Texts::FLZ715_VREF),
+     shown_as(FIELD(VRTIM, TMR, 3, 0, upto(15),
+                    "flash timer, index into the FLZ715's sixteen flash times"),
+              Texts::FLZ715_TIMER)}};
 constexpr Register_Layout FLZ715_CURSET{"FLZ715_MOD_CURSET", "CURSET", "Loading Current Set Register: ", &R::CURSET,
-    {FIELD(CURSET, CUR, 7, 4, upto(15), "flash current, index into the FLZ715's sixteen flash currents"),
-     FIELD(CURSET, TOR_ALC, 2, 0, upto(7), "torch/assist current, index into the FLZ715's eight torch currents")}};
+    {shown_as(FIELD(CURSET, CUR, 7, 4, upto(15),
+                    "flash current, index into the FLZ715's sixteen flash currents"),
+              Texts::FLZ715_FLASH),
+     shown_as(FIELD(CURSET, TOR_ALC, 2, 0, upto(7),
+                    "torch/assist current, index into the FLZ715's eight torch currents"),
+              Texts::FLZ715_TORCH)}};
 constexpr Register_Layout FLZ715_OUTMOD{"FLZ715_MOD_OUTMOD", "OUTMOD", "Loading Output Mode Register: ", &R::OUTMOD,
-    {FIELD(OUTMOD, IPCL, 7, 6, upto(3), "inductor peak current limit, index into four limits"),
+    {shown_as(FIELD(OUTMOD, IPCL, 7, 6, upto(3),
+                    "inductor peak current limit, index into four limits"),
+              Texts::FLZ715_IPCL),
      BIT(OUTMOD, SENS, 5, "strobe trigger sensitivity"), BIT(OUTMOD, TOR, 4, "torch enable"),
      BIT(OUTMOD, LED_OUT, 3, "LED output enable"), BIT(OUTMOD, STROBE, 2, "strobe enable"),
-     FIELD(OUTMOD, MOD, 1, 0, one_of({0, 2, 3}), "output mode: 0 standby, 2 assist light, 3 flash")}};
+     shown_as(FIELD(OUTMOD, MOD, 1, 0, one_of({0, 2, 3}),
+                    "output mode: 0 standby, 2 assist light, 3 flash"),
+              Texts::FLZ715_MODE)}};
 // The load writes only the LED control bit; the answer brings the fault bits.
 constexpr Register_Layout FLZ715_FLT_INF{"FLZ715_MOD_FLT_INF", "FLT_INF", "Loading Fault Information Register: ",
     &R::FLT_INF,
@@ -74,15 +141,26 @@ constexpr Register_Layout FLZ715_INCON{"FLZ715_MOD_INCON", "INCON", "Loading Inp
 // ---- FLZ710 ----
 constexpr Register_Layout FLZ710_VRTIM{"FLZ710_MOD_VRTIM", "VRTIM", "Loading VREF and Timer Register: ",
     &R::FLZ710_VRTIM,
-    {FIELD(FLZ710_VRTIM, IO2_CFG, 7, 6, upto(3),
+    {shown_as(FIELD(FLZ710_VRTIM, IO2_CFG, 7, 6, upto(3),
            "GPIO2 configuration: 0 high impedance, 1 indicator LED, 2 TxMask2 input, 3 analog input"),
-     FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4, upto(2), "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask1 input"),
-     FIELD(FLZ710_VRTIM, FL_TIM, 3, 0, upto(15), "flash timer, index into sixteen flash times")}};
+              Texts::FLZ710_IO2),
+     shown_as(FIELD(FLZ710_VRTIM, IO1_CFG, 5, 4, upto(2),
+                    "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask1 input"),
+              Texts::FLZ710_IO1),
+     shown_as(FIELD(FLZ710_VRTIM, FL_TIM, 3, 0, upto(15),
+                    "flash timer, index into sixteen flash times"),
+              Texts::FLASH_TIMER)}};
 constexpr Register_Layout FLZ710_CURSET{"FLZ710_MOD_CURSET", "CURSET", "Current Set Register: ", &R::FLZ710_CURSET,
-    {FIELD(FLZ710_CURSET, I_FL, 7, 3, upto(24), "flash current, index into twenty-five flash currents"),
-     FIELD(FLZ710_CURSET, I_TOR, 2, 0, upto(7), "torch/assist current, index into eight currents")}};
+    {shown_as(FIELD(FLZ710_CURSET, I_FL, 7, 3, upto(24),
+                    "flash current, index into twenty-five flash currents"),
+              Texts::FLZ710_FLASH),
+     shown_as(FIELD(FLZ710_CURSET, I_TOR, 2, 0, upto(7),
+                    "torch/assist current, index into eight currents"),
+              Texts::FLZ710_TORCH)}};
 constexpr Register_Layout FLZ710_OUTMOD{"FLZ710_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ710_OUTMOD,
-    {FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6, upto(3), "inductor peak current limit, index into four limits"),
+    {shown_as(FIELD(FLZ710_OUTMOD, IL_PEAK, 7, 6, upto(3),
+                    "inductor peak current limit, index into four limits"),
+              Texts::FLZ710_IL_PEAK),
      BIT(FLZ710_OUTMOD, STR_LV, 5, "strobe trigger sensitivity"), BIT(FLZ710_OUTMOD, FREQ_FB, 4, "frequency foldback"),
      BIT(FLZ710_OUTMOD, OUTPUT_EN, 3, "output enable (LED on)"), BIT(FLZ710_OUTMOD, STR_MODE, 2, "strobe mode"),
      FIELD(FLZ710_OUTMOD, LED_MOD, 1, 0, upto(3), "output mode: 0 standby, 1 5 V output, 2 assist light, 3 flash")}};
@@ -97,71 +175,109 @@ constexpr Register_Layout FLZ710_FLT_INF{"FLZ710_MOD_FLT_INF", "FLT_INF", nullpt
      fault(BIT(FLZ710_FLT_INF, FL_IL, 1, "inductor current-limit flag"), "INDUCTOR PEAK LIMIT"),
      fault(BIT(FLZ710_FLT_INF, FL_IDC, 0, "input DC current-limit flag"), "DC CURRENT LIMIT")}};
 constexpr Register_Layout FLZ710_INCON{"FLZ710_MOD_INCON", "INCON", "Input Control Register: ", &R::FLZ710_INCON,
-    {FIELD(FLZ710_INCON, I_TX2, 7, 4, upto(15), "flash current while TxMask2 is active, index into sixteen currents"),
-     FIELD(FLZ710_INCON, I_TX1, 3, 0, upto(15), "flash current while TxMask1 is active, same table")}};
+    {shown_as(FIELD(FLZ710_INCON, I_TX2, 7, 4, upto(15),
+                    "flash current while TxMask2 is active, index into sixteen currents"),
+              Texts::FLZ710_TXMASK),
+     shown_as(FIELD(FLZ710_INCON, I_TX1, 3, 0, upto(15),
+                    "flash current while TxMask1 is active, same table"),
+              Texts::FLZ710_TXMASK)}};
 constexpr Register_Layout FLZ710_AD_MOD{"FLZ710_MOD_AD_MOD", "AD_MOD", "Additional Mode Register, AD_MOD: ",
     &R::FLZ710_AD_MOD,
     {BIT(FLZ710_AD_MOD, DYN_OVP, 7, "dynamic over-voltage protection"),
      BIT(FLZ710_AD_MOD, SW_LO, 6, "switching frequency selection"), BIT(FLZ710_AD_MOD, STR_POL, 5, "strobe polarity"),
-     FIELD(FLZ710_AD_MOD, I_ILED, 4, 3, upto(3), "indicator LED current, index into four currents"),
-     FIELD(FLZ710_AD_MOD, IL_DC, 2, 1, upto(3), "input DC current limit, index into four limits"),
+     shown_as(FIELD(FLZ710_AD_MOD, I_ILED, 4, 3, upto(3),
+                    "indicator LED current, index into four currents"),
+              Texts::FLZ710_ILED),
+     shown_as(FIELD(FLZ710_AD_MOD, IL_DC, 2, 1, upto(3),
+                    "input DC current limit, index into four limits"),
+              Texts::FLZ710_IL_DC),
      BIT(FLZ710_AD_MOD, IL_DC_EN, 0, "input DC current limit enable")}};
 // The load sends back the flag and result of the last answer with the chosen source.
 constexpr Register_Layout FLZ710_AD_ADC{"FLZ710_MOD_AD_ADC", "AD_ADC", "Additional Mode Register, ADC: ",
     &R::FLZ710_AD_ADC,
     {reading(BIT(FLZ710_AD_ADC, FL_VB_LO, 6, "low-battery flag, set by the chip")),
      reading(FIELD(FLZ710_AD_ADC, ADC_VAL, 5, 2, upto(15), "ADC result, set by the chip")),
-     FIELD(FLZ710_AD_ADC, ADC_EN, 1, 0, upto(3),
-           "ADC source: 0 disabled, 1 LED forward voltage, 2 die temperature, 3 external voltage")}};
+     shown_as(FIELD(FLZ710_AD_ADC, ADC_EN, 1, 0, upto(3),
+           "ADC source: 0 disabled, 1 LED forward voltage, 2 die temperature, 3 external voltage"),
+              Texts::FLZ710_ADC)}};
 // I_VB_LO is what the chip reports: the window only shows it.
 constexpr Register_Layout FLZ710_LOBAT_EN{"FLZ710_MOD_LOBAT_EN", "LOBAT_EN", "Battery Low Mode Register: ",
     &R::FLZ710_LOBAT_EN,
     {BIT(FLZ710_LOBAT_EN, CL_SOFT, 7, "soft inductor peak current limit"),
-     reading(FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3, upto(15), "flash current at low battery, index into sixteen currents")),
-     FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0, upto(7), "low-battery threshold, index into eight levels (0 disabled)")}};
+     reading(shown_as(FIELD(FLZ710_LOBAT_EN, I_VB_LO, 6, 3, upto(15),
+                            "flash current at low battery, index into sixteen currents"),
+                      Texts::FLZ710_LOW_BATTERY_CURRENT)),
+     shown_as(FIELD(FLZ710_LOBAT_EN, V_VB_LO, 2, 0, upto(7),
+                    "low-battery threshold, index into eight levels (0 disabled)"),
+              Texts::LOW_BATTERY_LEVEL)}};
 
 // ---- FLZ720 ----
 constexpr Register_Layout FLZ720_OUTMOD{"FLZ720_MOD_OUTMOD", "OUTMOD", "Output Mode Register: ", &R::FLZ720_OUTMOD,
-    {FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6, upto(3), "inductor peak current limit, index into four limits"),
+    {shown_as(FIELD(FLZ720_OUTMOD, IL_PEAK, 7, 6, upto(3),
+                    "inductor peak current limit, index into four limits"),
+              Texts::FLZ720_IL_PEAK),
      BIT(FLZ720_OUTMOD, STR_LV, 5, "strobe trigger (level or edge)"), BIT(FLZ720_OUTMOD, STR_MOD, 4, "strobe mode"),
      BIT(FLZ720_OUTMOD, STR_POL, 3, "strobe polarity"),
      FIELD(FLZ720_OUTMOD, LED_MOD, 2, 0, upto(6),
            "output mode: 0 standby, 1 5 V output, 2 assist light, 3 flash, 4 independent trigger with time-out, "
            "5 independent trigger without time-out, 6 5 V output with torch")}};
 constexpr Register_Layout FLZ720_GPTIM{"FLZ720_MOD_GPTIM", "GPTIM", "GPIO and Timer Register: ", &R::FLZ720_GPTIM,
-    {BIT(FLZ720_GPTIM, LED_SD, 7, "LED shut-down input: 0 shown as on, 1 as off"),
+    {shown_as(BIT(FLZ720_GPTIM, LED_SD, 7, "LED shut-down input: 0 shown as on, 1 as off"), Texts::FLZ720_LED_SD),
      BIT(FLZ720_GPTIM, TEST_SR, 6, "TEST_SR bit; the console keeps it at 1"),
-     FIELD(FLZ720_GPTIM, IO_CFG, 5, 4, upto(3),
+     shown_as(FIELD(FLZ720_GPTIM, IO_CFG, 5, 4, upto(3),
            "GPIO1 configuration: 0 high impedance, 1 torch input, 2 TxMask input, 3 torch input without filter"),
-     FIELD(FLZ720_GPTIM, FL_TIM, 3, 0, upto(15), "flash timer, index into sixteen flash times")}};
+              Texts::FLZ720_IO),
+     shown_as(FIELD(FLZ720_GPTIM, FL_TIM, 3, 0, upto(15),
+                    "flash timer, index into sixteen flash times"),
+              Texts::FLASH_TIMER)}};
 constexpr Register_Layout FLZ720_AD_MOD{"FLZ720_MOD_AD_MOD", "AD_MOD", "Additional Features Register: ",
     &R::FLZ720_AD_MOD,
     {BIT(FLZ720_AD_MOD, CL_SOFT, 7, "soft inductor peak current limit"),
      BIT(FLZ720_AD_MOD, DYN_OVP, 6, "dynamic over-voltage protection"),
      BIT(FLZ720_AD_MOD, SW_LO, 5, "switching frequency selection"), BIT(FLZ720_AD_MOD, FREQ_FB, 4, "frequency foldback"),
-     FIELD(FLZ720_AD_MOD, IL_DC, 3, 1, upto(7), "input DC current limit, index into eight limits"),
+     shown_as(FIELD(FLZ720_AD_MOD, IL_DC, 3, 1, upto(7),
+                    "input DC current limit, index into eight limits"),
+              Texts::FLZ720_IL_DC),
      BIT(FLZ720_AD_MOD, IL_DC_EN, 0, "input DC current limit enable")}};
 constexpr Register_Layout FLZ720_LOBAT_EN{"FLZ720_MOD_LOBAT_EN", "LOBAT_EN", "Low Battery Mode Enable Register: ",
     &R::FLZ720_LOBAT_EN,
-    {FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3, upto(3), "low-battery detection window: 0 disabled, 1 1 ms, 2 2 ms, 3 5 ms"),
-     FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0, upto(7), "low-battery threshold, index into eight levels (0 disabled)")}};
+    {shown_as(FIELD(FLZ720_LOBAT_EN, V_BATT_WINDOW, 4, 3, upto(3),
+                    "low-battery detection window: 0 disabled, 1 1 ms, 2 2 ms, 3 5 ms"),
+              Texts::FLZ720_WINDOW),
+     shown_as(FIELD(FLZ720_LOBAT_EN, V_VB_LO, 2, 0, upto(7),
+                    "low-battery threshold, index into eight levels (0 disabled)"),
+              Texts::LOW_BATTERY_LEVEL)}};
 constexpr Register_Layout FLZ720_LOBAT_CUR{"FLZ720_MOD_LOBAT_CUR", "LOBAT_CUR", "Low Battery Mode Current Register: ",
     &R::FLZ720_LOBAT_CUR,
-    {FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0, upto(63), "flash current at low battery, index into sixty-four currents")}};
+    {shown_as(FIELD(FLZ720_LOBAT_CUR, I_VB_LO, 5, 0, upto(63),
+                    "flash current at low battery, index into sixty-four currents"),
+              Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED1_FL{"FLZ720_MOD_LED1_FL", "LED1_FL", "LED1 Flash Current Register: ",
-    &R::FLZ720_LED1_FL, {FIELD(FLZ720_LED1_FL, I_FL1, 5, 0, upto(63), "LED1 flash current, index into sixty-four currents")}};
+    &R::FLZ720_LED1_FL, {shown_as(FIELD(FLZ720_LED1_FL, I_FL1, 5, 0, upto(63),
+                                        "LED1 flash current, index into sixty-four currents"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED1_TX{"FLZ720_MOD_LED1_TX", "LED1_TX", "LED1 TxMASK Current Register: ",
-    &R::FLZ720_LED1_TX, {FIELD(FLZ720_LED1_TX, I_TX1, 5, 0, upto(63), "LED1 current while TxMask is active, same table")}};
+    &R::FLZ720_LED1_TX, {shown_as(FIELD(FLZ720_LED1_TX, I_TX1, 5, 0, upto(63),
+                                        "LED1 current while TxMask is active, same table"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED1_TA{"FLZ720_MOD_LED1_TA", "LED1_TA", "LED1 Torch/Assist Current Register: ",
     &R::FLZ720_LED1_TA,
-    {FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0, upto(31), "LED1 torch/assist current, index into thirty-two currents")}};
+    {shown_as(FIELD(FLZ720_LED1_TA, I_TOR1, 4, 0, upto(31),
+                    "LED1 torch/assist current, index into thirty-two currents"),
+              Texts::FLZ720_TORCH)}};
 constexpr Register_Layout FLZ720_LED2_FL{"FLZ720_MOD_LED2_FL", "LED2_FL", "LED2 Flash Current Register: ",
-    &R::FLZ720_LED2_FL, {FIELD(FLZ720_LED2_FL, I_FL2, 5, 0, upto(63), "LED2 flash current, index into sixty-four currents")}};
+    &R::FLZ720_LED2_FL, {shown_as(FIELD(FLZ720_LED2_FL, I_FL2, 5, 0, upto(63),
+                                        "LED2 flash current, index into sixty-four currents"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED2_TX{"FLZ720_MOD_LED2_TX", "LED2_TX", "LED2 TxMASK Current Register: ",
-    &R::FLZ720_LED2_TX, {FIELD(FLZ720_LED2_TX, I_TX2, 5, 0, upto(63), "LED2 current while TxMask is active, same table")}};
+    &R::FLZ720_LED2_TX, {shown_as(FIELD(FLZ720_LED2_TX, I_TX2, 5, 0, upto(63),
+                                        "LED2 current while TxMask is active, same table"),
+                                  Texts::FLZ720_FLASH)}};
 constexpr Register_Layout FLZ720_LED2_TA{"FLZ720_MOD_LED2_TA", "LED2_TA", "LED2 Torch/Assist Current Register: ",
     &R::FLZ720_LED2_TA,
-    {FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0, upto(31), "LED2 torch/assist current, index into thirty-two currents")}};
+    {shown_as(FIELD(FLZ720_LED2_TA, I_TOR2, 4, 0, upto(31),
+                    "LED2 torch/assist current, index into thirty-two currents"),
+              Texts::FLZ720_TORCH)}};
 // Written by its load, but what it holds are the chip's fault flags.
 constexpr Register_Layout FLZ720_FLT_INF{"FLZ720_MOD_FLT_INF", "FLT_INF", "Fault Information Register: ",
     &R::FLZ720_FLT_INF,
@@ -230,17 +346,21 @@ constexpr Pwm_Command GPIO2{"FLZ720_MOD_PWM_GPIO2", "Setting GPIO2 PWM: ", &R::F
 constexpr Pwm_Command STROBE{"FLZ720_MOD_PWM_STROBE", "Setting Strobe PWM: ", &R::FLZ720_PWM_STROBE_FREQ,
                              &R::FLZ720_PWM_STROBE_DUTYCYCLE};
 }  // namespace Pwm
+}  // namespace Register_Maps
+
+namespace {
+using namespace Register_Maps;
 
 constexpr std::array<Decoded_Response, Register_Maps::DECODED_COUNT> DECODED_RESPONSES{{
-    {"FLZ7XX_MOD_DEVID_RSP", &Layout::DEVID, "DEVID updated", "DEVID: "},
-    {"FLZ715_MOD_FLT_INF_RSP", &Layout::FLZ715_FLT_INF, "FAULTS", nullptr},
-    {"FLZ710_MOD_FLT_INF_RSP", &Layout::FLZ710_FLT_INF, "FAULTS", nullptr},
-    {"FLZ720_MOD_FLT_INF_RSP", &Layout::FLZ720_FLT_INF, "FAULTS", nullptr},
-    {"FLZ720_MOD_LED1_RBCK_RSP", &Layout::FLZ720_LED1_RBCK, "LEDRBK", nullptr},
-    {"FLZ720_MOD_LED2_RBCK_RSP", &Layout::FLZ720_LED2_RBCK, "LEDRBK", nullptr},
-    {"FLZ710_MOD_AD_ADC_RSP", &Layout::FLZ710_AD_ADC, "ADC", nullptr},
-    {"FLZ710_MOD_LOBAT_EN_RSP", &Layout::FLZ710_LOBAT_EN, "LOBAT", nullptr},
-    {"FLZ720_MOD_LOBAT_CUR_RSP", &Layout::FLZ720_LOBAT_CUR, "LOBAT2", nullptr},
+    {"FLZ7XX_MOD_DEVID_RSP", &Layout::DEVID, Answer_Kind::Device_Id, "DEVID: "},
+    {"FLZ715_MOD_FLT_INF_RSP", &Layout::FLZ715_FLT_INF, Answer_Kind::Faults, nullptr},
+    {"FLZ710_MOD_FLT_INF_RSP", &Layout::FLZ710_FLT_INF, Answer_Kind::Faults, nullptr},
+    {"FLZ720_MOD_FLT_INF_RSP", &Layout::FLZ720_FLT_INF, Answer_Kind::Faults, nullptr},
+    {"FLZ720_MOD_LED1_RBCK_RSP", &Layout::FLZ720_LED1_RBCK, Answer_Kind::Led_Readback, nullptr},
+    {"FLZ720_MOD_LED2_RBCK_RSP", &Layout::FLZ720_LED2_RBCK, Answer_Kind::Led_Readback, nullptr},
+    {"FLZ710_MOD_AD_ADC_RSP", &Layout::FLZ710_AD_ADC, Answer_Kind::Adc, nullptr},
+    {"FLZ710_MOD_LOBAT_EN_RSP", &Layout::FLZ710_LOBAT_EN, Answer_Kind::Low_Battery, nullptr},
+    {"FLZ720_MOD_LOBAT_CUR_RSP", &Layout::FLZ720_LOBAT_CUR, Answer_Kind::Low_Battery_Current, nullptr},
 }};
 
 #undef FIELD
@@ -268,6 +388,17 @@ const std::array<Decoded_Response, Register_Maps::DECODED_COUNT>& Register_Maps:
 }
 
 const std::array<Chip_Map, Register_Maps::CHIP_COUNT>& Register_Maps::chips() { return CHIPS; }
+const Chip_Map& Register_Maps::flz710() { return CHIPS[0]; }
+const Chip_Map& Register_Maps::flz715() { return CHIPS[1]; }
+const Chip_Map& Register_Maps::flz720() { return CHIPS[2]; }
+
+const Decoded_Response* Register_Maps::decoded_response(int response_code)
+{
+    for (const Decoded_Response& response : DECODED_RESPONSES)
+        if (response.code == response_code)
+            return &response;
+    return nullptr;
+}
 
 int Register_Maps::pack(const Register_Layout& layout, const Register_Values& values)
 {
@@ -286,7 +417,7 @@ const Register_Layout& Register_Maps::fault_register(const Chip_Map& chip)
 {
     for (const Register_Layout* layout : chip.registers) {
         for (const Decoded_Response& response : DECODED_RESPONSES) {
-            if (layout && response.layout == layout && std::strcmp(response.kind, "FAULTS") == 0)
+            if (layout && response.layout == layout && response.kind == Answer_Kind::Faults)
                 return *layout;
         }
     }
@@ -323,61 +454,15 @@ const Register_Layout* Register_Maps::register_of(const Chip_Map& chip, int Regi
     return nullptr;
 }
 
-// The named operations the window calls, each a walk of its description.
-
-void RegisterClass::load_CMD_TORCH() { load_control_line(Line::TORCH); }
-void RegisterClass::load_CMD_STROBE() { load_control_line(Line::STROBE); }
-void RegisterClass::load_CMD_TXMASK() { load_control_line(Line::TXMASK); }
-void RegisterClass::read_DEVID() { read_request(Read::DEVID); }
-
-void RegisterClass::load_FLZ715_VRTIM() { load_layout(Layout::FLZ715_VRTIM); }
-void RegisterClass::load_FLZ715_CURSET() { load_layout(Layout::FLZ715_CURSET); }
-void RegisterClass::load_FLZ715_OUTMOD() { load_layout(Layout::FLZ715_OUTMOD); }
-void RegisterClass::load_FLZ715_FLT_INF() { load_layout(Layout::FLZ715_FLT_INF); }
-void RegisterClass::load_FLZ715_INCON() { load_layout(Layout::FLZ715_INCON); }
-void RegisterClass::read_VRTIM() { read_request(Read::VRTIM); }
-void RegisterClass::read_CURSET() { read_request(Read::CURSET); }
-void RegisterClass::read_OUTMOD() { read_request(Read::OUTMOD); }
-void RegisterClass::read_FLT_INF() { read_request(Read::FLT_INF); }
-void RegisterClass::read_INCON() { read_request(Read::INCON); }
-
-void RegisterClass::load_FLZ710_VRTIM() { load_layout(Layout::FLZ710_VRTIM); }
-void RegisterClass::load_FLZ710_CURSET() { load_layout(Layout::FLZ710_CURSET); }
-void RegisterClass::load_FLZ710_OUTMOD() { load_layout(Layout::FLZ710_OUTMOD); }
-void RegisterClass::load_FLZ710_INCON() { load_layout(Layout::FLZ710_INCON); }
-void RegisterClass::load_FLZ710_AD_MOD() { load_layout(Layout::FLZ710_AD_MOD); }
-void RegisterClass::load_FLZ710_AD_ADC() { load_layout(Layout::FLZ710_AD_ADC); }
-void RegisterClass::load_FLZ710_LOBAT_EN() { load_layout(Layout::FLZ710_LOBAT_EN); }
-void RegisterClass::read_FLZ710_FLT_INF() { read_request(Read::FLZ710_FLT_INF); }
-void RegisterClass::read_FLZ710_AD_ADC() { read_request(Read::FLZ710_AD_ADC); }
-void RegisterClass::read_FLZ710_LOBAT_EN() { read_request(Read::FLZ710_LOBAT_EN); }
-
-void RegisterClass::load_FLZ720_OUTMOD() { load_layout(Layout::FLZ720_OUTMOD); }
-void RegisterClass::load_FLZ720_GPTIM() { load_layout(Layout::FLZ720_GPTIM); }
-void RegisterClass::load_FLZ720_AD_MOD() { load_layout(Layout::FLZ720_AD_MOD); }
-void RegisterClass::load_FLZ720_LOBAT_EN() { load_layout(Layout::FLZ720_LOBAT_EN); }
-void RegisterClass::load_FLZ720_LOBAT_CUR() { load_layout(Layout::FLZ720_LOBAT_CUR); }
-void RegisterClass::load_FLZ720_LED1_FL() { load_layout(Layout::FLZ720_LED1_FL); }
-void RegisterClass::load_FLZ720_LED1_TX() { load_layout(Layout::FLZ720_LED1_TX); }
-void RegisterClass::load_FLZ720_LED1_TA() { load_layout(Layout::FLZ720_LED1_TA); }
-void RegisterClass::load_FLZ720_LED2_FL() { load_layout(Layout::FLZ720_LED2_FL); }
-void RegisterClass::load_FLZ720_LED2_TX() { load_layout(Layout::FLZ720_LED2_TX); }
-void RegisterClass::load_FLZ720_LED2_TA() { load_layout(Layout::FLZ720_LED2_TA); }
-void RegisterClass::load_FLZ720_FLT_INF() { load_layout(Layout::FLZ720_FLT_INF); }
-void RegisterClass::load_FLZ720_LED_EN() { load_layout(Layout::FLZ720_LED_EN); }
-void RegisterClass::read_FLZ720_FLT_INF() { read_request(Read::FLZ720_FLT_INF); }
-void RegisterClass::read_FLZ720_LED1_RBCK() { read_request(Read::FLZ720_LED1_RBCK); }
-void RegisterClass::read_FLZ720_LED2_RBCK() { read_request(Read::FLZ720_LED2_RBCK); }
-void RegisterClass::read_FLZ720_LOBAT_EN() { read_request(Read::FLZ720_LOBAT_EN); }
-
-void RegisterClass::load_pwm_en()
+Register_Maps::Field_Place Register_Maps::place_of(int Register_Values::*member)
 {
-    // A running PWM only takes new frequency and duty frames; the enable goes out once.
-    if (pwm_flag)
-        return;
-    if (send_pwm(Pwm::EN))
-        pwm_flag = true;
+    for (const Chip_Map& chip : CHIPS) {
+        const Register_Layout* layout = register_of(chip, member);
+        if (!layout)
+            continue;
+        for (const Field_Layout& f : layout->fields)
+            if (f.member == member)
+                return Field_Place{&chip, layout, &f};
+    }
+    return Field_Place{};
 }
-void RegisterClass::load_pwm_dis() { send_pwm(Pwm::EN); }
-void RegisterClass::load_pwm_gpio2() { send_pwm(Pwm::GPIO2); }
-void RegisterClass::load_pwm_strobe() { send_pwm(Pwm::STROBE); }

@@ -40,7 +40,7 @@ QString chip_text(const Chip_Map& chip);  // "FLZ710 (0x22)"
 QString byte_text(int byte);              // "0xa4"
 
 std::vector<Named_Register> registers_of(const Chip_Map& chip);
-// The fault register: the one the decoder reports as "FAULTS". It holds readings, not settings.
+// The fault register: the one whose answer the decoder reports as faults. It holds readings, not settings.
 bool is_fault_register(const Register_Layout& layout);
 
 // Every chip's register of that name, or the closest names when none has it.
