@@ -238,6 +238,14 @@ TEST(CtlScript, AFailedExpectStopsWithItsLineNumber)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.err.contains(script + QStringLiteral(":3: expected FLZ720 LED1_FL I_FL1=11, read 10"))) << r.err.toStdString();
     EXPECT_TRUE(requests(*sim).filter(QLatin1String("AF FF 5A ")).isEmpty()) << "the lines after it did not run";
+
+    // A write whose bit does not stick stops the script where it happened.
+    auto stuck = chip("720", {QStringLiteral("--stuck-bit"), QStringLiteral("45:0:0")});
+    const QString writes = write_file(dir, QStringLiteral("w.txt"), QStringLiteral("write led1_fl i_fl1=32\nwrite led1_fl i_fl1=33\nline torch on\n"));
+    const Ctl_Result w = ctl(on(*stuck, {QStringLiteral("run"), writes}));
+    EXPECT_EQ(w.exit_code, 1);
+    EXPECT_TRUE(w.err.contains(writes + QStringLiteral(":2: the script stops here (exit 1)"))) << w.err.toStdString();
+    EXPECT_TRUE(w.out.contains(QLatin1String("1 bit did not stick"))) << w.out.toStdString();
 }
 
 TEST(CtlScript, ReadsTheScriptFromStandardInput)

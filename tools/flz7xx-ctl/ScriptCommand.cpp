@@ -208,6 +208,14 @@ int run_script(const Global_Options& options, const QString& path)
             throw;
         }
         if (code != Exit_Code::OK) {
+            // An expect has said why; a write's bits that did not stick are listed above.
+            if (step.kind != Step::Kind::Expect) {
+                const QByteArray message = QStringLiteral("flz7xx-ctl: %1: the script stops here (exit %2)\n")
+                                               .arg(step.where)
+                                               .arg(code)
+                                               .toUtf8();
+                std::fwrite(message.constData(), 1, static_cast<std::size_t>(message.size()), stderr);
+            }
             switch_outputs_off(board);
             return code;
         }
