@@ -17,7 +17,10 @@ const char* const DEVID_REQUEST = "RX AF FF 05 02 01 00 FF AF 82 00";
 QStringList lines_of(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 // The requests the board received ("RX ..."), in order.
-QStringList requests(const SimProcess& sim) { return sim.logLines().filter(QRegularExpression(QStringLiteral("^RX "))); }
+QStringList requests(const SimProcess& sim)
+{
+    return sim.logLines().filter(QRegularExpression(QStringLiteral("^RX ")));
+}
 
 // Waits until the simulator has answered `count` requests, then returns the requests.
 QStringList requests_after(const SimProcess& sim, int count)
@@ -81,22 +84,39 @@ TEST(CtlLines, EachCommandSendsTheWindowsFrames)
         const char* printed;
     };
     const std::vector<Case> cases = {
-        {{QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("on")}, rx({"AF FF 5A 02 02 01 FF AF 80 F9"}), "torch on"},
-        {{QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("off")}, rx({"AF FF 5A 02 02 02 FF AF 6F 9D"}), "torch off"},
-        {{QStringLiteral("line"), QStringLiteral("strobe"), QStringLiteral("on")}, rx({"AF FF 58 02 02 01 FF AF 88 AF"}), "strobe on"},
-        {{QStringLiteral("line"), QStringLiteral("TxMask"), QStringLiteral("on")}, rx({"AF FF 56 02 02 01 FF AF B1 0D"}), "txmask on"},
-        {{QStringLiteral("line"), QStringLiteral("txmask"), QStringLiteral("off")}, rx({"AF FF 56 02 02 02 FF AF 5E 69"}), "txmask off"},
+        {{QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("on")},
+         rx({"AF FF 5A 02 02 01 FF AF 80 F9"}),
+         "torch on"},
+        {{QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("off")},
+         rx({"AF FF 5A 02 02 02 FF AF 6F 9D"}),
+         "torch off"},
+        {{QStringLiteral("line"), QStringLiteral("strobe"), QStringLiteral("on")},
+         rx({"AF FF 58 02 02 01 FF AF 88 AF"}),
+         "strobe on"},
+        {{QStringLiteral("line"), QStringLiteral("TxMask"), QStringLiteral("on")},
+         rx({"AF FF 56 02 02 01 FF AF B1 0D"}),
+         "txmask on"},
+        {{QStringLiteral("line"), QStringLiteral("txmask"), QStringLiteral("off")},
+         rx({"AF FF 56 02 02 02 FF AF 5E 69"}),
+         "txmask off"},
         {{QStringLiteral("pulse"), QStringLiteral("--ms"), QStringLiteral("20")},
-         rx({"AF FF 58 02 02 01 FF AF 88 AF", "AF FF 58 02 02 02 FF AF 67 CB"}), "strobe pulse 20 ms"},
-        {{QStringLiteral("pwm"), QStringLiteral("strobe"), QStringLiteral("--hz"), QStringLiteral("100"), QStringLiteral("--duty"),
-          QStringLiteral("50")},
-         rx({"AF FF 47 02 00 01 FF AF CE E0", "AF FF 45 02 64 7F FF AF BD 7D"}), "PWM strobe 100 Hz 50 % (duty code 127)"},
-        {{QStringLiteral("pwm"), QStringLiteral("gpio2"), QStringLiteral("--hz"), QStringLiteral("31"), QStringLiteral("--duty"),
-          QStringLiteral("99")},
-         rx({"AF FF 47 02 00 01 FF AF CE E0", "AF FF 43 02 1F FC FF AF DC 5F"}), "PWM gpio2 31 Hz 99 % (duty code 252)"},
+         rx({"AF FF 58 02 02 01 FF AF 88 AF", "AF FF 58 02 02 02 FF AF 67 CB"}),
+         "strobe pulse 20 ms"},
+        {{QStringLiteral("pwm"), QStringLiteral("strobe"), QStringLiteral("--hz"), QStringLiteral("100"),
+          QStringLiteral("--duty"), QStringLiteral("50")},
+         rx({"AF FF 47 02 00 01 FF AF CE E0", "AF FF 45 02 64 7F FF AF BD 7D"}),
+         "PWM strobe 100 Hz 50 % (duty code 127)"},
+        {{QStringLiteral("pwm"), QStringLiteral("gpio2"), QStringLiteral("--hz"), QStringLiteral("31"),
+          QStringLiteral("--duty"), QStringLiteral("99")},
+         rx({"AF FF 47 02 00 01 FF AF CE E0", "AF FF 43 02 1F FC FF AF DC 5F"}),
+         "PWM gpio2 31 Hz 99 % (duty code 252)"},
         {{QStringLiteral("pwm"), QStringLiteral("off")}, rx({"AF FF 47 02 00 02 FF AF 21 84"}), "PWM off"},
-        {{QStringLiteral("led"), QStringLiteral("yellow"), QStringLiteral("on")}, rx({"AF FF 01 02 02 01 FF AF ED BD"}), "yellow LED on"},
-        {{QStringLiteral("led"), QStringLiteral("green"), QStringLiteral("off")}, rx({"AF FF 01 02 01 00 FF AF 92 AC"}), "green LED off"},
+        {{QStringLiteral("led"), QStringLiteral("yellow"), QStringLiteral("on")},
+         rx({"AF FF 01 02 02 01 FF AF ED BD"}),
+         "yellow LED on"},
+        {{QStringLiteral("led"), QStringLiteral("green"), QStringLiteral("off")},
+         rx({"AF FF 01 02 01 00 FF AF 92 AC"}),
+         "green LED off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -104,7 +124,8 @@ TEST(CtlLines, EachCommandSendsTheWindowsFrames)
         const Ctl_Result r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QLatin1String(c.printed) + QLatin1Char('\n'));
-        EXPECT_EQ(requests_after(*sim, 1 + static_cast<int>(c.frames.size())), QStringList{QLatin1String(DEVID_REQUEST)} + c.frames);
+        EXPECT_EQ(requests_after(*sim, 1 + static_cast<int>(c.frames.size())),
+                  QStringList{QLatin1String(DEVID_REQUEST)} + c.frames);
     }
 }
 
@@ -118,18 +139,28 @@ TEST(CtlLines, OutOfRangeOrMisnamedOutputsAreRefusedWithNothingSent)
     const QString hz = QStringLiteral("--hz"), duty = QStringLiteral("--duty"), pwm = QStringLiteral("pwm"),
                   strobe = QStringLiteral("strobe");
     const std::vector<Case> cases = {
-        {{pwm, strobe, hz, QStringLiteral("30"), duty, QStringLiteral("50")}, "PWM frequency (Hz) 30 is out of range (31 to 255)", false},
+        {{pwm, strobe, hz, QStringLiteral("30"), duty, QStringLiteral("50")},
+         "PWM frequency (Hz) 30 is out of range (31 to 255)",
+         false},
         {{pwm, strobe, hz, QStringLiteral("256"), duty, QStringLiteral("50")}, "(31 to 255)", false},
-        {{pwm, QStringLiteral("gpio2"), hz, QStringLiteral("100"), duty, QStringLiteral("0")}, "PWM duty cycle (%) 0 is out of range (1 to 99)", false},
+        {{pwm, QStringLiteral("gpio2"), hz, QStringLiteral("100"), duty, QStringLiteral("0")},
+         "PWM duty cycle (%) 0 is out of range (1 to 99)",
+         false},
         {{pwm, strobe, hz, QStringLiteral("100"), duty, QStringLiteral("100")}, "(1 to 99)", false},
         {{pwm, strobe, hz, QStringLiteral("100")}, "give both --hz and --duty", false},
-        {{pwm, QStringLiteral("gpio1"), hz, QStringLiteral("100"), duty, QStringLiteral("5")}, "unknown line 'gpio1'", false},
-        {{QStringLiteral("pulse"), QStringLiteral("--ms"), QStringLiteral("0")}, "pulse length (ms) 0 is out of range (1 to 1600)", false},
+        {{pwm, QStringLiteral("gpio1"), hz, QStringLiteral("100"), duty, QStringLiteral("5")},
+         "unknown line 'gpio1'",
+         false},
+        {{QStringLiteral("pulse"), QStringLiteral("--ms"), QStringLiteral("0")},
+         "pulse length (ms) 0 is out of range (1 to 1600)",
+         false},
         {{QStringLiteral("pulse"), QStringLiteral("--ms"), QStringLiteral("1601")}, "(1 to 1600)", false},
         {{QStringLiteral("line"), QStringLiteral("flash"), QStringLiteral("on")}, "unknown line 'flash'", false},
         {{QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("up")}, "expected on or off", false},
         {{QStringLiteral("led"), QStringLiteral("red"), QStringLiteral("on")}, "unknown LED 'red'", false},
-        {{pwm, strobe, hz, QStringLiteral("100"), duty, QStringLiteral("50")}, "PWM is the FLZ720's, but the board has an FLZ710", true},
+        {{pwm, strobe, hz, QStringLiteral("100"), duty, QStringLiteral("50")},
+         "PWM is the FLZ720's, but the board has an FLZ710",
+         true},
     };
     auto sim = chip("710");
     int devid_reads = 0;
@@ -148,13 +179,13 @@ TEST(CtlLines, OutOfRangeOrMisnamedOutputsAreRefusedWithNothingSent)
 TEST(CtlLines, CtrlCDuringAPulseStillSwitchesTheStrobeOff)
 {
     auto sim = chip("720");
-    Running_Ctl pulse(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("pulse"), QStringLiteral("--ms"),
-                                QStringLiteral("1600")}));
+    Running_Ctl pulse(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("pulse"),
+                                QStringLiteral("--ms"), QStringLiteral("1600")}));
     ASSERT_TRUE(pulse.wait_for("FLZ7XX_MOD_RSP_STROBE")) << pulse.err.toStdString();
     ::kill(static_cast<pid_t>(pulse.process.processId()), SIGINT);
     EXPECT_EQ(pulse.finish(), 130) << pulse.err.toStdString();
-    EXPECT_EQ(requests_after(*sim, 3), QStringList{QLatin1String(DEVID_REQUEST)} + rx({"AF FF 58 02 02 01 FF AF 88 AF",
-                                                                                     "AF FF 58 02 02 02 FF AF 67 CB"}));
+    EXPECT_EQ(requests_after(*sim, 3), QStringList{QLatin1String(DEVID_REQUEST)} +
+                                           rx({"AF FF 58 02 02 01 FF AF 88 AF", "AF FF 58 02 02 02 FF AF 67 CB"}));
 }
 
 // ---- Scripts over one connection ----
@@ -165,8 +196,8 @@ TEST(CtlScript, FramesEqualTheCommandsTypedOneByOneWithOneSettle)
         {QStringLiteral("write"), QStringLiteral("led1_fl"), QStringLiteral("i_fl1=32")},
         {QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("on")},
         {QStringLiteral("pulse"), QStringLiteral("--ms"), QStringLiteral("20")},
-        {QStringLiteral("pwm"), QStringLiteral("strobe"), QStringLiteral("--hz"), QStringLiteral("100"), QStringLiteral("--duty"),
-         QStringLiteral("50")},
+        {QStringLiteral("pwm"), QStringLiteral("strobe"), QStringLiteral("--hz"), QStringLiteral("100"),
+         QStringLiteral("--duty"), QStringLiteral("50")},
         {QStringLiteral("pwm"), QStringLiteral("off")},
         {QStringLiteral("line"), QStringLiteral("torch"), QStringLiteral("off")},
         {QStringLiteral("led"), QStringLiteral("green"), QStringLiteral("on")},
@@ -188,7 +219,8 @@ TEST(CtlScript, FramesEqualTheCommandsTypedOneByOneWithOneSettle)
         text += command.join(QLatin1Char(' ')) + QStringLiteral("\n\n");
     const QString script = write_file(dir, QStringLiteral("bench.txt"), text);
     auto scripted = chip("720");
-    const Ctl_Result r = ctl(on(*scripted, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
+    const Ctl_Result r =
+        ctl(on(*scripted, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, typed_out);
     EXPECT_EQ(requests_after(*scripted, 1 + static_cast<int>(typed_frames.size())),
@@ -211,14 +243,16 @@ TEST(CtlScript, ARefusedScriptSendsNothingAndNamesItsLine)
         {"line torch on\nfly away\n", 2, "s.txt:2: unknown command 'fly'", 0},
         {"expect led1_fl.i_fl9=1\n", 2, "s.txt:1: ", 0},
         {"line torch on\nexpect led1_fl.i_fl1\n", 2, "s.txt:2: expect: expected 'expect REG.FIELD=VALUE'", 0},
-        {"line torch on\npwm strobe --hz 100 --duty 50\n", 2, "s.txt:2: PWM is the FLZ720's, but the board has an FLZ710", 1},
+        {"line torch on\npwm strobe --hz 100 --duty 50\n", 2,
+         "s.txt:2: PWM is the FLZ720's, but the board has an FLZ710", 1},
     };
     auto sim = chip("710");
     int devid_reads = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         QTemporaryDir dir;
-        const Ctl_Result r = ctl(on(*sim, {QStringLiteral("run"), write_file(dir, QStringLiteral("s.txt"), QLatin1String(c.script))}));
+        const Ctl_Result r =
+            ctl(on(*sim, {QStringLiteral("run"), write_file(dir, QStringLiteral("s.txt"), QLatin1String(c.script))}));
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         devid_reads += c.devid_reads;
@@ -236,12 +270,15 @@ TEST(CtlScript, AFailedExpectStopsWithItsLineNumber)
                                                      "expect LED1_FL.I_FL1=11\nline torch on\n"));
     const Ctl_Result r = ctl(on(*sim, {QStringLiteral("run"), script}));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(r.err.contains(script + QStringLiteral(":3: expected FLZ720 LED1_FL I_FL1=11, read 10"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(script + QStringLiteral(":3: expected FLZ720 LED1_FL I_FL1=11, read 10")))
+        << r.err.toStdString();
     EXPECT_TRUE(requests(*sim).filter(QLatin1String("AF FF 5A ")).isEmpty()) << "the lines after it did not run";
 
     // A write whose bit does not stick stops the script where it happened.
     auto stuck = chip("720", {QStringLiteral("--stuck-bit"), QStringLiteral("45:0:0")});
-    const QString writes = write_file(dir, QStringLiteral("w.txt"), QStringLiteral("write led1_fl i_fl1=32\nwrite led1_fl i_fl1=33\nline torch on\n"));
+    const QString writes =
+        write_file(dir, QStringLiteral("w.txt"),
+                   QStringLiteral("write led1_fl i_fl1=32\nwrite led1_fl i_fl1=33\nline torch on\n"));
     const Ctl_Result w = ctl(on(*stuck, {QStringLiteral("run"), writes}));
     EXPECT_EQ(w.exit_code, 1);
     EXPECT_TRUE(w.err.contains(writes + QStringLiteral(":2: the script stops here (exit 1)"))) << w.err.toStdString();

@@ -103,9 +103,10 @@ QString on_off_text(bool on) { return on ? QStringLiteral("on") : QStringLiteral
 void switch_line(Connected_Board& board, Line line, bool on)
 {
     RegisterClass& model = board.session().model();
-    board.session().exchange(QStringLiteral("%1 %2 (line %3)").arg(line_name(static_cast<int>(line)), on_off_text(on),
-                                                                   QString::number(Output_Switches::level(on))),
-                             [&] { Output_Switches::switch_line(model, line, on); });
+    board.session().exchange(
+        QStringLiteral("%1 %2 (line %3)")
+            .arg(line_name(static_cast<int>(line)), on_off_text(on), QString::number(Output_Switches::level(on))),
+        [&] { Output_Switches::switch_line(model, line, on); });
 }
 
 }  // namespace
@@ -190,8 +191,9 @@ void check_output_on_chip(const Output_Request& request, const Chip_Map& chip)
 {
     const bool pwm = request.kind == Output_Request::Kind::Pwm || request.kind == Output_Request::Kind::Pwm_Off;
     if (pwm && QLatin1String(chip.name) != QLatin1String("FLZ720"))
-        throw Ctl_Error(Exit_Code::USAGE,
-                        QStringLiteral("PWM is the FLZ720's, but the board has an %1").arg(Register_Names::chip_text(chip)));
+        throw Ctl_Error(
+            Exit_Code::USAGE,
+            QStringLiteral("PWM is the FLZ720's, but the board has an %1").arg(Register_Names::chip_text(chip)));
 }
 
 int run_output(const Global_Options& options, const Output_Request& request)
@@ -222,8 +224,9 @@ int run_output_on(Connected_Board& board, const Global_Options& options, const O
         break;
     case Output_Request::Kind::Pwm: {
         const auto line = static_cast<Pwm_Line>(request.line);
-        session.exchange(QStringLiteral("PWM %1 at %2 Hz, %3 %").arg(pwm_name(request.line)).arg(request.hz).arg(request.duty),
-                         [&] { Output_Switches::pwm_on(model, line, request.hz, request.duty); });
+        session.exchange(
+            QStringLiteral("PWM %1 at %2 Hz, %3 %").arg(pwm_name(request.line)).arg(request.hz).arg(request.duty),
+            [&] { Output_Switches::pwm_on(model, line, request.hz, request.duty); });
         Output::line(QStringLiteral("PWM %1 %2 Hz %3 % (duty code %4)")
                          .arg(pwm_name(request.line))
                          .arg(request.hz)
@@ -236,9 +239,8 @@ int run_output_on(Connected_Board& board, const Global_Options& options, const O
         Output::line(QStringLiteral("PWM off"));
         break;
     case Output_Request::Kind::Led:
-        session.exchange(QStringLiteral("%1 LED %2").arg(request.led.toLower(), on_off_text(request.on)), [&] {
-            model.FLZ7XX_System.system_module().SYS_MOD_Toggle_LED(request.led, request.on);
-        });
+        session.exchange(QStringLiteral("%1 LED %2").arg(request.led.toLower(), on_off_text(request.on)),
+                         [&] { model.FLZ7XX_System.system_module().SYS_MOD_Toggle_LED(request.led, request.on); });
         Output::line(QStringLiteral("%1 LED %2").arg(request.led.toLower(), on_off_text(request.on)));
         break;
     }

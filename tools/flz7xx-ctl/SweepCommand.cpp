@@ -80,7 +80,8 @@ public:
         QStringList quoted;
         for (const QString& cell : cells)
             quoted << (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
-                           ? QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')
+                           ? QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                 QLatin1Char('"')
                            : cell);
         const QByteArray line = quoted.join(QLatin1Char(',')).toUtf8() + '\n';
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), file_);
@@ -121,7 +122,8 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
         try {
             const Field_Layout& field = require_field(reg, target.field);
             if (!Register_Catalog::is_writable(field))
-                usage(QStringLiteral("%1 %2 is a reading the chip sets; it is not written").arg(reg.title(), QLatin1String(field.name)));
+                usage(QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
+                          .arg(reg.title(), QLatin1String(field.name)));
             known = true;
         } catch (const Ctl_Error& error) {
             why = error.message();
@@ -140,7 +142,8 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
     const Named_Register reg = require_on_chip(target.reg, chip);
     const Field_Layout& field = require_field(reg, target.field);
     if (!Register_Catalog::is_writable(field))
-        usage(QStringLiteral("%1 %2 is a reading the chip sets; it is not written").arg(reg.title(), QLatin1String(field.name)));
+        usage(QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
+                  .arg(reg.title(), QLatin1String(field.name)));
     if (Register_Catalog::kept_setting_mask(*reg.layout) == 0)
         usage(QStringLiteral("%1 does not report what is written to it, so a sweep cannot verify or put it back")
                   .arg(reg.title()));
@@ -173,9 +176,15 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
         try {
             session.write(reg, before);
             const int back = Register_Names::field_value(field, session.read(reg));
-            note(QStringLiteral("%1 put back to %2%3").arg(field_title).arg(original).arg(back == original ? QString() : QStringLiteral(", but it reads %1").arg(back)));
+            note(QStringLiteral("%1 put back to %2%3")
+                     .arg(field_title)
+                     .arg(original)
+                     .arg(back == original ? QString() : QStringLiteral(", but it reads %1").arg(back)));
         } catch (const Ctl_Error& error) {
-            note(QStringLiteral("%1 could not be put back to %2: %3").arg(field_title).arg(original).arg(error.message()));
+            note(QStringLiteral("%1 could not be put back to %2: %3")
+                     .arg(field_title)
+                     .arg(original)
+                     .arg(error.message()));
         }
         session.set_stoppable(true);
     };
@@ -186,11 +195,15 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
                 throw Stop_Requested{};
             const int value = values[i];
             const int byte = with_field(model, reg, field, current, value);
-            session.trace().note(QStringLiteral("sweep step %1 of %2: %3=%4").arg(i + 1).arg(values.size()).arg(field_title).arg(value));
+            session.trace().note(
+                QStringLiteral("sweep step %1 of %2: %3=%4").arg(i + 1).arg(values.size()).arg(field_title).arg(value));
             session.write(reg, byte);
             const int read_back = session.read(reg);
             if (Register_Names::field_value(field, read_back) != value) {
-                note(QStringLiteral("step %1: wrote %2=%3, read back %4").arg(i + 1).arg(field_title).arg(value)
+                note(QStringLiteral("step %1: wrote %2=%3, read back %4")
+                         .arg(i + 1)
+                         .arg(field_title)
+                         .arg(value)
                          .arg(Register_Names::field_value(field, read_back)));
                 result = Exit_Code::DIFFERENT;
                 break;
@@ -205,11 +218,13 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
                 for (const Field_Layout* f : Register_Names::fields_of(*r.layout))
                     row << QString::number(Register_Names::field_value(*f, got));
             }
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             row << QString::number(elapsed.count());
             csv.row(row);
             if (progress) {
-                const long long left_ms = elapsed.count() * static_cast<long long>(values.size() - i - 1) / static_cast<long long>(i + 1);
+                const long long left_ms =
+                    elapsed.count() * static_cast<long long>(values.size() - i - 1) / static_cast<long long>(i + 1);
                 std::fprintf(stderr, "\rstep %zu of %zu, %.1f s left   ", i + 1, values.size(), left_ms / 1000.0);
                 std::fflush(stderr);
             }
