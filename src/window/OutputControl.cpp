@@ -4,6 +4,7 @@
 
 #include "MainWindow.h"
 
+#include "OutputSwitches.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
@@ -12,11 +13,10 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int kOn = 1;
-constexpr int kOff = 2;
-
-// The board takes the duty cycle as a byte.
-int dutyCode(int percent) { return percent * 255 / 100; }
+using Output_Switches::Line;
+using Output_Switches::Pwm_Line;
+constexpr int kOn = Output_Switches::ON;
+constexpr int kOff = Output_Switches::OFF;
 
 // "250ms" is 250.
 int shownMilliseconds(QString text)
@@ -36,15 +36,14 @@ void MainWindow::set_strobe_en(bool state)
 {
     if (!state) {
         // The timer keeps running: its expiry still ends the LED outputs.
-        Registers->STROBE = kOff;
-        Registers->load_CMD_STROBE();
+        Output_Switches::switch_line(*Registers, Line::Strobe, false);
         return;
     }
-    Registers->STROBE = kOn;
+    Output_Switches::set_level(*Registers, Line::Strobe, true);
     // In the FLZ720's Independent Trigger modes the chip times the flash; the strobe stays on.
     if (!FLZ720ITTEButton->isChecked() && !FLZ720ITTDButton->isChecked())
         strobe_timer->start(shownMilliseconds(StrobeDurationValue->text()));
-    Registers->load_CMD_STROBE();
+    Output_Switches::load_line(*Registers, Line::Strobe);
 }
 
 void MainWindow::toggle_strobe_btn()
@@ -66,19 +65,15 @@ void MainWindow::toggle_strobe_btn()
 
 void MainWindow::set_torch_en(bool state)
 {
-    if (state) {
-        Registers->TORCH = kOn;
-    } else {
-        Registers->TORCH = kOff;
+    Output_Switches::set_level(*Registers, Line::Torch, state);
+    if (!state)
         LED1_Toggle->setChecked(false);
-    }
-    Registers->load_CMD_TORCH();
+    Output_Switches::load_line(*Registers, Line::Torch);
 }
 
 void MainWindow::set_txmask_en(bool state)
 {
-    Registers->TXMASK = state ? kOn : kOff;
-    Registers->load_CMD_TXMASK();
+    Output_Switches::switch_line(*Registers, Line::Txmask, state);
 }
 
 void MainWindow::set_pwm_strobe_freq(int value)
@@ -108,18 +103,13 @@ void MainWindow::set_pwm_gpio_duty_cycle(int value)
 void MainWindow::set_pwm_strobe(bool on)
 {
     if (on) {
-        Registers->FLZ720_PWM_EN = kOn;
-        Registers->FLZ720_PWM_STROBE_FREQ = PwmStrobeFreqSlider->value();
-        Registers->FLZ720_PWM_STROBE_DUTYCYCLE = dutyCode(PwmStrobeDutyCycleSlider->value());
-        Registers->load_pwm_en();
-        Registers->load_pwm_strobe();
+        Output_Switches::pwm_on(*Registers, Pwm_Line::Strobe, PwmStrobeFreqSlider->value(),
+                                PwmStrobeDutyCycleSlider->value());
         timeline_pwm(true, true);
         return;
     }
     // One enable serves both lines: switching either off stops both.
-    Registers->FLZ720_PWM_EN = kOff;
-    Registers->pwm_flag = false;
-    Registers->load_pwm_dis();
+    Output_Switches::pwm_off(*Registers);
     Gpio2Toggle->setChecked(false);
     timeline_pwm(true, false);
 }
@@ -127,17 +117,11 @@ void MainWindow::set_pwm_strobe(bool on)
 void MainWindow::set_pwm_gpio(bool on)
 {
     if (on) {
-        Registers->FLZ720_PWM_EN = kOn;
-        Registers->FLZ720_PWM_GPIO2_FREQ = PwmGpioFreqSlider->value();
-        Registers->FLZ720_PWM_GPIO2_DUTYCYCLE = dutyCode(PwmGpioDutyCycleSlider->value());
-        Registers->load_pwm_en();
-        Registers->load_pwm_gpio2();
+        Output_Switches::pwm_on(*Registers, Pwm_Line::Gpio2, PwmGpioFreqSlider->value(), PwmGpioDutyCycleSlider->value());
         timeline_pwm(false, true);
         return;
     }
-    Registers->FLZ720_PWM_EN = kOff;
-    Registers->pwm_flag = false;
-    Registers->load_pwm_dis();
+    Output_Switches::pwm_off(*Registers);
     Strobe2Toggle->setChecked(false);
     timeline_pwm(false, false);
 }
@@ -145,18 +129,12 @@ void MainWindow::set_pwm_gpio(bool on)
 void MainWindow::switch_outputs_off(bool send)
 {
     // Only what the console switched on: a Disconnect with everything off sends nothing.
-    const struct {
-        int Register_Values::*level;
-        void (RegisterClass::*load)();
-    } lines[] = {{&Register_Values::TORCH, &RegisterClass::load_CMD_TORCH},
-                 {&Register_Values::STROBE, &RegisterClass::load_CMD_STROBE},
-                 {&Register_Values::TXMASK, &RegisterClass::load_CMD_TXMASK}};
-    for (const auto& line : lines) {
-        if (Registers->*line.level != kOn)
+    for (const Line line : Output_Switches::LINES) {
+        if (!Output_Switches::is_on(*Registers, line))
             continue;
-        Registers->*line.level = kOff;
+        Output_Switches::set_level(*Registers, line, false);
         if (send)
-            (Registers->*line.load)();
+            Output_Switches::load_line(*Registers, line);
     }
     if (Registers->FLZ720_PWM_EN == kOn || Registers->pwm_flag) {
         Registers->FLZ720_PWM_EN = kOff;

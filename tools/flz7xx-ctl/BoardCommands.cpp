@@ -11,10 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-namespace {
-
-// Decimal, 0x hexadecimal or 0b binary.
-std::optional<int> parse_value(const QString& text)
+std::optional<int> parse_register_value(const QString& text)
 {
     const QString t = text.trimmed().toLower();
     bool ok = false;
@@ -30,6 +27,8 @@ std::optional<int> parse_value(const QString& text)
     return value;
 }
 
+namespace {
+
 struct Assignment {
     QString field;
     int value;
@@ -43,7 +42,7 @@ std::vector<Assignment> parse_assignments(const QStringList& texts)
         const int equals = text.indexOf(QLatin1Char('='));
         if (equals <= 0)
             throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("%1: expected FIELD=VALUE").arg(text));
-        const std::optional<int> value = parse_value(text.mid(equals + 1));
+        const std::optional<int> value = parse_register_value(text.mid(equals + 1));
         if (!value)
             throw Ctl_Error(Exit_Code::USAGE,
                             QStringLiteral("%1: the value must be a whole number, decimal, 0x hex or 0b binary").arg(text));
@@ -140,6 +139,11 @@ int run_ports(const Global_Options& options)
 int run_identify(const Global_Options& options)
 {
     Connected_Board board(options);
+    return run_identify_on(board, options);
+}
+
+int run_identify_on(Connected_Board& board, const Global_Options& options)
+{
     if (options.json) {
         Ordered_Json object = Ordered_Json::object();
         object.add(QStringLiteral("port"), board.session().port())
@@ -152,11 +156,27 @@ int run_identify(const Global_Options& options)
     return Exit_Code::OK;
 }
 
-int run_read(const Global_Options& options, const QStringList& registers)
+void check_read(const QStringList& registers)
 {
     for (const QString& name : registers)
         require_candidates(name);
+}
+
+void check_read_on_chip(const QStringList& registers, const Chip_Map& chip)
+{
+    for (const QString& name : registers)
+        require_on_chip(name, chip);
+}
+
+int run_read(const Global_Options& options, const QStringList& registers)
+{
+    check_read(registers);
     Connected_Board board(options);
+    return run_read_on(board, options, registers);
+}
+
+int run_read_on(Connected_Board& board, const Global_Options& options, const QStringList& registers)
+{
     std::vector<Named_Register> chosen;
     for (const QString& name : registers)
         chosen.push_back(require_on_chip(name, board.chip()));
@@ -178,7 +198,7 @@ int run_read(const Global_Options& options, const QStringList& registers)
     return Exit_Code::OK;
 }
 
-int run_write(const Global_Options& options, const Write_Request& request)
+void check_write(const Write_Request& request)
 {
     if (request.defaults && request.from)
         throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("--defaults and --from name two starting points; give one"));
@@ -190,11 +210,28 @@ int run_write(const Global_Options& options, const Write_Request& request)
                                                          "chip defaults")
                                               .arg(request.reg));
     check_write_offline(request.reg, assignments);
+    if (request.from)
+        require_sendable_snapshot(*request.from);
+}
+
+void check_write_on_chip(const Write_Request& request, const Chip_Map& chip)
+{
+    plan_write(require_on_chip(request.reg, chip), parse_assignments(request.assignments));
+}
+
+int run_write(const Global_Options& options, const Write_Request& request)
+{
+    check_write(request);
+    Connected_Board board(options);
+    return run_write_on(board, options, request);
+}
+
+int run_write_on(Connected_Board& board, const Global_Options& options, const Write_Request& request)
+{
+    const std::vector<Assignment> assignments = parse_assignments(request.assignments);
     std::optional<Snapshot> base;
     if (request.from)
         base = require_sendable_snapshot(*request.from);
-
-    Connected_Board board(options);
     const Named_Register reg = require_on_chip(request.reg, board.chip());
     const Field_Values values = plan_write(reg, assignments);
     RegisterClass& model = board.session().model();

@@ -209,16 +209,65 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
     // The builder still holds the frame just written: the trace shows exactly those bytes.
     const QByteArray frame = System_Mod::FLZ7XX_MOD().FLZ7XX_Get_Frame_Bytes();
     trace_.sent(frame, Frame_Trace::request_verdict(frame, sent), sent_at);
-    if (!sent) {
-        if (sys.SYS_MOD_Disconnected_flg())
-            port_lost(request);
-        throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("could not send the %1 to %2").arg(request, options_.port));
-    }
+    sent_or_throw(sent, request);
+    return await_answer(command + 1, request);
+}
 
-    const int awaited = command + 1;
+void Board_Session::sent_or_throw(bool sent, const QString& request)
+{
+    if (sent)
+        return;
+    if (system_->system_module().SYS_MOD_Disconnected_flg())
+        port_lost(request);
+    throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("could not send the %1 to %2").arg(request, options_.port));
+}
+
+std::vector<int> Board_Session::exchange(const QString& request, const std::function<void()>& send)
+{
+    // Collects what the system module sends meanwhile; answers are taken from the queue below.
+    class Sent_Frames : public Frame_Observer {
+    public:
+        struct Sent {
+            QByteArray frame;
+            Clock::time_point at;
+            bool written = false;
+        };
+        std::vector<Sent> frames;
+        void port_opened(const QString&, Clock::time_point, std::chrono::milliseconds) override {}
+        void frame_sending(const QByteArray& frame, Clock::time_point at) override { frames.push_back({frame, at}); }
+        void frame_sent(bool written) override
+        {
+            if (!frames.empty())
+                frames.back().written = written;
+        }
+        void frame_received(const FP_Record&, Clock::time_point) override {}
+    };
+    drop_earlier_input();
+    Sent_Frames sent;
+    System_Mod::SYS_MOD_Set_Frame_Observer(&sent);
+    try {
+        send();
+    } catch (...) {
+        System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+        throw;
+    }
+    System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
+    for (const Sent_Frames::Sent& frame : sent.frames)
+        trace_.sent(frame.frame, Frame_Trace::request_verdict(frame.frame, frame.written), frame.at);
+    std::vector<int> answers;
+    for (const Sent_Frames::Sent& frame : sent.frames) {
+        sent_or_throw(frame.written, request);
+        answers.push_back(await_answer(static_cast<std::uint8_t>(frame.frame.at(2)) + 1, request));
+    }
+    return answers;
+}
+
+int Board_Session::await_answer(int awaited, const QString& request)
+{
+    System_Mod& sys = system_->system_module();
     const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
     static const std::atomic<bool> never{false};
-    const std::atomic<bool>& stop = options_.stop ? options_.stop->flag() : never;
+    const std::atomic<bool>& stop = options_.stop && stoppable_ ? options_.stop->flag() : never;
     // Past the deadline what already waits is still looked at, a queue's worth at most: an answer
     // that is there is never given up for a look that came late.
     int late_looks = System_Mod::RECORD_QUEUE_BOUND;

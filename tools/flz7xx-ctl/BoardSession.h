@@ -48,6 +48,13 @@ public:
     const Chip_Map& identify();
     int read(const Named_Register& reg);
     void write(const Named_Register& reg, int byte);
+    // Runs `send`, which sends frames through the system module (the register model's own loads,
+    // the board LED switch), then takes the answer to each frame it sent, in their order; returns
+    // the D1 of each. Failures throw, naming `request`.
+    std::vector<int> exchange(const QString& request, const std::function<void()>& send);
+
+    // Whether Ctrl-C ends a wait for an answer; off while lines are put back after a stop.
+    void set_stoppable(bool stoppable) { stoppable_ = stoppable; }
 
     // Closes the port and accounts for what arrived after the last answer taken. The system
     // module goes with it: model() is not to be used afterwards.
@@ -66,6 +73,9 @@ public:
 private:
     // Sends one request and returns the D1 of its answer; failures throw, naming `request`.
     int transact(int command, int d0, int d1, const QString& request);
+    // Waits for the answer with the code `awaited` and returns its D1.
+    int await_answer(int awaited, const QString& request);
+    void sent_or_throw(bool sent, const QString& request);
     void drop_earlier_input();
     // Traces and counts each whole frame among `bytes` and each record as one nobody asked for.
     void unrequested(const std::vector<FP_Record>& records, const QByteArray& bytes, const QString& why);
@@ -76,5 +86,6 @@ private:
     std::unique_ptr<FLZ7XXSystem> system_;
     std::unique_ptr<RegisterClass> model_;
     bool open_ = false;
+    bool stoppable_ = true;
     int unrequested_ = 0;
 };

@@ -17,11 +17,13 @@ namespace {
 constexpr const char* FOOTER =
     "Exit codes:\n"
     "  0  success (also watch ended by Ctrl-C)\n"
-    "  1  diff: the snapshots differ; write, apply: a setting did not read back as written\n"
+    "  1  diff: the snapshots differ; write, apply, sweep: a setting did not read back as written;\n"
+    "     run: an expect line read another value\n"
     "  2  usage: bad option, register, field, value or snapshot, several boards and no --port (nothing sent)\n"
     "  3  board or chip: no board, port missing, busy, not permitted or lost, unknown or other chip,\n"
     "     failing answer (D0 not 0, bad CRC)\n"
     "  4  no answer within --timeout-ms\n"
+    "  130  pulse, run or sweep stopped by Ctrl-C (the lines off, a sweep's field put back)\n"
     "\n"
     "Environment:\n"
     "  FLZ7XX_PORT       the port when --port is not given\n"
@@ -120,6 +122,39 @@ int run_command_line(int argc, char** argv)
                                               "print each change; Ctrl-C ends");
     watch->add_option("--interval", interval, "seconds between polls (default 1; 0.01 to 86400)")->type_name("S");
     auto* count_option = watch->add_option("--count", count, "stop after N polls (1 to 1000000)")->type_name("N");
+    std::vector<std::string> line_words, pwm_words, led_words;
+    auto* line = app.add_subcommand("line", "drive the torch, strobe or TxMask line: line torch|strobe|txmask on|off");
+    line->add_option("LINE STATE", line_words, "torch, strobe or txmask, then on or off")->required();
+    std::string pulse_ms;
+    auto* pulse = app.add_subcommand("pulse", "fire a strobe pulse; the strobe goes off at the end, also on Ctrl-C");
+    auto* pulse_ms_option = pulse->add_option("--ms", pulse_ms, "its length (default 1600; 1 to 1600)")->type_name("N");
+    std::string pwm_hz, pwm_duty;
+    auto* pwm = app.add_subcommand("pwm", "FLZ720: PWM on the strobe or GPIO2 line, or off on both: "
+                                          "pwm strobe|gpio2 --hz N --duty P, pwm off");
+    pwm->add_option("LINE", pwm_words, "strobe, gpio2 or off")->required();
+    auto* pwm_hz_option = pwm->add_option("--hz", pwm_hz, "frequency (31 to 255)")->type_name("N");
+    auto* pwm_duty_option = pwm->add_option("--duty", pwm_duty, "duty cycle in percent (1 to 99)")->type_name("P");
+    auto* led = app.add_subcommand("led", "switch an LED of the controller board: led green|yellow on|off");
+    led->add_option("LED STATE", led_words, "green or yellow, then on or off")->required();
+    std::string script_path;
+    auto* script = app.add_subcommand("run", "run a script over one connection: a subcommand per line as typed after "
+                                             "the program name, plus sleep SECONDS, expect REG.FIELD=VALUE and # "
+                                             "comments; every line is checked before anything is sent");
+    script->add_option("FILE", script_path, "the script, '-' for standard input")->required();
+    Sweep_Request sweep_request;
+    std::string sweep_field, sweep_from, sweep_to, sweep_step = "1", sweep_pulse, sweep_csv;
+    std::vector<std::string> sweep_reads;
+    auto* sweep = app.add_subcommand("sweep", "step a field over a range: write and verify each value, optionally "
+                                              "pulse, read registers, one CSV row per step; the field is put back "
+                                              "at the end, also on Ctrl-C");
+    sweep->add_option("REG.FIELD", sweep_field, "the field to step, e.g. led1_fl.i_fl1")->required();
+    sweep->add_option("FROM", sweep_from, "first value")->required();
+    sweep->add_option("TO", sweep_to, "last value")->required();
+    sweep->add_option("--step", sweep_step, "step between values (default 1)")->type_name("N");
+    auto* sweep_pulse_option = sweep->add_option("--pulse-ms", sweep_pulse, "fire a strobe pulse of N ms at each step")
+                                   ->type_name("N");
+    sweep->add_option("--read", sweep_reads, "registers to read at each step")->type_name("REG");
+    sweep->add_option("--csv", sweep_csv, "write the CSV to FILE instead of standard output")->type_name("FILE");
     std::string regs_chip, regs_reg;
     auto* regs = app.add_subcommand("regs", "list the registers, or one register's fields with their bits, default, "
                                             "allowed values and meaning (no board needed)");
@@ -166,6 +201,48 @@ int run_command_line(int argc, char** argv)
             return run_diff(options, QString::fromStdString(diff_a), QString::fromStdString(diff_b), diff_all);
         if (regs->parsed())
             return run_regs(options, optional_text(regs_chip_option, regs_chip), optional_text(regs_reg_option, regs_reg));
+        if (line->parsed() || pulse->parsed() || pwm->parsed() || led->parsed()) {
+            QStringList words;
+            if (line->parsed())
+                words = QStringList{QStringLiteral("line")} + to_qt(line_words);
+            if (pulse->parsed()) {
+                words = QStringList{QStringLiteral("pulse")};
+                if (pulse_ms_option->count())
+                    words << QStringLiteral("--ms") << QString::fromStdString(pulse_ms);
+            }
+            if (pwm->parsed()) {
+                words = QStringList{QStringLiteral("pwm")} + to_qt(pwm_words);
+                if (pwm_hz_option->count())
+                    words << QStringLiteral("--hz") << QString::fromStdString(pwm_hz);
+                if (pwm_duty_option->count())
+                    words << QStringLiteral("--duty") << QString::fromStdString(pwm_duty);
+            }
+            if (led->parsed())
+                words = QStringList{QStringLiteral("led")} + to_qt(led_words);
+            const Output_Request request = parse_output(words);
+            if (request.kind == Output_Request::Kind::Pulse) {
+                stop = std::make_unique<Stop_Signal>();
+                options.stop = stop.get();
+            }
+            return run_output(options, request);
+        }
+        if (script->parsed()) {
+            stop = std::make_unique<Stop_Signal>();
+            options.stop = stop.get();
+            return run_script(options, QString::fromStdString(script_path));
+        }
+        if (sweep->parsed()) {
+            sweep_request.field = QString::fromStdString(sweep_field);
+            sweep_request.from = QString::fromStdString(sweep_from);
+            sweep_request.to = QString::fromStdString(sweep_to);
+            sweep_request.step = QString::fromStdString(sweep_step);
+            sweep_request.pulse_ms = optional_text(sweep_pulse_option, sweep_pulse);
+            sweep_request.reads = to_qt(sweep_reads);
+            sweep_request.csv = QString::fromStdString(sweep_csv);
+            stop = std::make_unique<Stop_Signal>();
+            options.stop = stop.get();
+            return run_sweep(options, sweep_request);
+        }
         if (watch->parsed()) {
             const auto period = Number_Options::seconds(QStringLiteral("--interval"), QString::fromStdString(interval));
             const std::optional<int> polls =
@@ -179,6 +256,9 @@ int run_command_line(int argc, char** argv)
     } catch (const Ctl_Error& error) {
         std::cerr << "flz7xx-ctl: " << error.what() << '\n';
         return error.exit_code();
+    } catch (const Stop_Requested&) {
+        std::cerr << "flz7xx-ctl: stopped\n";
+        return Exit_Code::STOPPED;
     } catch (const std::exception& error) {
         std::cerr << "flz7xx-ctl: unexpected failure: " << error.what() << '\n';
         return Exit_Code::BOARD;

@@ -55,6 +55,40 @@ struct Write_Request {
     bool defaults = false;        // start from the chip defaults
 };
 
+// Decimal, 0x hexadecimal or 0b binary; nothing for anything else or a negative number.
+std::optional<int> parse_register_value(const QString& text);
+
+// Lines, pulse, PWM and the board's LEDs, as typed after the program name: "line torch on",
+// "pulse --ms 20", "pwm strobe --hz 100 --duty 50", "pwm off", "led green on".
+struct Output_Request {
+    enum class Kind { Line, Pulse, Pwm, Pwm_Off, Led } kind = Kind::Line;
+    int line = 0;  // Output_Switches::Line, or Pwm_Line for a PWM
+    bool on = false;
+    int ms = 0;
+    int hz = 0;
+    int duty = 0;
+    QString led;  // "Green" or "Yellow", the system module's names
+};
+// Names and ranges checked; a mistake is a usage error, nothing sent.
+Output_Request parse_output(const QStringList& words);
+// What only the chip decides: PWM is the FLZ720's.
+void check_output_on_chip(const Output_Request& request, const Chip_Map& chip);
+
+// The subcommands on a board already open, for scripts: one opening, one settle, one
+// identification. check_* refuse what the names alone refuse, check_*_on_chip what the chip does.
+void check_read(const QStringList& registers);
+void check_read_on_chip(const QStringList& registers, const Chip_Map& chip);
+void check_write(const Write_Request& request);
+void check_write_on_chip(const Write_Request& request, const Chip_Map& chip);
+int run_identify_on(Connected_Board& board, const Global_Options& options);
+int run_read_on(Connected_Board& board, const Global_Options& options, const QStringList& registers);
+int run_write_on(Connected_Board& board, const Global_Options& options, const Write_Request& request);
+int run_output_on(Connected_Board& board, const Global_Options& options, const Output_Request& request);
+// A strobe pulse of `ms`; the strobe goes off at the end, also on Ctrl-C.
+void fire_pulse(Connected_Board& board, const Global_Options& options, int ms);
+// Puts back what a stopped or failed command left on: every line on, the PWM.
+void switch_outputs_off(Connected_Board& board);
+
 int run_ports(const Global_Options& options);
 int run_identify(const Global_Options& options);
 int run_read(const Global_Options& options, const QStringList& registers);
@@ -63,4 +97,14 @@ int run_dump(const Global_Options& options);
 int run_apply(const Global_Options& options, const QString& path);
 int run_diff(const Global_Options& options, const QString& a, const QString& b, bool all);
 int run_watch(const Global_Options& options, std::chrono::milliseconds interval, std::optional<int> count);
+int run_output(const Global_Options& options, const Output_Request& request);
+int run_script(const Global_Options& options, const QString& path);
+struct Sweep_Request {
+    QString field;  // REG.FIELD
+    QString from, to, step = QStringLiteral("1");
+    std::optional<QString> pulse_ms;
+    QStringList reads;
+    QString csv;  // a file; empty for standard output
+};
+int run_sweep(const Global_Options& options, const Sweep_Request& request);
 int run_regs(const Global_Options& options, const std::optional<QString>& chip, const std::optional<QString>& reg);

@@ -11,6 +11,7 @@ constexpr int DIFFERENT = 1;  // diff found a difference, apply found a bit that
 constexpr int USAGE = 2;      // bad option, name, value or snapshot
 constexpr int BOARD = 3;      // port, board or chip error, a failing answer
 constexpr int NO_ANSWER = 4;  // no answer within the timeout
+constexpr int STOPPED = 130;  // Ctrl-C ended a pulse, a script or a sweep
 }  // namespace Exit_Code
 
 class Ctl_Error : public std::runtime_error {
