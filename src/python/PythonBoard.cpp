@@ -83,14 +83,41 @@ void rethrow_ctl(const std::exception& error, Board_Failure::Kind kind_if_board)
     }
 }
 
+namespace {
+// The system module's queues are the process's own: one open board at a time.
+std::mutex open_mutex;
+const Python_Board* open_board = nullptr;
+}  // namespace
+
 Python_Board::Python_Board(const Options& options) : options_(options), trace_(&Command_Table::code_name) {}
 
-Python_Board::~Python_Board() = default;
+Python_Board::~Python_Board()
+{
+    close();
+}
 
 void Python_Board::open()
 {
     if (session_)
         return;
+    {
+        std::lock_guard<std::mutex> guard(open_mutex);
+        if (open_board)
+            throw Board_Failure(Board_Failure::Kind::Port,
+                                QStringLiteral("a board is open in this program already; one at a time: close it first"));
+        open_board = this;
+    }
+    try {
+        open_session();
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(open_mutex);
+        open_board = nullptr;
+        throw;
+    }
+}
+
+void Python_Board::open_session()
+{
     if (!trace_.open(options_.trace))
         throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("cannot write the trace to %1").arg(options_.trace));
     Session_Options session;
@@ -100,6 +127,7 @@ void Python_Board::open()
     } catch (const Ctl_Error& error) {
         throw Board_Failure(Board_Failure::Kind::Port, error.message());
     }
+    opening_port_ = session.port;
     session.settle = options_.settle;
     session.timeout = options_.timeout;
     session.stop = &stop_;
@@ -120,10 +148,14 @@ void Python_Board::open()
 
 void Python_Board::close()
 {
-    if (session_)
-        session_->close();
+    if (!session_)
+        return;
+    session_->close();
     session_.reset();
     roles_.reset();
+    std::lock_guard<std::mutex> guard(open_mutex);
+    if (open_board == this)
+        open_board = nullptr;
 }
 
 Board_Session& Python_Board::session()
@@ -140,7 +172,7 @@ const Chip_Map& Python_Board::chip() const
     return *chip_;
 }
 
-QString Python_Board::port() const { return session_ ? session_->port() : options_.port.value_or(QString()); }
+QString Python_Board::port() const { return session_ ? session_->port() : opening_port_; }
 
 Named_Register Python_Board::named(const QString& name) const
 {
@@ -173,6 +205,10 @@ Write_Outcome Python_Board::write(const Named_Register& reg, const std::vector<s
         if (!Register_Catalog::is_writable(field))
             throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
                                                                     .arg(reg.title(), QLatin1String(field.name)));
+        for (const auto& earlier : planned)
+            if (earlier.first == &field)
+                throw Board_Failure(Board_Failure::Kind::Bad_Value,
+                                    QStringLiteral("%1 %2 is given twice").arg(reg.title(), QLatin1String(field.name)));
         if (const std::optional<QString> why = Register_Catalog::refusal(reg, field, value))
             throw Board_Failure(Board_Failure::Kind::Bad_Value,
                                 QStringLiteral("%1=%2: %3").arg(QLatin1String(field.name)).arg(value).arg(*why));

@@ -94,6 +94,7 @@ public:
     Stop_Signal& stop() { return stop_; }
 
 private:
+    void open_session();
     Board_Session& session();
     Register_Values fault_roles();
 
@@ -102,6 +103,7 @@ private:
     Frame_Trace trace_;
     std::unique_ptr<Board_Session> session_;
     const Chip_Map* chip_ = nullptr;
+    QString opening_port_;
     std::optional<Register_Values> roles_;
     Call_Worker worker_;  // last: its thread ends before the session goes
 };
