@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 #include "CtlError.h"
 #include "CtlLookups.h"
+#include "OutputFrames.h"
 #include "RegisterCatalog.h"
 #include "RegisterClass.h"
 
@@ -150,6 +151,7 @@ void Python_Board::close()
 {
     if (!session_)
         return;
+    lines_off();
     session_->close();
     session_.reset();
     roles_.reset();
@@ -351,4 +353,85 @@ std::vector<Named_Register> Python_Board::watched() const
         }
     }
     return list;
+}
+
+void Python_Board::send(const Output_Frame& frame)
+{
+    try {
+        session().command(frame.command, frame.d0, frame.d1, frame.request);
+    } catch (const Ctl_Error& error) {
+        rethrow_ctl(error, Board_Failure::Kind::Board);
+    }
+}
+
+void Python_Board::line(const QString& name, bool on)
+{
+    const std::optional<Output_Frame> frame = Output_Frames::line(name, on);
+    if (!frame)
+        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("no line %1 (lines: %2)")
+                                                                .arg(name, Output_Frames::line_names().join(QStringLiteral(", "))));
+    const QString key = name.toLower();
+    // Counted as on once asked for: a frame that went out unanswered may still have switched it.
+    if (on && !lines_on_.contains(key))
+        lines_on_ << key;
+    send(*frame);
+    if (!on)
+        lines_on_.removeAll(key);
+}
+
+void Python_Board::pulse(const QString& name, int ms)
+{
+    line(name, true);
+    if (stop_.wait_for(std::chrono::milliseconds(ms)))
+        throw Stop_Requested{};
+    line(name, false);
+}
+
+void Python_Board::pwm(const QString& line, int hz, int duty_percent)
+{
+    if (!QString::fromLatin1(chip().name).endsWith(QStringLiteral("720")))
+        throw Board_Failure(Board_Failure::Kind::Chip, QStringLiteral("the %1 has no PWM; the FLZ720 has").arg(QLatin1String(chip().name)));
+    if (hz < Output_Frames::PWM_MIN_HZ || hz > Output_Frames::PWM_MAX_HZ)
+        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("hz=%1: the PWM runs at %2 to %3 Hz")
+                                                                .arg(hz).arg(Output_Frames::PWM_MIN_HZ).arg(Output_Frames::PWM_MAX_HZ));
+    if (duty_percent < Output_Frames::PWM_MIN_DUTY || duty_percent > Output_Frames::PWM_MAX_DUTY)
+        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("duty=%1: the duty cycle is %2 to %3 %")
+                                                                .arg(duty_percent).arg(Output_Frames::PWM_MIN_DUTY).arg(Output_Frames::PWM_MAX_DUTY));
+    const std::optional<Output_Frame> frame = Output_Frames::pwm(line, hz, duty_percent);
+    if (!frame)
+        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("no PWM line %1 (PWM lines: %2)")
+                                                                .arg(line, Output_Frames::pwm_line_names().join(QStringLiteral(", "))));
+    // A running PWM only takes new frequency and duty frames; the enable goes out once.
+    if (!pwm_on_) {
+        pwm_on_ = true;
+        send(Output_Frames::pwm_enable(true));
+    }
+    send(*frame);
+}
+
+void Python_Board::pwm_off()
+{
+    // One enable serves both lines: the disable stops both.
+    pwm_on_ = false;
+    send(Output_Frames::pwm_enable(false));
+}
+
+void Python_Board::lines_off() noexcept
+{
+    if (!session_)
+        return;
+    const QStringList on = lines_on_;
+    for (const QString& name : on) {
+        try {
+            line(name, false);
+        } catch (...) {
+            lines_on_.removeAll(name);
+        }
+    }
+    if (pwm_on_) {
+        try {
+            pwm_off();
+        } catch (...) {
+        }
+    }
 }

@@ -90,11 +90,21 @@ public:
     std::vector<Named_Register> watched() const;
     QStringList fault_names(const Named_Register& reg, int byte) const;
 
+    // The control lines ("strobe", "torch", "txmask") and the FLZ720's PWM; checked before sending.
+    void line(const QString& name, bool on);
+    // The line on for `ms` milliseconds, then off; off also when the wait is stopped.
+    void pulse(const QString& name, int ms);
+    void pwm(const QString& line, int hz, int duty_percent);
+    void pwm_off();
+    // Whatever this board switched on, switched off; failures are left unsaid (the close is near).
+    void lines_off() noexcept;
+
     Call_Worker& worker() { return worker_; }
     Stop_Signal& stop() { return stop_; }
 
 private:
     void open_session();
+    void send(const struct Output_Frame& frame);
     Board_Session& session();
     Register_Values fault_roles();
 
@@ -104,6 +114,8 @@ private:
     std::unique_ptr<Board_Session> session_;
     const Chip_Map* chip_ = nullptr;
     QString opening_port_;
+    QStringList lines_on_;  // guarded by the worker: only jobs touch it
+    bool pwm_on_ = false;
     std::optional<Register_Values> roles_;
     Call_Worker worker_;  // last: its thread ends before the session goes
 };

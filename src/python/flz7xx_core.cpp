@@ -64,6 +64,14 @@ Result run_blocking(Python_Board& board, std::function<Result()> job)
     const std::exception_ptr error = board.worker().take_error();
     if (interrupted) {
         board.stop().clear();
+        // Ctrl-C leaves no line on: switched off before the exception goes up.
+        board.worker().post([&] { board.lines_off(); });
+        {
+            py::gil_scoped_release release;
+            while (!board.worker().wait_done(SIGNAL_CHECK_PERIOD)) {
+            }
+        }
+        board.worker().take_error();
         throw py::error_already_set();
     }
     if (error) {
@@ -316,6 +324,13 @@ PYBIND11_MODULE(_core, m)
                      list.append(text(reg.mnemonic()));
                  return list;
              })
+        .def("line", [](Python_Board& b, const std::string& name,
+                        bool on) { run_blocking_void(b, [&] { b.line(qtext(name), on); }); })
+        .def("pulse", [](Python_Board& b, const std::string& name,
+                         int ms) { run_blocking_void(b, [&] { b.pulse(qtext(name), ms); }); })
+        .def("pwm", [](Python_Board& b, const std::string& line, int hz,
+                       int duty) { run_blocking_void(b, [&] { b.pwm(qtext(line), hz, duty); }); })
+        .def("pwm_off", [](Python_Board& b) { run_blocking_void(b, [&] { b.pwm_off(); }); })
         .def("fault_names", [](const Python_Board& b, const std::string& name, int byte) {
             py::list list;
             for (const QString& n : b.fault_names(b.named(qtext(name)), byte))

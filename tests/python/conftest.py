@@ -3,6 +3,7 @@ names, its port read from its first line, the process ended with the test."""
 import os
 import subprocess
 import sys
+import tempfile
 
 import pytest
 
@@ -12,12 +13,20 @@ SIM = os.path.join(BIN_DIR, "flz7xx-board-sim")
 
 class Sim:
     def __init__(self, *args: str):
-        self.process = subprocess.Popen([SIM, *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.log = tempfile.NamedTemporaryFile(prefix="flz7xx-sim-", suffix=".log", delete=False).name
+        self.process = subprocess.Popen([SIM, *args, "--log", self.log], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
         line = self.process.stdout.readline()
         if not line.startswith("PORT "):
             self.stop()
             raise RuntimeError(f"the simulator printed {line!r}, not its port")
         self.port = line[5:].strip()
+
+    def requests(self):
+        """(command, D0, D1) of every frame the board received, in order."""
+        with open(self.log) as f:
+            frames = [line.split()[1:] for line in f if line.startswith("RX ")]
+        return [(int(b[2], 16), int(b[4], 16), int(b[5], 16)) for b in frames if len(b) >= 6]
 
     def stop(self):
         if self.process.poll() is None:
@@ -28,6 +37,8 @@ class Sim:
                 self.process.kill()
                 self.process.wait()
         self.process.stdout.close()
+        if os.path.exists(self.log):
+            os.unlink(self.log)
 
 
 @pytest.fixture

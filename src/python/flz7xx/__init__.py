@@ -28,6 +28,7 @@ __all__ = [
 ]
 
 DEFAULT_SETTLE = 2.0  # seconds: the controller board resets when its port opens
+MAX_PULSE_MS = 60_000
 
 
 class Port(NamedTuple):
@@ -215,7 +216,7 @@ class Board:
         return self._session.port
 
     def close(self) -> None:
-        """Closes the port; the board is of no use afterwards."""
+        """Switches off the lines and PWM this board switched on and closes the port."""
         if self._session.is_open:
             self._session.close()
 
@@ -284,6 +285,25 @@ class Board:
         if not isinstance(snapshot, Snapshot):
             snapshot = Snapshot.load(snapshot)
         return _mismatches(self._session.apply(snapshot.to_json()))
+
+    # --- lines and output -------------------------------------------------------------------
+    def line(self, name: str, on: bool) -> None:
+        """Switches a control line ("strobe", "torch", "txmask") on or off."""
+        self._session.line(name, bool(on))
+
+    def pulse(self, ms: float = 20, line: str = "strobe") -> None:
+        """The line on for `ms` milliseconds, then off (also when Ctrl-C ends the wait)."""
+        if not 0 < ms <= MAX_PULSE_MS:
+            raise ValueError(f"ms={ms}: a pulse lasts more than 0 and at most {MAX_PULSE_MS} ms")
+        self._session.pulse(line, max(1, round(ms)))
+
+    def pwm(self, line: str, hz: int, duty: int) -> None:
+        """The FLZ720's PWM on "strobe" or "gpio2": 31 to 255 Hz, duty cycle 1 to 99 %."""
+        self._session.pwm(line, int(hz), int(duty))
+
+    def pwm_off(self) -> None:
+        """Stops the PWM (one enable serves both lines)."""
+        self._session.pwm_off()
 
     # --- faults ------------------------------------------------------------------------------
     def faults(self) -> Set[str]:
