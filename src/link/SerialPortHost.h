@@ -160,7 +160,10 @@ auto SerialPortHost::call(F&& fn) -> std::invoke_result_t<F&>
         std::conditional_t<std::is_void_v<R>, char, std::optional<R>> value;
     };
     auto shared = std::make_shared<Shared>();
-    post([shared, &fn] {
+    // The task holds its own copy of the callable, made here before the post: the port thread
+    // then reads memory this thread wrote before taking the queue's lock, never this thread's
+    // stack, which the race checker cannot always follow across the hand-over.
+    post([shared, fn = std::decay_t<F>(std::forward<F>(fn))]() mutable {
         std::exception_ptr error;
         try {
             if constexpr (std::is_void_v<R>)
