@@ -435,3 +435,11 @@ void Python_Board::lines_off() noexcept
         }
     }
 }
+
+double Python_Board::time_reads(const Named_Register& reg, int count)
+{
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        read(reg);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}

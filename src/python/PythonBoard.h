@@ -99,7 +99,12 @@ public:
     // Whatever this board switched on, switched off; failures are left unsaid (the close is near).
     void lines_off() noexcept;
 
+    // Reads the register `count` times in one job, as flz7xx-ctl's loop would; seconds taken.
+    double time_reads(const Named_Register& reg, int count);
+
     Call_Worker& worker() { return worker_; }
+    // Held by a caller from posting its job to taking its result: Python threads take turns.
+    std::mutex& call_mutex() { return call_mutex_; }
     Stop_Signal& stop() { return stop_; }
 
 private:
@@ -117,6 +122,7 @@ private:
     QStringList lines_on_;  // guarded by the worker: only jobs touch it
     bool pwm_on_ = false;
     std::optional<Register_Values> roles_;
+    std::mutex call_mutex_;
     Call_Worker worker_;  // last: its thread ends before the session goes
 };
 

@@ -45,6 +45,11 @@ PyObject* new_error(py::module_& m, const char* name, PyObject* base)
 template <typename Result>
 Result run_blocking(Python_Board& board, std::function<Result()> job)
 {
+    std::unique_lock<std::mutex> turn(board.call_mutex(), std::defer_lock);
+    {
+        py::gil_scoped_release release;
+        turn.lock();
+    }
     std::optional<Result> result;
     board.worker().post([&] { result = job(); });
     bool interrupted = false;
@@ -331,6 +336,11 @@ PYBIND11_MODULE(_core, m)
         .def("pwm", [](Python_Board& b, const std::string& line, int hz,
                        int duty) { run_blocking_void(b, [&] { b.pwm(qtext(line), hz, duty); }); })
         .def("pwm_off", [](Python_Board& b) { run_blocking_void(b, [&] { b.pwm_off(); }); })
+        .def("_time_reads",
+             [](Python_Board& b, const std::string& name, int count) {
+                 const Named_Register reg = b.named(qtext(name));
+                 return run_blocking<double>(b, [&] { return b.time_reads(reg, count); });
+             })
         .def("fault_names", [](const Python_Board& b, const std::string& name, int byte) {
             py::list list;
             for (const QString& n : b.fault_names(b.named(qtext(name)), byte))

@@ -71,3 +71,19 @@ def test_ctrl_c_ends_the_wait_for_an_answer_and_the_board_goes_on(sim):
         assert ended - sent["at"] < 0.1
         # The late answer is dropped as one nobody asked for; the next read gets its own.
         assert b.read("led1_fl").name == "LED1_FL"
+
+
+def test_threads_take_turns_on_one_board(board):
+    # Each thread's reads get their own answers: one request at a time goes to the board.
+    names = ["led1_fl", "led2_fl", "outmod", "gptim"]
+    results = {}
+
+    def reads(name):
+        results[name] = {board.read(name).name for _ in range(10)}
+
+    threads = [threading.Thread(target=reads, args=(n,)) for n in names]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == {n: {n.upper()} for n in names}
