@@ -75,15 +75,19 @@ def test_ctrl_c_ends_the_wait_for_an_answer_and_the_board_goes_on(sim):
 
 def test_threads_take_turns_on_one_board(board):
     # Each thread's reads get their own answers: one request at a time goes to the board.
+    board.write("led1_fl", i_fl1=11)
+    board.write("led2_fl", i_fl2=22)
     names = ["led1_fl", "led2_fl", "outmod", "gptim"]
+    expected = {n: {board.read(n).byte} for n in names}
+    assert len(set.union(*expected.values())) == len(names)
     results = {}
 
     def reads(name):
-        results[name] = {board.read(name).name for _ in range(10)}
+        results[name] = {board.read(name).byte for _ in range(10)}
 
     threads = [threading.Thread(target=reads, args=(n,)) for n in names]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    assert results == {n: {n.upper()} for n in names}
+    assert results == expected
