@@ -19,6 +19,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--reads", type=int, default=100)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rows", action="store_true", help="name<TAB>measured<TAB>target lines, for bench/run")
     parser.add_argument("--sim", default=os.path.join(here, "..", "build", "bin", "flz7xx-board-sim"))
     args = parser.parse_args()
     sim = subprocess.Popen([args.sim, "--chip", "720"], stdout=subprocess.PIPE, text=True)
@@ -41,6 +42,13 @@ def main():
         sim.terminate()
         sim.wait()
     py, inside, handoff = (statistics.median(m) for m in (python_ms, inside_ms, handoff_ms))
+    if args.rows:
+        name = f"flz7xx (Python): {args.reads} b.read() calls on the simulated FLZ720, median of {args.rounds}"
+        print(f"{name}: per call\t{py:.3f} ms\t-")
+        print(f"{name}: the same reads in-process (flz7xx-ctl's cost)\t{inside:.3f} ms\t-")
+        print(f"{name}: added by the binding per call\t{py - inside:.3f} ms\t< 0.2 ms")
+        print(f"flz7xx (Python): a call that reads nothing, hand-over and back\t{handoff:.3f} ms\t< 0.2 ms")
+        return
     print(f"{'measure':<58} {'target':>10} {'measured':>10}")
     print(f"{'b.read() from Python, per call, median of %d x %d' % (args.rounds, args.reads):<58} {'':>10} {py:>7.3f} ms")
     print(f"{'the same reads in-process (flz7xx-ctl cost), per call':<58} {'':>10} {inside:>7.3f} ms")
