@@ -48,9 +48,6 @@ public:
     const Chip_Map& identify();
     int read(const Named_Register& reg);
     void write(const Named_Register& reg, int byte);
-    // A frame of no register (a control line, a PWM command) and the wait for its answer's D1;
-    // `request` names it in errors ("strobe line on (FLZ7XX_MOD_CMD_STROBE)").
-    int command(int command, int d0, int d1, const QString& request) { return transact(command, d0, d1, request); }
 
     // Closes the port and accounts for what arrived after the last answer taken. The system
     // module goes with it: model() is not to be used afterwards.
@@ -65,6 +62,10 @@ public:
     RegisterClass& model();
     const QString& port() const { return options_.port; }
     Frame_Trace& trace() { return trace_; }
+
+    // A frame of no register (a control line, a PWM command) and the wait for its answer's D1;
+    // `request` names it in errors ("strobe line on (FLZ7XX_MOD_CMD_STROBE)").
+    int command(int command, int d0, int d1, const QString& request) { return transact(command, d0, d1, request); }
 
 private:
     // Sends one request and returns the D1 of its answer; failures throw, naming `request`.
