@@ -15,6 +15,8 @@ PACKAGES=(
   qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   libgl-dev
   libspdlog-dev libfmt-dev libgtest-dev libcli11-dev
+  # The Python package flz7xx and its tests.
+  pybind11-dev python3-dev python3-pytest
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth imagemagick
   desktop-file-utils udev

@@ -79,5 +79,19 @@ else
   cat "$work/console.err"
 fi
 
+# The Python package, where this build has it: importable from the installed tree alone.
+if [ -f "$build/python/flz7xx/__init__.py" ]; then
+  python=$(command -v /usr/bin/python3 || command -v python3)
+  package=$(find "$base" -path '*/flz7xx/__init__.py' | head -n 1)
+  if [ -n "$package" ]; then
+    site=$(dirname "$(dirname "$package")")
+    got=$(cd "$work/elsewhere" && PYTHONPATH="$site" "$python" -c 'import flz7xx; print(flz7xx.__version__, flz7xx.__file__)' 2>&1) || true
+    [[ "$got" == "${version%% *} $site/flz7xx/__init__.py" ]] && pass "import flz7xx from ${site#"$root"}: $got" ||
+      fail "import flz7xx from the installed tree: '$got'"
+  else
+    fail "the Python package flz7xx is not installed"
+  fi
+fi
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]

@@ -55,5 +55,17 @@ long=$(sed -n '/^ Description:/,/^ [A-Z][A-Za-z-]*:/p' "$work/info" | sed -n '2p
 mkdir "$work/x" && dpkg-deb -x "$deb" "$work/x"
 if readelf -S "$work/x/usr/bin/flz7xx-gui" | grep -q '\.debug_info'; then fail "flz7xx-gui is not stripped"; else pass "stripped"; fi
 
+# The Python package, where this build has it: in Debian's folder for the system's Python 3.
+if [ -f "$build/python/flz7xx/__init__.py" ]; then
+  python=$(command -v /usr/bin/python3 || command -v python3)
+  for f in __init__.py __init__.pyi py.typed; do
+    grep -qxF "/usr/lib/python3/dist-packages/flz7xx/$f" "$work/files" && pass "contains flz7xx/$f" || fail "does not contain flz7xx/$f"
+  done
+  module=$(grep -E '^/usr/lib/python3/dist-packages/flz7xx/_core\..*\.so$' "$work/files" || true)
+  [ -n "$module" ] && pass "contains $module" || fail "does not contain the flz7xx module"
+  got=$(cd "$work" && PYTHONPATH="$work/x/usr/lib/python3/dist-packages" "$python" -c 'import flz7xx; print(flz7xx.__version__)' 2>&1) || true
+  [ "$got" = "$version" ] && pass "the packaged flz7xx imports: $got" || fail "the packaged flz7xx: '$got'"
+fi
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]

@@ -28,6 +28,7 @@ set(expected_labels
   "test_window_keyboard=e2e window"
   "test_ctl=ctl"
   "test_ctl_e2e=ctl"
+  "flz7xx_python=python"
   "install_tree=install"
   "install_package=install"
   "install_udev_rule=install"

@@ -70,6 +70,10 @@ public:
     const QString& port() const { return options_.port; }
     Frame_Trace& trace() { return trace_; }
 
+    // A frame of no register (a control line, a PWM command) and the wait for its answer's D1;
+    // `request` names it in errors ("strobe line on (FLZ7XX_MOD_CMD_STROBE)").
+    int command(int command, int d0, int d1, const QString& request) { return transact(command, d0, d1, request); }
+
 private:
     // Sends one request and returns the D1 of its answer; failures throw, naming `request`.
     int transact(int command, int d0, int d1, const QString& request);

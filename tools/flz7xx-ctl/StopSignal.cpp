@@ -29,8 +29,12 @@ Stop_Signal::Stop_Signal()
     });
 }
 
+Stop_Signal::Stop_Signal(Requests_Only) { waiting_.store(false); }
+
 Stop_Signal::~Stop_Signal()
 {
+    if (!waiter_.joinable())
+        return;
     closing_.store(true);
     // The waiter sleeps in sigwait; a signal aimed at it alone wakes it without touching the rest.
     if (waiting_.load())

@@ -14,6 +14,10 @@ public:
     // Blocks SIGINT and SIGTERM for the calling thread and every thread started after it, so
     // build it before anything else starts a thread.
     Stop_Signal();
+    // Without signals: the stop comes only from request_stop(), for a host (Python) that takes
+    // Ctrl-C itself.
+    struct Requests_Only {};
+    explicit Stop_Signal(Requests_Only);
     ~Stop_Signal();
     Stop_Signal(const Stop_Signal&) = delete;
     Stop_Signal& operator=(const Stop_Signal&) = delete;
@@ -27,6 +31,8 @@ public:
     bool wait_for(std::chrono::milliseconds period);
     // Asks for a stop as Ctrl-C does.
     void request_stop();
+    // Lets waits run again after a stop that was dealt with.
+    void clear() { stopped_.store(false); }
 
 private:
     std::atomic<bool> stopped_{false};
