@@ -4,7 +4,7 @@
 #include "CommandTable.h"
 #include "CtlError.h"
 #include "CtlLookups.h"
-#include "OutputFrames.h"
+#include "OutputSwitches.h"
 #include "RegisterCatalog.h"
 #include "RegisterClass.h"
 
@@ -346,19 +346,47 @@ std::vector<Named_Register> Python_Board::watched() const
     std::vector<Named_Register> list;
     for (const Named_Register& reg : Register_Names::registers_of(chip())) {
         for (const Decoded_Response& response : Register_Maps::decoded_responses()) {
-            const QString kind = QLatin1String(response.kind);
             if (response.layout == reg.layout &&
-                (kind == QLatin1String("FAULTS") || kind == QLatin1String("ADC") || kind == QLatin1String("LOBAT")))
+                (response.kind == Answer_Kind::Faults || response.kind == Answer_Kind::Adc ||
+                 response.kind == Answer_Kind::Low_Battery))
                 list.push_back(reg);
         }
     }
     return list;
 }
 
-void Python_Board::send(const Output_Frame& frame)
+namespace {
+
+struct Named_Line {
+    const char* name;
+    Output_Switches::Line line;
+};
+constexpr Named_Line LINE_NAMES[] = {{"strobe", Output_Switches::Line::Strobe},
+                                     {"torch", Output_Switches::Line::Torch},
+                                     {"txmask", Output_Switches::Line::Txmask}};
+
+struct Named_Pwm_Line {
+    const char* name;
+    Output_Switches::Pwm_Line line;
+};
+constexpr Named_Pwm_Line PWM_LINE_NAMES[] = {{"strobe", Output_Switches::Pwm_Line::Strobe},
+                                             {"gpio2", Output_Switches::Pwm_Line::Gpio2}};
+
+template <class Table>
+QString names_of(const Table& table)
+{
+    QStringList names;
+    for (const auto& entry : table)
+        names << QLatin1String(entry.name);
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void Python_Board::exchange(const QString& request, const std::function<void()>& send)
 {
     try {
-        session().command(frame.command, frame.d0, frame.d1, frame.request);
+        session().exchange(request, send);
     } catch (const Ctl_Error& error) {
         rethrow_ctl(error, Board_Failure::Kind::Board);
     }
@@ -366,15 +394,21 @@ void Python_Board::send(const Output_Frame& frame)
 
 void Python_Board::line(const QString& name, bool on)
 {
-    const std::optional<Output_Frame> frame = Output_Frames::line(name, on);
-    if (!frame)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("no line %1 (lines: %2)")
-                                                                .arg(name, Output_Frames::line_names().join(QStringLiteral(", "))));
     const QString key = name.toLower();
+    const Named_Line* found = nullptr;
+    for (const Named_Line& entry : LINE_NAMES)
+        if (key == QLatin1String(entry.name))
+            found = &entry;
+    if (!found)
+        throw Board_Failure(Board_Failure::Kind::Bad_Value,
+                            QStringLiteral("no line %1 (lines: %2)").arg(name, names_of(LINE_NAMES)));
     // Counted as on once asked for: a frame that went out unanswered may still have switched it.
     if (on && !lines_on_.contains(key))
         lines_on_ << key;
-    send(*frame);
+    RegisterClass& model = session().model();
+    // The window's own switching rule: the model's level, then its load.
+    exchange(QStringLiteral("%1 line %2").arg(key, on ? QStringLiteral("on") : QStringLiteral("off")),
+             [&] { Output_Switches::switch_line(model, found->line, on); });
     if (!on)
         lines_on_.removeAll(key);
 }
@@ -391,29 +425,33 @@ void Python_Board::pwm(const QString& line, int hz, int duty_percent)
 {
     if (!QString::fromLatin1(chip().name).endsWith(QStringLiteral("720")))
         throw Board_Failure(Board_Failure::Kind::Chip, QStringLiteral("the %1 has no PWM; the FLZ720 has").arg(QLatin1String(chip().name)));
-    if (hz < Output_Frames::PWM_MIN_HZ || hz > Output_Frames::PWM_MAX_HZ)
+    if (hz < Output_Switches::PWM_MIN_HZ || hz > Output_Switches::PWM_MAX_HZ)
         throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("hz=%1: the PWM runs at %2 to %3 Hz")
-                                                                .arg(hz).arg(Output_Frames::PWM_MIN_HZ).arg(Output_Frames::PWM_MAX_HZ));
-    if (duty_percent < Output_Frames::PWM_MIN_DUTY || duty_percent > Output_Frames::PWM_MAX_DUTY)
+                                                                .arg(hz).arg(Output_Switches::PWM_MIN_HZ).arg(Output_Switches::PWM_MAX_HZ));
+    if (duty_percent < Output_Switches::PWM_MIN_DUTY || duty_percent > Output_Switches::PWM_MAX_DUTY)
         throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("duty=%1: the duty cycle is %2 to %3 %")
-                                                                .arg(duty_percent).arg(Output_Frames::PWM_MIN_DUTY).arg(Output_Frames::PWM_MAX_DUTY));
-    const std::optional<Output_Frame> frame = Output_Frames::pwm(line, hz, duty_percent);
-    if (!frame)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("no PWM line %1 (PWM lines: %2)")
-                                                                .arg(line, Output_Frames::pwm_line_names().join(QStringLiteral(", "))));
-    // A running PWM only takes new frequency and duty frames; the enable goes out once.
-    if (!pwm_on_) {
-        pwm_on_ = true;
-        send(Output_Frames::pwm_enable(true));
-    }
-    send(*frame);
+                                                                .arg(duty_percent).arg(Output_Switches::PWM_MIN_DUTY).arg(Output_Switches::PWM_MAX_DUTY));
+    const QString key = line.toLower();
+    const Named_Pwm_Line* found = nullptr;
+    for (const Named_Pwm_Line& entry : PWM_LINE_NAMES)
+        if (key == QLatin1String(entry.name))
+            found = &entry;
+    if (!found)
+        throw Board_Failure(Board_Failure::Kind::Bad_Value,
+                            QStringLiteral("no PWM line %1 (PWM lines: %2)").arg(line, names_of(PWM_LINE_NAMES)));
+    RegisterClass& model = session().model();
+    // The shared rule sends the enable once, then the line's frequency and duty frames.
+    exchange(QStringLiteral("PWM %1 at %2 Hz, %3 %").arg(key).arg(hz).arg(duty_percent),
+             [&] { Output_Switches::pwm_on(model, found->line, hz, duty_percent); });
+    pwm_on_ = true;
 }
 
 void Python_Board::pwm_off()
 {
     // One enable serves both lines: the disable stops both.
     pwm_on_ = false;
-    send(Output_Frames::pwm_enable(false));
+    RegisterClass& model = session().model();
+    exchange(QStringLiteral("PWM off"), [&] { Output_Switches::pwm_off(model); });
 }
 
 void Python_Board::lines_off() noexcept

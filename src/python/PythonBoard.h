@@ -109,7 +109,8 @@ public:
 
 private:
     void open_session();
-    void send(const struct Output_Frame& frame);
+    // Sends what `send` sends through the register model and takes each answer.
+    void exchange(const QString& request, const std::function<void()>& send);
     Board_Session& session();
     Register_Values fault_roles();
 
