@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <set>
 
 namespace {
@@ -361,15 +362,7 @@ void RegistersPage::connection_lost()
     const Chip_Map* lost = chip();
     if (!lost)
         return;
-    Snapshot kept;
-    kept.chip = lost;
-    kept.device_id = lost->devid;
-    kept.port = window_.connected_port;
-    kept.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    for (const Named_Register& reg : table->registers())
-        if (const std::optional<int> byte = table->written_byte(*reg.layout);
-            byte && Register_Catalog::holds_settings(*reg.layout))
-            kept.registers.push_back({reg, *byte});
+    Snapshot kept = written_settings();
     table->set_editable(false);
     update_buttons();
     if (kept.registers.empty())
@@ -377,12 +370,77 @@ void RegistersPage::connection_lost()
     kept_ = std::move(kept);
     lost_at_ = QDateTime::currentDateTime();
     offer_pending_ = true;
+    reset_offered_ = false;
     say(QStringLiteral("INFO"), QStringLiteral("The console keeps the %1 %2 it wrote to the %3, to offer them back "
                                                "when an %3 is connected again")
                                     .arg(kept_->registers.size())
                                     .arg(plural(int(kept_->registers.size()), QStringLiteral("register"),
                                                 QStringLiteral("registers")),
                                          QLatin1String(lost->name)));
+}
+
+Snapshot RegistersPage::written_settings() const
+{
+    Snapshot kept;
+    kept.chip = chip();
+    kept.device_id = chip()->devid;
+    kept.port = window_.connected_port;
+    kept.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    for (const Named_Register& reg : table->registers())
+        if (const std::optional<int> byte = table->written_byte(*reg.layout);
+            byte && Register_Catalog::holds_settings(*reg.layout))
+            kept.registers.push_back({reg, *byte});
+    return kept;
+}
+
+bool RegistersPage::reads_show_a_reset(const std::vector<Register_Job>& jobs) const
+{
+    // A chip whose power was cycled holds its defaults again: every register the console had
+    // set to something else, read in this batch, is back at its defaults.
+    int reset = 0;
+    for (const Register_Job& job : jobs) {
+        if (job.kind != Register_Job::Kind::Read || !job.answer || !job.answer_ok ||
+            !Register_Catalog::holds_settings(*job.reg.layout))
+            continue;
+        const std::optional<int> wrote = table->written_byte(*job.reg.layout);
+        if (!wrote)
+            continue;
+        bool wrote_other = false;
+        bool reads_defaults = true;
+        for (const Field_Layout* f : Register_Names::fields_of(*job.reg.layout)) {
+            if (!Register_Catalog::is_kept_setting(*f))
+                continue;
+            const int fallback = Register_Catalog::default_value(*f);
+            wrote_other = wrote_other || Register_Names::field_value(*f, *wrote) != fallback;
+            reads_defaults = reads_defaults && Register_Names::field_value(*f, *job.answer) == fallback;
+        }
+        if (!wrote_other)
+            continue;
+        if (!reads_defaults)
+            return false;
+        ++reset;
+    }
+    return reset > 0;
+}
+
+void RegistersPage::offer_after_reset()
+{
+    Snapshot kept = written_settings();
+    if (kept.registers.empty() || Restore_Bar->isVisible())
+        return;
+    const int count = int(kept.registers.size());
+    kept_ = std::move(kept);
+    reset_offered_ = true;
+    offer_pending_ = false;
+    say(QStringLiteral("WARNING"), QStringLiteral("The %1 appears to have been reset: registers the console had "
+                                                  "written read back at their defaults")
+                                       .arg(QLatin1String(chip()->name)));
+    Restore_Bar->offer(QStringLiteral("The %1 appears to have been reset at %2. Restore the %3 %4 the console had "
+                                      "written to it, each read back to check?")
+                           .arg(QLatin1String(chip()->name),
+                                QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")))
+                           .arg(count)
+                           .arg(plural(count, QStringLiteral("register"), QStringLiteral("registers"))));
 }
 
 bool RegistersPage::restore_kept()
@@ -399,7 +457,9 @@ void RegistersPage::decline_restore()
     Restore_Bar->hide();
     if (!kept_ || !chip())
         return;
-    forget_defaults();
+    // After a reset the pages still show what was written: they stay as they are.
+    if (!std::exchange(reset_offered_, false))
+        forget_defaults();
     say(QStringLiteral("INFO"), QStringLiteral("Not restored: the %1 keeps its defaults").arg(QLatin1String(chip()->name)));
     kept_.reset();
 }
@@ -438,6 +498,10 @@ void RegistersPage::finished(bool complete, const QString& why)
     done_ = nullptr;
     update_buttons();
     const bool ok = done ? done(complete, why) : complete;
+    // A restore reads back what it wrote itself: it finds no reset.
+    if (operation != QLatin1String("Restore") && chip() && window_.isDeviceConnected &&
+        reads_show_a_reset(traffic->jobs()))
+        offer_after_reset();
     emit operationFinished(operation, ok);
 }
 

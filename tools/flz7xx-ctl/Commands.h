@@ -57,6 +57,7 @@ struct Write_Request {
 
 int run_ports(const Global_Options& options);
 int run_identify(const Global_Options& options);
+int run_info(const Global_Options& options);
 int run_read(const Global_Options& options, const QStringList& registers);
 int run_write(const Global_Options& options, const Write_Request& request);
 int run_dump(const Global_Options& options);
