@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -115,7 +116,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                                  flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
                                  flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit") ||
                                  flag("--answer-late") || flag("--unplug-after-open") || flag("--replay") ||
-                                 flag("--reset-after-open");
+                                 flag("--reset-after-open") || flag("--serial-number");
         if (!takes_value) {
             error = "unknown option: " + name;
             return std::nullopt;
@@ -193,6 +194,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.link = value;
         } else if (flag("--replay")) {
             options.replay = value;
+        } else if (flag("--serial-number")) {
+            // One word: discovery shows it as "SER=..." beside the board.
+            const bool word = value.size() <= 32 && std::all_of(value.begin(), value.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+            });
+            if (!word)
+                return bad("letters, digits, '-' and '_', at most 32");
+            options.serial_number = value;
         } else {
             options.log = value;
         }
@@ -244,6 +253,8 @@ std::string usage(const char* program)
         << "                          the port was opened; a request the trace never saw gets the usual\n"
         << "                          answer and a line on standard error\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
+        << "  --serial-number S       the board's USB serial number, shown by discovery as SER=S, as a\n"
+        << "                          real board's that keeps it on whichever port it comes back\n"
         << "  --no-announce           keep the board private: do not list it in the console's port\n"
         << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"

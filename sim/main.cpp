@@ -277,7 +277,10 @@ int main(int argc, char** argv)
     // ---- end ----
     // Announced before the port line, so that whoever reads that line finds the board listed.
     Sim_Port_Announcement announcement;
-    if (options->announce && !announcement.announce(pty.slave_path(), error, board_text(chosen.board)))
+    if (options->announce && !announcement.announce(pty.slave_path(), error,
+                                                   board_text(chosen.board) +
+                                                       (chosen.serial_number.empty() ? std::string()
+                                                                                     : " SER=" + chosen.serial_number)))
         std::cerr << argv[0] << ": port not announced to discovery: " << error << '\n';
     std::cout << "PORT " << pty.slave_path() << std::endl;
     const int status = run(chosen, pty, log, signal_events, announcement, open_watch, replay.get());

@@ -760,7 +760,7 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
                                "--stray-byte-after", "--drop-byte-after", "--silent", "--answer-twice", "--answer-late",
-                               "--adc-drift", "--stuck-bit", "--unplug-after", "--ignore-version", "--replay", "--reset-after-open", "--unplug-after-open",
+                               "--adc-drift", "--stuck-bit", "--unplug-after", "--ignore-version", "--replay", "--reset-after-open", "--serial-number", "--unplug-after-open",
                                "--fault-on-strobe", "--log-times",
                                "--link", "--no-announce", "--log", "--help", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;

@@ -10,6 +10,8 @@
 #include "RegisterTableModel.h"
 #include "RegistersPage.h"
 #include "SimProcess.h"
+#include "TimelineModel.h"
+#include "TimelineRecords.h"
 #include "Version.h"
 #include "WindowTestSupport.h"
 
@@ -23,7 +25,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace window_test;
 
@@ -150,6 +156,35 @@ TEST_F(WindowBoard, TheSameBoardComingBackIsConnectedByItself)
     }
 }
 
+// A board with a USB serial number is known by it: it comes back on another port name and is
+// connected there; a board with another serial number on the old port is not.
+TEST_F(WindowBoard, ABoardWithASerialNumberIsFoundByItOnAnyPort)
+{
+    w().ReconnectToggle->setChecked(true);
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    QString old_port;
+    {
+        SimProcess leaving({"--chip", "715", "--serial-number", "FLZ-0042", "--unplug-after-open", "1.5"});
+        ASSERT_TRUE(leaving.started());
+        old_port = leaving.port();
+        ASSERT_TRUE(connectAndIdentify(w(), old_port, "FLZ715 Connected"));
+        ASSERT_TRUE(waitFor([&] { return !ok.seen().empty(); }));
+        ASSERT_TRUE(waitFor([&] { return leaving.process().state() == QProcess::NotRunning; }));
+    }
+    EXPECT_TRUE(logSays(QStringLiteral("Waiting for the board with serial number FLZ-0042 to come back")));
+    SimProcess stranger({"--chip", "715", "--serial-number", "FLZ-0099"});
+    ASSERT_TRUE(stranger.started());
+    QTest::qWait(1500);
+    EXPECT_FALSE(w().ConnectButton->isChecked()) << "another board, whatever its port";
+    SimProcess back({"--chip", "715", "--serial-number", "FLZ-0042"});
+    ASSERT_TRUE(back.started());
+    ASSERT_TRUE(waitFor([&] { return w().Device_Label->text() == "FLZ715 Connected"; })) << logText().toStdString();
+    EXPECT_TRUE(logSays(QStringLiteral("Board on %1 is back: reconnecting").arg(back.port())));
+    EXPECT_EQ(w().connected_port, back.port());
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+}
+
 // After the user's own Disconnect, and with the switch off, a board that comes back stays
 // unconnected.
 TEST_F(WindowBoard, NothingReconnectsAfterADisconnectOrWithTheSwitchOff)
@@ -235,4 +270,94 @@ TEST_F(WindowBoard, AChipResetWhileConnectedIsFoundAndTheRestoreOffered)
     ASSERT_TRUE(read_all());
     EXPECT_EQ(logText().count(found), warnings);
     EXPECT_TRUE(w().Restore_Bar->isHidden());
+}
+
+namespace {
+
+// The timeline's lines the board caused (readings and faults), timed from `from`, as the CSV
+// export describes them.
+struct BoardLine {
+    timeline::Millis at;
+    QString kind;
+    QString name;
+    QString value;
+};
+
+std::vector<BoardLine> board_lines(const TimelineModel& model, timeline::Millis from)
+{
+    std::vector<BoardLine> lines;
+    const auto add = [&](const timeline::Description& d) {
+        if (d.time >= from)
+            lines.push_back({d.time - from, d.kind, d.name, d.value});
+    };
+    for (const timeline::Sample& s : model.samples())
+        add(timeline::describe(s));
+    for (const timeline::FaultSpan& span : model.fault_spans())
+        add(timeline::describe_start(span));
+    std::stable_sort(lines.begin(), lines.end(), [](const BoardLine& a, const BoardLine& b) { return a.at < b.at; });
+    return lines;
+}
+
+std::string text_of(const std::vector<BoardLine>& lines)
+{
+    std::string text;
+    for (const BoardLine& l : lines)
+        text += QStringLiteral("%1 ms %2,%3,%4\n").arg(l.at).arg(l.kind, l.name, l.value).toStdString();
+    return text;
+}
+
+}  // namespace
+
+// A session recorded from the window against a board whose ADC drifts and whose strobe trips a
+// fault, then played back by the simulator: the replayed timeline holds the same readings and
+// the same fault, each within a poll period of its recorded time, without the strobe being sent.
+TEST_F(WindowBoard, AReplayedTraceGivesTheRecordedTimeline)
+{
+    constexpr timeline::Millis kPollPeriod = 1000;
+    const QString trace = dir_.filePath(QStringLiteral("session.txt"));
+    std::vector<BoardLine> recorded;
+    {
+        SimProcess sim({"--chip", "710", "--adc-drift", "--fault-on-strobe", "0x80"});
+        ASSERT_TRUE(sim.started());
+        ASSERT_TRUE(w().RegistersFrame->start_trace(trace));
+        const timeline::Millis opened = TimelineModel::now();
+        ASSERT_TRUE(connectAndIdentify(w(), sim.port(), "FLZ710 Connected"));
+        ASSERT_TRUE(waitFor([&] { return w().Timeline_Model->samples().size() >= 8; }));
+        w().StrobeDurationSlider->setValue(20);
+        click(w().StrobeToggle);
+        // The fault latches and the polling pauses: nothing more comes from the board.
+        ASSERT_TRUE(waitFor([&] { return !w().Timeline_Model->fault_spans().empty(); }));
+        QTest::qWait(1500);
+        w().RegistersFrame->stop_trace();
+        recorded = board_lines(*w().Timeline_Model, opened);
+        click(w().ConnectButton);
+        ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
+    }
+    ASSERT_GE(recorded.size(), 9u) << text_of(recorded);
+
+    // A fresh console, as on another bench, against the board of the trace.
+    window_.reset();
+    window_ = std::make_unique<MainWindow>();
+    window_->show();
+    SimProcess replay({"--replay", trace});
+    ASSERT_TRUE(replay.started());
+    const timeline::Millis opened = TimelineModel::now();
+    ASSERT_TRUE(connectAndIdentify(w(), replay.port(), "FLZ710 Connected"));
+    ASSERT_TRUE(waitFor([&] { return board_lines(*w().Timeline_Model, opened).size() >= recorded.size(); }, 40000))
+        << text_of(board_lines(*w().Timeline_Model, opened));
+    QTest::qWait(1500);
+    const std::vector<BoardLine> replayed = board_lines(*w().Timeline_Model, opened);
+    ASSERT_EQ(replayed.size(), recorded.size()) << "recorded:\n" << text_of(recorded) << "replayed:\n" << text_of(replayed);
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replayed[i].kind, recorded[i].kind);
+        EXPECT_EQ(replayed[i].name, recorded[i].name);
+        EXPECT_EQ(replayed[i].value, recorded[i].value);
+        EXPECT_LE(std::llabs(replayed[i].at - recorded[i].at), kPollPeriod);
+    }
+    for (const WireFrame& f : received(replay))
+        EXPECT_NE(f.cmd, 88) << "no strobe was sent to the replay";
+    EXPECT_TRUE(replay.process().readAllStandardError().isEmpty());
+    click(w().ConnectButton);
+    ASSERT_TRUE(waitFor([&] { return !w().ConnectButton->isChecked() && !w().SlidingFrame->isEnabled(); }));
 }
