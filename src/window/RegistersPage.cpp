@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bitset>
 #include <utility>
 #include <set>
 
@@ -396,8 +397,9 @@ Snapshot RegistersPage::written_settings() const
 bool RegistersPage::reads_show_a_reset(const std::vector<Register_Job>& jobs) const
 {
     // A chip whose power was cycled holds its defaults again: every register the console had
-    // set to something else, read in this batch, is back at its defaults.
-    int reset = 0;
+    // set to something else, read in this batch, is back at its defaults. One bit alone could
+    // as well be a stuck bit: it takes two that went back.
+    int bits_back = 0;
     for (const Register_Job& job : jobs) {
         if (job.kind != Register_Job::Kind::Read || !job.answer || !job.answer_ok ||
             !Register_Catalog::holds_settings(*job.reg.layout))
@@ -405,22 +407,19 @@ bool RegistersPage::reads_show_a_reset(const std::vector<Register_Job>& jobs) co
         const std::optional<int> wrote = table->written_byte(*job.reg.layout);
         if (!wrote)
             continue;
-        bool wrote_other = false;
-        bool reads_defaults = true;
-        for (const Field_Layout* f : Register_Names::fields_of(*job.reg.layout)) {
-            if (!Register_Catalog::is_kept_setting(*f))
-                continue;
-            const int fallback = Register_Catalog::default_value(*f);
-            wrote_other = wrote_other || Register_Names::field_value(*f, *wrote) != fallback;
-            reads_defaults = reads_defaults && Register_Names::field_value(*f, *job.answer) == fallback;
-        }
-        if (!wrote_other)
+        int kept = 0;
+        for (const Field_Layout* f : Register_Names::fields_of(*job.reg.layout))
+            if (Register_Catalog::is_kept_setting(*f))
+                kept |= Register_Names::field_mask(*f);
+        const int defaults = Register_Catalog::default_byte(*job.reg.layout);
+        const int written_other = (*wrote ^ defaults) & kept;
+        if (written_other == 0)
             continue;
-        if (!reads_defaults)
+        if (((*job.answer ^ defaults) & kept) != 0)
             return false;
-        ++reset;
+        bits_back += std::bitset<8>(static_cast<unsigned>(written_other)).count();
     }
-    return reset > 0;
+    return bits_back >= 2;
 }
 
 void RegistersPage::offer_after_reset()

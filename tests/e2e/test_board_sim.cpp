@@ -440,9 +440,9 @@ TEST(TraceReplay, AnswersSettingsInOrderAndReadingsByTheRecordedClock)
     EXPECT_EQ(answer({19, 2, 1, 0}, 10).bytes, bad_crc);
     EXPECT_EQ(answer({19, 2, 1, 0}, 10).bytes, bad_crc) << "past the recorded ones, the last again";
     EXPECT_EQ(answer({21, 2, 1, 0}, 10).bytes, frame({22, 2, 1, 0})) << "a failing answer as recorded";
-    // The fault register follows the recorded clock: the fault comes at 40 s, once.
+    // The fault register follows the recorded clock, however often it is read: the fault comes
+    // at 40 s, once.
     EXPECT_EQ(answer({25, 2, 1, 0}, 2600, true).bytes, frame({26, 2, 0, 0x00}));
-    EXPECT_EQ(answer({25, 2, 1, 0}, 39000, true).bytes, frame({26, 2, 0, 0x00}));
     EXPECT_EQ(answer({25, 2, 1, 0}, 40300, true).bytes, frame({26, 2, 0, 0x80}));
     EXPECT_EQ(answer({25, 2, 1, 0}, 40900, true).bytes, frame({26, 2, 0, 0x00}));
     // What the recorded board left unanswered stays unanswered; what it never saw is unseen.

@@ -9,6 +9,7 @@
 #include "PyToggle.h"
 #include "RegisterTableModel.h"
 #include "RegistersPage.h"
+#include "ShellWidgets.h"
 #include "SimProcess.h"
 #include "TimelineModel.h"
 #include "TimelineRecords.h"
@@ -290,10 +291,10 @@ std::vector<BoardLine> board_lines(const TimelineModel& model, timeline::Millis 
         if (d.time >= from)
             lines.push_back({d.time - from, d.kind, d.name, d.value});
     };
-    for (const timeline::Sample& s : model.samples())
-        add(timeline::describe(s));
-    for (const timeline::FaultSpan& span : model.fault_spans())
-        add(timeline::describe_start(span));
+    for (std::size_t i = 0; i < model.samples().size(); ++i)
+        add(timeline::describe(model.samples()[i]));
+    for (std::size_t i = 0; i < model.fault_spans().size(); ++i)
+        add(timeline::describe_start(model.fault_spans()[i]));
     std::stable_sort(lines.begin(), lines.end(), [](const BoardLine& a, const BoardLine& b) { return a.at < b.at; });
     return lines;
 }
