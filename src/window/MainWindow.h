@@ -39,6 +39,7 @@
 
 class AboutDialog;
 class BoardVersionQuery;
+class QCheckBox;
 class QSettings;
 struct Chip_Map;
 struct Field_Layout;
@@ -375,8 +376,7 @@ public:
     // ---- Reconnect (Reconnect.cpp): after a lost board, the same board connected again by
     // itself when it comes back, while the logs frame's switch says so ----
     QSettings* Settings = nullptr;
-    PyLabel* ReconnectLabel = nullptr;
-    PyToggle* ReconnectToggle = nullptr;
+    QCheckBox* ReconnectToggle = nullptr;
     QTimer* reconnect_timer = nullptr;
     QString connected_serial;  // the connected board's USB serial number, when it has one
     QString lost_port;         // the lost board's port while it is waited for

@@ -5,11 +5,13 @@
 #include "MainWindow.h"
 
 #include "FLZ7XXSystem.h"
+#include "LogBox.h"
 #include "PyStyledWidgets.h"
-#include "PyToggle.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QFont>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -41,22 +43,28 @@ QString serial_number_in(const QString& description)
 void MainWindow::build_reconnect()
 {
     Settings = console_settings(this);
-    ReconnectLabel = new PyLabel(QStringLiteral("Reconnect automatically"), 13);
-    ReconnectLabel->setObjectName(QStringLiteral("ReconnectLabel"));
-    ReconnectToggle = new PyToggle(50, 26, QColor(MAIN_COLOR), QColor("#FFF"), QColor("#1A69B3"), QString(), QString());
+    ReconnectToggle = new QCheckBox(QStringLiteral("Reconnect automatically"));
     ReconnectToggle->setObjectName(QStringLiteral("ReconnectToggle"));
+    ReconnectToggle->setFont(QFont(kKitFontFamily));
+    ReconnectToggle->setStyleSheet(QStringLiteral("QCheckBox {font-size: 13px; color: #1A69B3;}"));
     ReconnectToggle->setAccessibleName(QStringLiteral("Reconnect automatically"));
     ReconnectToggle->setToolTip(QStringLiteral("After a lost connection, connect again by itself when the same "
                                                "board comes back"));
     ReconnectToggle->setChecked(Settings->value(kReconnectKey, true).toBool());
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("ReconnectBox"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addWidget(ReconnectLabel);
-    row->addWidget(ReconnectToggle);
-    LogsButtonRow->insertWidget(0, box);
+    // Under the frame's title, below the header's buttons: the header has no room beside them
+    // on a laptop screen. The title comes first in the grid, so Tab reaches the switch first.
+    LogsLayout->removeWidget(LogsLabel);
+    LogsLayout->removeItem(LogsButtonRow);
+    LogsLayout->removeWidget(Main_Logs);
+    auto* title = new QVBoxLayout;
+    title->setSpacing(0);
+    title->addWidget(LogsLabel);
+    // Clear of the header's buttons, which stand 35 px tall beside the title.
+    title->addSpacing(14);
+    title->addWidget(ReconnectToggle);
+    LogsLayout->addLayout(title, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    LogsLayout->addLayout(LogsButtonRow, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    LogsLayout->addWidget(Main_Logs, 1, 0);
 
     reconnect_timer = new QTimer(this);
     reconnect_timer->setSingleShot(true);
