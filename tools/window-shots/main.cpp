@@ -51,6 +51,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -444,6 +446,15 @@ bool reconnectShot(MainWindow& w, const QString& simulator, const QDir& folder)
     Board back(simulator, QStringLiteral("710"),
                {QStringLiteral("--link"), link, QStringLiteral("--no-announce")});
     ok &= waitFor([&] { return w.Restore_Bar->isVisible(); });
+    settle();
+    // The log shows the lines of the loss and the return, not the polls after them.
+    w.Main_Logs->show_pending_lines();
+    QTextCursor at = w.Main_Logs->document()->find(QStringLiteral("is back: reconnecting"));
+    at.clearSelection();
+    w.Main_Logs->setTextCursor(at);
+    w.Main_Logs->verticalScrollBar()->setValue(
+        w.Main_Logs->verticalScrollBar()->value() + w.Main_Logs->cursorRect().top() -
+        w.Main_Logs->viewport()->height() * 3 / 4);
     settle();
     ok &= save(w.grab().toImage(), folder, QStringLiteral("reconnect.png"));
     disconnect(w);
