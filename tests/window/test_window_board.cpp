@@ -349,12 +349,19 @@ TEST_F(WindowBoard, AReplayedTraceGivesTheRecordedTimeline)
     QTest::qWait(1500);
     const std::vector<BoardLine> replayed = board_lines(*w().Timeline_Model, opened);
     ASSERT_EQ(replayed.size(), recorded.size()) << "recorded:\n" << text_of(recorded) << "replayed:\n" << text_of(replayed);
-    for (std::size_t i = 0; i < recorded.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(replayed[i].kind, recorded[i].kind);
-        EXPECT_EQ(replayed[i].name, recorded[i].name);
-        EXPECT_EQ(replayed[i].value, recorded[i].value);
-        EXPECT_LE(std::llabs(replayed[i].at - recorded[i].at), kPollPeriod);
+    // Each recorded line has its replayed twin within a poll period; the lines of one poll
+    // (the fault register, then the ADC and the battery) may come in another order.
+    std::vector<bool> matched(replayed.size(), false);
+    for (const BoardLine& r : recorded) {
+        bool found = false;
+        for (std::size_t i = 0; i < replayed.size() && !found; ++i) {
+            const BoardLine& p = replayed[i];
+            if (!matched[i] && p.kind == r.kind && p.name == r.name && p.value == r.value &&
+                std::llabs(p.at - r.at) <= kPollPeriod)
+                matched[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "no replayed twin of " << text_of({r}) << "recorded:\n"
+                           << text_of(recorded) << "replayed:\n" << text_of(replayed);
     }
     for (const WireFrame& f : received(replay))
         EXPECT_NE(f.cmd, 88) << "no strobe was sent to the replay";
