@@ -52,21 +52,32 @@ struct BoardCommand {
 };
 constexpr int ECHO = -1;
 
+// The version commands, major, feature and minor, in the order of BoardConfig::software_version.
+constexpr std::array<int, 3> VERSION_COMMANDS = {80, 82, 84};
+
+std::optional<int> version_part(int command)
+{
+    for (std::size_t i = 0; i < VERSION_COMMANDS.size(); ++i)
+        if (VERSION_COMMANDS[i] == command)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
 bool any(int, int) { return true; }
 bool led(int d0, int d1) { return (d0 == 1 || d0 == 2) && (d1 == 0 || d1 == 1); }
 bool line(int d0, int d1) { return d0 == BoardModel::WRITE && (d1 == 1 || d1 == 2); }
 bool pwm_wave(int d0, int) { return d0 >= 31 && d0 <= 255; }
 bool pwm_enable(int d0, int d1) { return d0 == 0 && (d1 == 1 || d1 == 2); }
 
-// The version commands report board software 1.2.0.
+// The version commands' answers come from the configuration.
 const std::map<int, BoardCommand> BOARD_COMMANDS = {
     {1, {1, led, ECHO}},
     {67, {67, pwm_wave, ECHO}},
     {69, {69, pwm_wave, ECHO}},
     {71, {71, pwm_enable, ECHO}},
-    {80, {80, any, 1}},
-    {82, {82, any, 2}},
-    {84, {84, any, 0}},
+    {80, {80, any, ECHO}},
+    {82, {82, any, ECHO}},
+    {84, {84, any, ECHO}},
     {86, {86, line, ECHO}},
     {88, {88, line, ECHO}},
     {90, {90, line, ECHO}},
@@ -132,6 +143,22 @@ BoardModel::BoardModel(const BoardConfig& config, std::function<Clock::time_poin
         values_[command] = reg.reset;
 }
 
+void BoardModel::power_cycle()
+{
+    for (const auto& [command, reg] : *registers_)
+        values_[command] = reg.reset;
+    pending_fault_.reset();
+    flash_ends_.reset();
+    strobe_high_ = false;
+}
+
+bool BoardModel::is_reading(int command) const
+{
+    const auto reg = registers_->find(command);
+    return reg != registers_->end() &&
+           (reg->second.kind == Kind::Fault || reg->second.kind == Kind::Adc || reg->second.kind == Kind::Readback);
+}
+
 std::optional<int> BoardModel::chip_devid(int chip)
 {
     switch (chip) {
@@ -150,6 +177,8 @@ std::optional<QByteArray> BoardModel::answer(const QByteArray& request)
     const int len = byte_at(request, 3);
     const int d0 = byte_at(request, 4);
     const int d1 = byte_at(request, 5);
+    if (config_.ignore_version && version_part(command))
+        return std::nullopt;
     const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
         Frame_Protocol_Parser::crc16_mcrf4xx_gen({command, len, d0, d1}));
     const bool intact = crc[0] == byte_at(request, 8) && crc[1] == byte_at(request, 9);
@@ -174,6 +203,8 @@ BoardModel::Answer BoardModel::handle(int command, int d0, int d1)
     if (const auto board = BOARD_COMMANDS.find(command); board != BOARD_COMMANDS.end()) {
         if (!board->second.accepts(d0, d1))
             return {FAILED, 0};
+        if (const std::optional<int> part = version_part(command))
+            return {OK, config_.software_version[static_cast<std::size_t>(*part)] & 0xFF};
         // The pulse trips the chip: its fault flags hold the fault until a read takes them.
         if (command == STROBE_COMMAND && d1 == LINE_ON && config_.fault_on_strobe)
             pending_fault_ = pending_fault_.value_or(0) | *config_.fault_on_strobe;

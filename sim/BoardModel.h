@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -36,6 +37,9 @@ struct BoardConfig {
     bool silent = false;            // never answer
     bool adc_drift = false;         // the ADC result moves at every read, as a real measurement does
     std::vector<StuckBit> stuck_bits;
+    // The board software's version (major, feature, minor), answered to the three version commands.
+    std::array<int, 3> software_version{1, 2, 0};
+    bool ignore_version = false;  // a board software without the version commands: never answers them
 };
 
 class BoardModel {
@@ -57,6 +61,10 @@ public:
     std::optional<QByteArray> answer(const QByteArray& request);
 
     int answers_sent() const { return answers_; }
+    // The chip's power cycled while the board stays connected: every register at its power-on value.
+    void power_cycle();
+    // The command reads a register whose value the chip changes by itself: faults, ADC, read-backs.
+    bool is_reading(int command) const;
 
     enum class Kind {
         Stored,    // written bytes are kept and read back

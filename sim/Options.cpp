@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -102,6 +103,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             options.log_times = true;
             continue;
         }
+        if (flag("--ignore-version")) {
+            options.board.ignore_version = true;
+            continue;
+        }
         if (flag("--adc-drift")) {
             options.board.adc_drift = true;
             continue;
@@ -110,7 +115,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                                  flag("--fault-on-strobe") ||
                                  flag("--bad-crc-every") || flag("--stray-byte-after") || flag("--drop-byte-after") ||
                                  flag("--unplug-after") || flag("--link") || flag("--log") || flag("--stuck-bit") ||
-                                 flag("--answer-late") || flag("--unplug-after-open");
+                                 flag("--answer-late") || flag("--unplug-after-open") || flag("--replay") ||
+                                 flag("--reset-after-open") || flag("--serial-number");
         if (!takes_value) {
             error = "unknown option: " + name;
             return std::nullopt;
@@ -172,6 +178,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
                 return bad("seconds from 0 to 86400");
             options.unplug_after_open = *seconds;
             // ---- end ----
+        } else if (flag("--reset-after-open")) {
+            const auto seconds = parse_seconds(value, MAX_UNPLUG_SECONDS);
+            if (!seconds)
+                return bad("seconds from 0 to 86400");
+            options.reset_after_open = *seconds;
         } else if (flag("--unplug-after")) {
             const auto seconds = parse_seconds(value, MAX_UNPLUG_SECONDS);
             if (!seconds)
@@ -181,6 +192,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error)
             return bad("a path");
         } else if (flag("--link")) {
             options.link = value;
+        } else if (flag("--replay")) {
+            options.replay = value;
+        } else if (flag("--serial-number")) {
+            // One word: discovery shows it as "SER=..." beside the board.
+            const bool word = value.size() <= 32 && std::all_of(value.begin(), value.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+            });
+            if (!word)
+                return bad("letters, digits, '-' and '_', at most 32");
+            options.serial_number = value;
         } else {
             options.log = value;
         }
@@ -216,12 +237,24 @@ std::string usage(const char* program)
         << "  --answer-twice          send every answer twice, back to back\n"
         << "  --answer-late MS        send every answer MS milliseconds (1 to 600000) after its request\n"
         << "  --adc-drift             the FLZ710's ADC result moves by one step at every read\n"
+        << "  --ignore-version        never answer the three version commands (80, 82, 84), as a board\n"
+        << "                          software without them (otherwise they answer the simulator's version)\n"
         << "  --stuck-bit CMD:BIT:V   bit BIT of register CMD always reads V (0 or 1) (may be repeated)\n"
         << "  --unplug-after SECONDS  hang up the terminal after SECONDS (0 to 86400), as an unplugged\n"
         << "                          board, and exit\n"
         << "  --unplug-after-open S   the same, S seconds (0 to 86400) after the console first opens\n"
         << "                          the port, however long the board ran before\n"
+        << "  --reset-after-open S    the chip's power cycles S seconds (0 to 86400) after the console first\n"
+        << "                          opens the port: every register back at its power-on value, the\n"
+        << "                          board and its terminal staying\n"
+        << "  --replay TRACE          play the board of a recorded frame trace (flz7xx-ctl --trace, the\n"
+        << "                          window's Record trace): its chip, its answers in the recorded order,\n"
+        << "                          its readings (faults, ADC, read-backs) at their recorded times since\n"
+        << "                          the port was opened; a request the trace never saw gets the usual\n"
+        << "                          answer and a line on standard error\n"
         << "  --link PATH             make PATH a symbolic link to the terminal (removed on exit)\n"
+        << "  --serial-number S       the board's USB serial number, shown by discovery as SER=S, as a\n"
+        << "                          real board's that keeps it on whichever port it comes back\n"
         << "  --no-announce           keep the board private: do not list it in the console's port\n"
         << "                          discovery ($XDG_RUNTIME_DIR/flz7xx-sim, else $TMPDIR or /tmp/flz7xx-sim-UID)\n"
         << "  --log FILE              append one 'RX'/'TX' line per frame to FILE\n"

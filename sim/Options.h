@@ -20,6 +20,9 @@ struct Options {
     // ---- unplug timed from the console's opening ----
     std::optional<double> unplug_after_open;  // seconds from the first open of the port until the unplug
     // ---- end ----
+    std::optional<double> reset_after_open;  // seconds from the first open until the chip resets
+    std::string serial_number;  // the USB serial number discovery shows; empty for none
+    std::string replay;  // a recorded frame trace whose board is played; empty for none
     bool help = false;
     bool version = false;
 };

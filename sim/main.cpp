@@ -6,8 +6,11 @@
 #include "Options.h"
 #include "PortOpenWatch.h"
 #include "PtyEndpoint.h"
+#include "TraceReplay.h"
 #include "Simulated_Boards.h"
 #include "Version.h"
+
+#include <QStringList>
 
 #include <poll.h>
 #include <signal.h>
@@ -16,10 +19,13 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <cstdio>
+#include <cstdint>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -40,10 +46,23 @@ int signal_fd()
     return signalfd(-1, &set, SFD_CLOEXEC);
 }
 
-int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events,
-        Sim_Port_Announcement& announcement, PortOpenWatch& open_watch)
+// The simulator's own version, "0.1.0", as the major, feature and minor numbers the version
+// commands answer; a part that is not a number answers 0.
+std::array<int, 3> own_version()
 {
-    BoardModel board(options.board);
+    std::array<int, 3> parts{0, 0, 0};
+    const QStringList texts = QString::fromLatin1(FLZ_VERSION).split(QLatin1Char('.'));
+    for (int i = 0; i < 3 && i < texts.size(); ++i)
+        parts[static_cast<std::size_t>(i)] = std::clamp(texts[i].toInt(), 0, 255);
+    return parts;
+}
+
+int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events,
+        Sim_Port_Announcement& announcement, PortOpenWatch& open_watch, Trace_Replay* replay)
+{
+    BoardConfig config = options.board;
+    config.software_version = own_version();
+    BoardModel board(config);
     Frame_Stream_Aligner stream;
     bool stray_pending = options.stray_after.has_value();
     const auto send_stray_when_due = [&] {
@@ -77,7 +96,27 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         return pty.send(answer) && send_stray_when_due();
     };
 
+    // A replay's clock starts when the console first opens the port, as the recorded trace's did.
+    const Clock::time_point started = Clock::now();
+    std::optional<Clock::time_point> opened_at;
+    const auto answer_of = [&](const QByteArray& frame) -> std::optional<QByteArray> {
+        auto own = board.answer(frame);  // the board's state follows the requests either way
+        if (!replay || frame.size() != Frame::SIZE)
+            return own;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - opened_at.value_or(started)).count();
+        const int command = static_cast<std::uint8_t>(frame.at(2));
+        const Trace_Replay::Reply reply = replay->reply(frame, ms, board.is_reading(command));
+        switch (reply.kind) {
+        case Trace_Replay::Kind::Answer: return reply.bytes;
+        case Trace_Replay::Kind::Silence: return std::nullopt;
+        case Trace_Replay::Kind::Unseen: break;
+        }
+        std::cerr << "replay: not in the trace, answered as the simulator does: "
+                  << frame.toHex(' ').toUpper().constData() << '\n';
+        return own;
+    };
     std::optional<Clock::time_point> unplug_at;
+    std::optional<Clock::time_point> reset_at;  // the chip's power cycle
     if (options.unplug_after)
         unplug_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(*options.unplug_after));
@@ -102,6 +141,14 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
             }
             wait_until(*unplug_at);
         }
+        if (reset_at) {
+            if (*reset_at <= Clock::now()) {
+                board.power_cycle();
+                reset_at.reset();
+            } else {
+                wait_until(*reset_at);
+            }
+        }
         if (!late.empty())
             wait_until(late.front().first);
         pollfd fds[3] = {{signal_events, POLLIN, 0},
@@ -117,11 +164,17 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         if (fds[0].revents & POLLIN)
             return 0;
         // ---- --unplug-after-open: the countdown starts at the console's first open ----
-        if ((fds[2].revents & POLLIN) && open_watch.take_opened() && options.unplug_after_open) {
-            const auto at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(*options.unplug_after_open));
-            if (!unplug_at || at < *unplug_at)
-                unplug_at = at;
+        if ((fds[2].revents & POLLIN) && open_watch.take_opened()) {
+            opened_at = Clock::now();
+            if (options.unplug_after_open) {
+                const auto at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(*options.unplug_after_open));
+                if (!unplug_at || at < *unplug_at)
+                    unplug_at = at;
+            }
+            if (options.reset_after_open)
+                reset_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(*options.reset_after_open));
             open_watch.stop();  // the first open counts; later ones change nothing
         }
         // ---- end ----
@@ -140,7 +193,7 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
         }
         for (const QByteArray& frame : stream.append(bytes)) {
             log.rx(frame);
-            auto answer = board.answer(frame);
+            auto answer = answer_of(frame);
             if (!answer)
                 continue;
             if (options.answer_late_ms) {
@@ -184,6 +237,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    Options chosen = *options;
+    std::unique_ptr<Trace_Replay> replay;
+    if (!chosen.replay.empty()) {
+        replay = std::make_unique<Trace_Replay>();
+        QString problem;
+        if (!replay->load(QString::fromLocal8Bit(chosen.replay.c_str()), problem)) {
+            std::cerr << argv[0] << ": " << problem.toLocal8Bit().constData() << '\n';
+            return 1;
+        }
+        // The recorded chip answers: its register file for what the trace never saw.
+        if (replay->chip())
+            chosen.board.chip = *replay->chip();
+        else if (replay->device_id())
+            chosen.board.devid = *replay->device_id();
+    }
     const int signal_events = signal_fd();
     if (signal_events < 0) {
         std::perror("signalfd");
@@ -202,17 +270,20 @@ int main(int argc, char** argv)
     }
     // ---- --unplug-after-open: watching starts before the port line, so no open is missed ----
     PortOpenWatch open_watch;
-    if (options->unplug_after_open && !open_watch.watch(pty.slave_path(), error)) {
+    if ((options->unplug_after_open || options->reset_after_open || replay) && !open_watch.watch(pty.slave_path(), error)) {
         std::cerr << error << '\n';
         return 1;
     }
     // ---- end ----
     // Announced before the port line, so that whoever reads that line finds the board listed.
     Sim_Port_Announcement announcement;
-    if (options->announce && !announcement.announce(pty.slave_path(), error, board_text(options->board)))
+    if (options->announce && !announcement.announce(pty.slave_path(), error,
+                                                   board_text(chosen.board) +
+                                                       (chosen.serial_number.empty() ? std::string()
+                                                                                     : " SER=" + chosen.serial_number)))
         std::cerr << argv[0] << ": port not announced to discovery: " << error << '\n';
     std::cout << "PORT " << pty.slave_path() << std::endl;
-    const int status = run(*options, pty, log, signal_events, announcement, open_watch);
+    const int status = run(chosen, pty, log, signal_events, announcement, open_watch, replay.get());
     ::close(signal_events);
     return status;
 }

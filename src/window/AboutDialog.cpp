@@ -62,6 +62,14 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
                                  16);
     QtVersionLabel->setObjectName(QStringLiteral("AboutQtVersion"));
 
+    BoardLabel = new PyLabel(QStringLiteral("Board: no chip connected"), 16);
+    BoardLabel->setObjectName(QStringLiteral("AboutBoard"));
+    BoardLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AskBoardButton = new QPushButton(QStringLiteral("Ask the board"));
+    AskBoardButton->setObjectName(QStringLiteral("AboutAskBoard"));
+    AskBoardButton->setAutoDefault(false);
+    AskBoardButton->setEnabled(false);
+
     LicenceLabel = paragraph(QStringLiteral(
         "The console is free software under the GNU General Public License, version 3 or (at your "
         "option) any later version (GPL-3.0-or-later). It comes with ABSOLUTELY NO WARRANTY."));
@@ -95,6 +103,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     names->addWidget(TitleLabel);
     names->addWidget(VersionLabel);
     names->addWidget(QtVersionLabel);
+    auto* board = new QHBoxLayout;
+    board->setSpacing(12);
+    board->addWidget(BoardLabel);
+    board->addWidget(AskBoardButton);
+    board->addStretch(1);
+    names->addLayout(board);
     names->addStretch(1);
     auto* top = new QHBoxLayout;
     top->setSpacing(18);

@@ -30,6 +30,9 @@ public:
     PyLabel* TitleLabel = nullptr;
     PyLabel* VersionLabel = nullptr;
     PyLabel* QtVersionLabel = nullptr;
+    // The connected board's chip and software version, asked only when the user clicks.
+    PyLabel* BoardLabel = nullptr;
+    QPushButton* AskBoardButton = nullptr;
     QLabel* LicenceLabel = nullptr;
     QLabel* FontLicenceLabel = nullptr;
     // The keyboard's shortcuts, one row each: keys, then what they do.

@@ -55,6 +55,11 @@ constexpr KnownChip kKnownChips[] = {
 
 void MainWindow::configure_uart()
 {
+    // The user's own Connect or Disconnect ends any wait for a lost board.
+    stop_reconnect_watch();
+    // Connected by itself after a replug: the button only follows, there is no port to choose.
+    if (ConnectButton->isChecked() && isDeviceConnected)
+        return;
     if (ConnectButton->isChecked()) {
         UartDialog->show();
         UartDialog->activateWindow();
@@ -89,42 +94,47 @@ void MainWindow::dialog_accepted()
 {
     console_line(QStringLiteral("Trying to connect..."));
     const QString port = UartDialog->SerialPortCBox->currentText();
-    if (port.isEmpty()) {
+    if (port.isEmpty())
         console_line(QStringLiteral("No port selected"));
-    } else {
-        Sys_mod->SYS_MOD_Settings({port, QStringLiteral("115200")});
-        try {
-            FLZ7XXSystem::uart_open_flag = open_port_responsively(port);
-            if (!FLZ7XXSystem::uart_open_flag && !UartDialog->cancelRequested())
-                report_failed_open(port);
-            if (FLZ7XXSystem::uart_open_flag && UartDialog->cancelRequested()) {
-                // Cancelled during the settle: the port closes again before anything is sent.
-                Sys_mod->SYS_MOD_Close();
-                FLZ7XXSystem::uart_open_flag = false;
-            }
-            if (FLZ7XXSystem::uart_open_flag) {
-                console_line(QStringLiteral("UART Opened"));
-                // A fault latched on an earlier connection would hold this one's answers back,
-                // and an answer left from it must not be taken for this board's.
-                forget_faults();
-                while (Sys_mod->SYS_MOD_Is_Data_Available())
-                    Sys_mod->SYS_MOD_Data_Read();
-                log_line(QStringLiteral("INFO"), QStringLiteral("Connected to %1").arg(port));
-                Registers->read_DEVID();
-                connected_port = port;
-                devid_timer->start();
-                isDeviceConnected = true;
-                FLZ7XXSystem::read_loop = true;
-                Sys_mod->Start_SYS_MOD_Read_Thread_Function();
-                run_data_read();
-                // Lets the device-ID answer arrive before the dialog goes away.
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            }
-        } catch (const std::exception& e) {
-            console_line(QStringLiteral("Error occurred in Interface Class <Open>: ") + QString::fromLocal8Bit(e.what()));
-        }
-    }
+    else
+        open_connection(port);
     UartDialog->close();
+}
+
+void MainWindow::open_connection(const QString& port)
+{
+    Sys_mod->SYS_MOD_Settings({port, QStringLiteral("115200")});
+    try {
+        FLZ7XXSystem::uart_open_flag = open_port_responsively(port);
+        if (!FLZ7XXSystem::uart_open_flag && !UartDialog->cancelRequested())
+            report_failed_open(port);
+        if (FLZ7XXSystem::uart_open_flag && UartDialog->cancelRequested()) {
+            // Cancelled during the settle: the port closes again before anything is sent.
+            Sys_mod->SYS_MOD_Close();
+            FLZ7XXSystem::uart_open_flag = false;
+        }
+        if (FLZ7XXSystem::uart_open_flag) {
+            console_line(QStringLiteral("UART Opened"));
+            // A fault latched on an earlier connection would hold this one's answers back,
+            // and an answer left from it must not be taken for this board's.
+            forget_faults();
+            while (Sys_mod->SYS_MOD_Is_Data_Available())
+                Sys_mod->SYS_MOD_Data_Read();
+            log_line(QStringLiteral("INFO"), QStringLiteral("Connected to %1").arg(port));
+            Registers->read_DEVID();
+            connected_port = port;
+            remember_connected_board(port);
+            devid_timer->start();
+            isDeviceConnected = true;
+            FLZ7XXSystem::read_loop = true;
+            Sys_mod->Start_SYS_MOD_Read_Thread_Function();
+            run_data_read();
+            // Lets the device-ID answer arrive before the dialog goes away.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error occurred in Interface Class <Open>: ") + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 bool MainWindow::open_port_responsively(const QString& port)
@@ -198,6 +208,7 @@ void MainWindow::check_devID()
         Device_Label->setText(QStringLiteral("No FLZ7XX device connected"));
     else if (isDeviceConnected)
         Device_Label->setText(QString::fromLatin1(chip->label));
+    show_board_in_about();
 }
 
 void MainWindow::log_line(const QString& level, const QString& text)
@@ -273,6 +284,7 @@ void MainWindow::display_connection_error()
     RegistersFrame->connection_lost();
     ConnectButton->setChecked(false);
     QMessageBox::critical(this, QStringLiteral("Oops..."), QStringLiteral("Connection interrupted."), QMessageBox::Ok);
+    watch_for_lost_board(port);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -104,6 +104,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     build_switch_bar();
     wire_signals();
     build_about();
+    build_reconnect();
     build_registers_page();
     build_timeline();
     build_log_filter();

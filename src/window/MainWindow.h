@@ -38,6 +38,9 @@
 #include <mutex>
 
 class AboutDialog;
+class BoardVersionQuery;
+class QCheckBox;
+class QSettings;
 struct Chip_Map;
 struct Field_Layout;
 class BodyScrollArea;
@@ -370,6 +373,28 @@ public:
     QShortcut* AboutShortcut = nullptr;
     void build_about();
     void show_about();
+    // ---- Reconnect (Reconnect.cpp): after a lost board, the same board connected again by
+    // itself when it comes back, while the logs frame's switch says so ----
+    QSettings* Settings = nullptr;
+    QCheckBox* ReconnectToggle = nullptr;
+    QTimer* reconnect_timer = nullptr;
+    QString connected_serial;  // the connected board's USB serial number, when it has one
+    QString lost_port;         // the lost board's port while it is waited for
+    QString lost_serial;
+    void build_reconnect();
+    void remember_connected_board(const QString& port);
+    void watch_for_lost_board(const QString& port);
+    void stop_reconnect_watch();
+    QString lost_board_port() const;
+    void look_for_lost_board();
+    // Opens `port`, asks the device ID and starts the workers: the dialog's Confirm and a reconnect.
+    void open_connection(const QString& port);
+
+    // "Ask the board": the board software's version, with the chip, in the About box and the log.
+    BoardVersionQuery* Version_Query = nullptr;
+    void show_board_in_about();
+    void ask_board_version();
+    void board_version_answered(const QString& version);
 
     // ---- Timeline (Timeline.cpp): recorded from start-up; its window opens on the logs
     // frame's "Timeline" button or Ctrl+T, is created at its first showing and stays usable

@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bitset>
+#include <utility>
 #include <set>
 
 namespace {
@@ -361,15 +363,7 @@ void RegistersPage::connection_lost()
     const Chip_Map* lost = chip();
     if (!lost)
         return;
-    Snapshot kept;
-    kept.chip = lost;
-    kept.device_id = lost->devid;
-    kept.port = window_.connected_port;
-    kept.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    for (const Named_Register& reg : table->registers())
-        if (const std::optional<int> byte = table->written_byte(*reg.layout);
-            byte && Register_Catalog::holds_settings(*reg.layout))
-            kept.registers.push_back({reg, *byte});
+    Snapshot kept = written_settings();
     table->set_editable(false);
     update_buttons();
     if (kept.registers.empty())
@@ -377,12 +371,75 @@ void RegistersPage::connection_lost()
     kept_ = std::move(kept);
     lost_at_ = QDateTime::currentDateTime();
     offer_pending_ = true;
+    reset_offered_ = false;
     say(QStringLiteral("INFO"), QStringLiteral("The console keeps the %1 %2 it wrote to the %3, to offer them back "
                                                "when an %3 is connected again")
                                     .arg(kept_->registers.size())
                                     .arg(plural(int(kept_->registers.size()), QStringLiteral("register"),
                                                 QStringLiteral("registers")),
                                          QLatin1String(lost->name)));
+}
+
+Snapshot RegistersPage::written_settings() const
+{
+    Snapshot kept;
+    kept.chip = chip();
+    kept.device_id = chip()->devid;
+    kept.port = window_.connected_port;
+    kept.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    for (const Named_Register& reg : table->registers())
+        if (const std::optional<int> byte = table->written_byte(*reg.layout);
+            byte && Register_Catalog::holds_settings(*reg.layout))
+            kept.registers.push_back({reg, *byte});
+    return kept;
+}
+
+bool RegistersPage::reads_show_a_reset(const std::vector<Register_Job>& jobs) const
+{
+    // A chip whose power was cycled holds its defaults again: every register the console had
+    // set to something else, read in this batch, is back at its defaults. One bit alone could
+    // as well be a stuck bit: it takes two that went back.
+    int bits_back = 0;
+    for (const Register_Job& job : jobs) {
+        if (job.kind != Register_Job::Kind::Read || !job.answer || !job.answer_ok ||
+            !Register_Catalog::holds_settings(*job.reg.layout))
+            continue;
+        const std::optional<int> wrote = table->written_byte(*job.reg.layout);
+        if (!wrote)
+            continue;
+        int kept = 0;
+        for (const Field_Layout* f : Register_Names::fields_of(*job.reg.layout))
+            if (Register_Catalog::is_kept_setting(*f))
+                kept |= Register_Names::field_mask(*f);
+        const int defaults = Register_Catalog::default_byte(*job.reg.layout);
+        const int written_other = (*wrote ^ defaults) & kept;
+        if (written_other == 0)
+            continue;
+        if (((*job.answer ^ defaults) & kept) != 0)
+            return false;
+        bits_back += std::bitset<8>(static_cast<unsigned>(written_other)).count();
+    }
+    return bits_back >= 2;
+}
+
+void RegistersPage::offer_after_reset()
+{
+    Snapshot kept = written_settings();
+    if (kept.registers.empty() || Restore_Bar->isVisible())
+        return;
+    const int count = int(kept.registers.size());
+    kept_ = std::move(kept);
+    reset_offered_ = true;
+    offer_pending_ = false;
+    say(QStringLiteral("WARNING"), QStringLiteral("The %1 appears to have been reset: registers the console had "
+                                                  "written read back at their defaults")
+                                       .arg(QLatin1String(chip()->name)));
+    Restore_Bar->offer(QStringLiteral("The %1 appears to have been reset at %2. Restore the %3 %4 the console had "
+                                      "written to it, each read back to check?")
+                           .arg(QLatin1String(chip()->name),
+                                QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")))
+                           .arg(count)
+                           .arg(plural(count, QStringLiteral("register"), QStringLiteral("registers"))));
 }
 
 bool RegistersPage::restore_kept()
@@ -399,7 +456,9 @@ void RegistersPage::decline_restore()
     Restore_Bar->hide();
     if (!kept_ || !chip())
         return;
-    forget_defaults();
+    // After a reset the pages still show what was written: they stay as they are.
+    if (!std::exchange(reset_offered_, false))
+        forget_defaults();
     say(QStringLiteral("INFO"), QStringLiteral("Not restored: the %1 keeps its defaults").arg(QLatin1String(chip()->name)));
     kept_.reset();
 }
@@ -438,6 +497,10 @@ void RegistersPage::finished(bool complete, const QString& why)
     done_ = nullptr;
     update_buttons();
     const bool ok = done ? done(complete, why) : complete;
+    // A restore reads back what it wrote itself: it finds no reset.
+    if (operation != QLatin1String("Restore") && chip() && window_.isDeviceConnected &&
+        reads_show_a_reset(traffic->jobs()))
+        offer_after_reset();
     emit operationFinished(operation, ok);
 }
 

@@ -134,6 +134,11 @@ private:
 
     const Chip_Map* chip() const;
     QString gate() const;
+    // What the console wrote of the chip's settings this connection, as a snapshot to restore.
+    Snapshot written_settings() const;
+    // The batch's reads found the chip back at its defaults where the console had written others.
+    bool reads_show_a_reset(const std::vector<Register_Job>& jobs) const;
+    void offer_after_reset();
 
     MainWindow& window_;
     QString operation_;
@@ -142,6 +147,7 @@ private:
     std::optional<Snapshot> kept_;
     QDateTime lost_at_;
     bool offer_pending_ = false;
+    bool reset_offered_ = false;  // the restore bar stands for a chip reset while connected
     bool comparing_pages_ = false;
     QString last_folder_;
 };

@@ -5,6 +5,8 @@
 #include "Frame_Stream_Aligner.h"
 #include "Frame_Protocol_Parser.h"
 #include "SimProcess.h"
+#include "FrameTrace.h"
+#include "TraceReplay.h"
 #include "Version.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +337,130 @@ TEST(BoardModel, SilentBoardNeverAnswers)
     EXPECT_FALSE(board.answer(corrupted(frame({5, 2, 1, 0}))).has_value());
 }
 
+// A board software without the version commands leaves them unanswered and answers the rest.
+TEST(BoardModel, IgnoredVersionCommandsGoUnanswered)
+{
+    BoardConfig config;
+    config.ignore_version = true;
+    config.software_version = {3, 4, 5};
+    BoardModel board(config);
+    for (const int command : {80, 82, 84})
+        EXPECT_FALSE(board.answer(frame({command, 2, 1, 0})).has_value()) << command;
+    const auto devid = board.answer(frame({5, 2, 1, 0}));
+    ASSERT_TRUE(devid.has_value());
+    EXPECT_EQ(parse(*devid).fields, (Record_Fields{6, 2, 0, 0x21}));
+    config.ignore_version = false;
+    BoardModel answering(config);
+    const auto minor = answering.answer(frame({84, 2, 1, 0}));
+    ASSERT_TRUE(minor.has_value());
+    EXPECT_EQ(parse(*minor).fields, (Record_Fields{85, 2, 0, 5}));
+}
+
+// A power cycle takes the chip back to its power-on registers; the board answers on.
+TEST(BoardModel, PowerCycleRestoresThePowerOnRegisters)
+{
+    BoardModel board(chip(710));
+    const auto ask = [&](const Record_Fields& request) {
+        const auto answer = board.answer(frame(request));
+        return answer ? parse(*answer).fields : Record_Fields{};
+    };
+    EXPECT_EQ(ask({21, 2, 2, 0x10}), (Record_Fields{22, 2, 0, 0x10}));
+    EXPECT_EQ(ask({21, 2, 1, 0}), (Record_Fields{22, 2, 0, 0x10}));
+    board.power_cycle();
+    EXPECT_EQ(ask({21, 2, 1, 0}), (Record_Fields{22, 2, 0, 0x73}));
+    EXPECT_EQ(ask({5, 2, 1, 0}), (Record_Fields{6, 2, 0, 0x22}));
+}
+
+// ---- A recorded trace played back ----
+
+// A trace in the recorder's own lines: each request with the answer the board gave, or none.
+struct TracedExchange {
+    double ms;
+    Record_Fields request;
+    std::optional<QByteArray> answer;
+};
+
+QString trace_text(const std::vector<TracedExchange>& exchanges)
+{
+    Frame_Trace names;
+    QString text = Frame_Trace::line_text(0, QStringLiteral("--"), QStringLiteral("port open")) + QLatin1Char('\n');
+    for (const TracedExchange& e : exchanges) {
+        const QByteArray sent = frame(e.request);
+        text += Frame_Trace::line_text(e.ms, QStringLiteral("TX"),
+                                       names.sent_text(sent, Frame_Trace::request_verdict(sent, true))) +
+                QLatin1Char('\n');
+        if (!e.answer)
+            continue;
+        Frame_Protocol_Parser parser;
+        parser.FP_Set_Elements(*e.answer);
+        const FP_Record record = parser.FP_Get_Record();
+        text += Frame_Trace::line_text(e.ms + 12, QStringLiteral("RX"),
+                                       names.received_text(record, Frame_Trace::answer_verdict(record))) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool load_trace(Trace_Replay& replay, const QTemporaryDir& dir, const QString& text)
+{
+    QFile file(dir.filePath(QStringLiteral("trace.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        return false;
+    file.close();
+    QString error;
+    return replay.load(file.fileName(), error);
+}
+
+TEST(TraceReplay, AnswersSettingsInOrderAndReadingsByTheRecordedClock)
+{
+    const QByteArray bad_crc = corrupted(frame({20, 2, 0, 0x0F}));
+    const std::vector<TracedExchange> recorded = {
+        {2000, {5, 2, 1, 0}, frame({6, 2, 0, 0x22})},
+        {2100, {19, 2, 1, 0}, frame({20, 2, 0, 0x0F})},
+        {2200, {19, 2, 2, 0x1F}, frame({20, 2, 0, 0x1F})},
+        {2300, {19, 2, 1, 0}, bad_crc},
+        {2400, {21, 2, 1, 0}, frame({22, 2, 1, 0})},
+        {2500, {25, 2, 1, 0}, frame({26, 2, 0, 0x00})},
+        {3500, {25, 2, 1, 0}, frame({26, 2, 0, 0x00})},
+        {40000, {25, 2, 1, 0}, frame({26, 2, 0, 0x80})},
+        {41000, {25, 2, 1, 0}, frame({26, 2, 0, 0x00})},
+        {42000, {33, 2, 1, 0}, std::nullopt},
+    };
+    QTemporaryDir dir;
+    Trace_Replay replay;
+    ASSERT_TRUE(load_trace(replay, dir, trace_text(recorded)));
+    EXPECT_EQ(replay.chip(), std::optional<int>(710));
+    const auto answer = [&](const Record_Fields& request, double ms, bool reading = false) {
+        return replay.reply(frame(request), ms, reading);
+    };
+    EXPECT_EQ(answer({5, 2, 1, 0}, 10).bytes, frame({6, 2, 0, 0x22}));
+    // Reads of a setting in the recorded order, whenever they come; the bad CRC as recorded.
+    EXPECT_EQ(answer({19, 2, 1, 0}, 10).bytes, frame({20, 2, 0, 0x0F}));
+    EXPECT_EQ(answer({19, 2, 2, 0x1F}, 10).bytes, frame({20, 2, 0, 0x1F}));
+    EXPECT_EQ(answer({19, 2, 1, 0}, 10).bytes, bad_crc);
+    EXPECT_EQ(answer({19, 2, 1, 0}, 10).bytes, bad_crc) << "past the recorded ones, the last again";
+    EXPECT_EQ(answer({21, 2, 1, 0}, 10).bytes, frame({22, 2, 1, 0})) << "a failing answer as recorded";
+    // The fault register follows the recorded clock, however often it is read: the fault comes
+    // at 40 s, once.
+    EXPECT_EQ(answer({25, 2, 1, 0}, 2600, true).bytes, frame({26, 2, 0, 0x00}));
+    EXPECT_EQ(answer({25, 2, 1, 0}, 40300, true).bytes, frame({26, 2, 0, 0x80}));
+    EXPECT_EQ(answer({25, 2, 1, 0}, 40900, true).bytes, frame({26, 2, 0, 0x00}));
+    // What the recorded board left unanswered stays unanswered; what it never saw is unseen.
+    EXPECT_EQ(answer({33, 2, 1, 0}, 42100).kind, Trace_Replay::Kind::Silence);
+    EXPECT_EQ(answer({27, 2, 1, 0}, 42100).kind, Trace_Replay::Kind::Unseen);
+    EXPECT_EQ(answer({19, 2, 2, 0x2F}, 42100).kind, Trace_Replay::Kind::Unseen);
+}
+
+TEST(TraceReplay, RefusesATraceWithoutRequests)
+{
+    QTemporaryDir dir;
+    Trace_Replay replay;
+    EXPECT_FALSE(load_trace(replay, dir, QStringLiteral("not a trace\n")));
+    QString error;
+    EXPECT_FALSE(replay.load(dir.filePath(QStringLiteral("missing.txt")), error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 // ---- Reassembly of the incoming byte stream ----
 
 TEST(FrameStream, CutsFramesAndResynchronises)
@@ -634,7 +760,7 @@ TEST(BoardSimProcess, HelpListsEveryOption)
     ASSERT_EQ(runSim({QStringLiteral("--help")}, &out), 0);
     for (const char* option : {"--chip", "--devid", "--fault", "--fault-sticky", "--fail-cmd", "--bad-crc-every",
                                "--stray-byte-after", "--drop-byte-after", "--silent", "--answer-twice", "--answer-late",
-                               "--adc-drift", "--stuck-bit", "--unplug-after", "--unplug-after-open",
+                               "--adc-drift", "--stuck-bit", "--unplug-after", "--ignore-version", "--replay", "--reset-after-open", "--serial-number", "--unplug-after-open",
                                "--fault-on-strobe", "--log-times",
                                "--link", "--no-announce", "--log", "--help", "--version"})
         EXPECT_TRUE(out.contains(option)) << option;

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -259,6 +260,10 @@ bool runsOnScreen(const TestScreen& screen)
 void WindowTest::SetUp()
 {
     registerConsoleFonts();
+    useTestSettings();
+    // A board that comes back on a reused terminal name is connected only where a test asks.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("flz7xx"), QStringLiteral("flz7xx-gui"))
+        .setValue(QStringLiteral("connection/reconnect_automatically"), false);
     window_ = std::make_unique<MainWindow>();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -272,6 +277,17 @@ void WindowTest::TearDown()
     window_.reset();
     while (System_Mod::SYS_MOD_Queues()._get_queues_size() > 0)
         System_Mod::SYS_MOD_Queues()._get_queues_data();
+}
+
+void useTestSettings()
+{
+    // Once per process, before any window reads them: the user's own settings stay untouched.
+    static QTemporaryDir folder;
+    static const bool moved = [] {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)moved;
 }
 
 void UnsettledWindowTest::SetUp()

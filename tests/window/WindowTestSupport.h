@@ -99,6 +99,9 @@ struct TestScreen {
 };
 bool runsOnScreen(const TestScreen& screen);
 
+// Points the console's remembered settings at a folder of the test process's own.
+void useTestSettings();
+
 // One real window per test, shown offscreen; at the end its port is closed and whatever the
 // board still sent is dropped, so nothing reaches the next test.
 class WindowTest : public ::testing::Test

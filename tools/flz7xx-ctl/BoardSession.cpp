@@ -1,5 +1,6 @@
 #include "BoardSession.h"
 
+#include "BoardVersion.h"
 #include "CommandTable.h"
 #include "CtlError.h"
 #include "FLZ7XXSystem.h"
@@ -190,6 +191,27 @@ void Board_Session::write(const Named_Register& reg, int byte)
     transact(reg.command(), RegisterClass::WRITE, byte,
              QStringLiteral("write of %1 to %2 (%3)")
                  .arg(Register_Names::byte_text(byte), reg.title(), QLatin1String(reg.layout->command)));
+}
+
+std::optional<std::array<int, 3>> Board_Session::board_version()
+{
+    static const char* const parts[] = {"major", "feature", "minor"};
+    const std::array<int, 3> commands = Board_Version::commands();
+    std::array<int, 3> version{};
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        try {
+            version[i] = transact(commands[i], RegisterClass::READ, RegisterClass::DONTCARE,
+                                  QStringLiteral("%1 version read (%2)")
+                                      .arg(QLatin1String(parts[i]), Command_Table::code_name(commands[i])));
+        } catch (const Ctl_Error&) {
+            // A board software without the command is no failure; a board gone is.
+            if (system_->system_module().SYS_MOD_Disconnected_flg())
+                throw;
+            trace_.note(QStringLiteral("board software version unknown"));
+            return std::nullopt;
+        }
+    }
+    return version;
 }
 
 void Board_Session::port_lost(const QString& request)

@@ -10,9 +10,11 @@
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FLZ7XXSystem;
@@ -55,6 +57,10 @@ public:
 
     // Whether Ctrl-C ends a wait for an answer; off while lines are put back after a stop.
     void set_stoppable(bool stoppable) { stoppable_ = stoppable; }
+
+    // The board software's version from the three version commands, major first; nothing when
+    // the board does not answer one of them within the timeout or refuses it. A lost port throws.
+    std::optional<std::array<int, 3>> board_version();
 
     // Closes the port and accounts for what arrived after the last answer taken. The system
     // module goes with it: model() is not to be used afterwards.

@@ -88,6 +88,8 @@ int run_command_line(int argc, char** argv)
 
     app.add_subcommand("ports", "list the controller boards found, with their hardware-id text");
     app.add_subcommand("identify", "open the port, read the device ID and print the chip");
+    app.add_subcommand("info", "the chip and the board's own software version (\"unknown\" when the board does "
+                               "not answer the version commands)");
     std::vector<std::string> read_names;
     auto* read = app.add_subcommand("read", "read registers and show their fields");
     read->add_option("REG", read_names, "register names, e.g. OUTMOD FLT_INF")->required();
@@ -185,6 +187,8 @@ int run_command_line(int argc, char** argv)
             return run_ports(options);
         if (app.got_subcommand("identify"))
             return run_identify(options);
+        if (app.got_subcommand("info"))
+            return run_info(options);
         if (read->parsed())
             return run_read(options, to_qt(read_names));
         if (write->parsed()) {

@@ -91,6 +91,7 @@ void switch_outputs_off(Connected_Board& board);
 
 int run_ports(const Global_Options& options);
 int run_identify(const Global_Options& options);
+int run_info(const Global_Options& options);
 int run_read(const Global_Options& options, const QStringList& registers);
 int run_write(const Global_Options& options, const Write_Request& request);
 int run_dump(const Global_Options& options);

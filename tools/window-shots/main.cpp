@@ -9,8 +9,9 @@
 //
 //   window-shots OUTPUT_DIR SIMULATOR_PATH [PICTURE.png ...]
 //
-// Named pictures are made alone: the port dialog's two, the focus ring, the About box, and the
-// timeline on a laptop screen (timeline-1366x768.png, for a run under a 1366 x 768 screen).
+// Named pictures are made alone: the port dialog's two, the focus ring, the About box, the
+// timeline on a laptop screen (timeline-1366x768.png, for a run under a 1366 x 768 screen), and
+// the reconnect after a replug with its restore bar (reconnect.png).
 
 #include "AboutDialog.h"
 #include "LogBox.h"
@@ -47,12 +48,18 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTableView>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -412,6 +419,48 @@ bool timelineFlz710(MainWindow& w, const QString& simulator, const QDir& folder)
     return ok;
 }
 
+// An FLZ710 unplugged after a setting was written and plugged in again on the same port: the
+// log's reconnect lines and the restore bar across the window's top.
+bool reconnectShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyACM0"));
+    w.ReconnectToggle->setChecked(true);
+    auto leaving = std::make_unique<Board>(simulator, QStringLiteral("710"),
+                                           QStringList{QStringLiteral("--link"), link, QStringLiteral("--no-announce"),
+                                                       QStringLiteral("--unplug-after-open"), QStringLiteral("3")});
+    if (leaving->port().isEmpty() || !connectTo(w, link, QStringLiteral("FLZ710 Connected")))
+        return false;
+    w.FlashSlider->setValue(80);
+    // "Connection interrupted.": answered as the user does.
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    answer.start();
+    bool ok = waitFor([&] { return w.Main_Logs->toPlainText().contains(QLatin1String("Waiting for the board")); });
+    answer.stop();
+    leaving.reset();
+    Board back(simulator, QStringLiteral("710"),
+               {QStringLiteral("--link"), link, QStringLiteral("--no-announce")});
+    ok &= waitFor([&] { return w.Restore_Bar->isVisible(); });
+    settle();
+    // The log shows the lines of the loss and the return, not the polls after them.
+    w.Main_Logs->show_pending_lines();
+    QTextCursor at = w.Main_Logs->document()->find(QStringLiteral("is back: reconnecting"));
+    at.clearSelection();
+    w.Main_Logs->setTextCursor(at);
+    w.Main_Logs->verticalScrollBar()->setValue(
+        w.Main_Logs->verticalScrollBar()->value() + w.Main_Logs->cursorRect().top() -
+        w.Main_Logs->viewport()->height() * 3 / 4);
+    settle();
+    ok &= save(w.grab().toImage(), folder, QStringLiteral("reconnect.png"));
+    disconnect(w);
+    return ok;
+}
+
 // The About box with its versions, licences and keys.
 bool aboutShot(MainWindow& w, const QString&, const QDir& folder)
 {
@@ -508,7 +557,8 @@ int main(int argc, char** argv)
             bool (*make)(MainWindow&, const QString&, const QDir&);
         } pictures[] = {{"port-dialog.png", portDialogShot},
                         {"port-dialog-in-use.png", portDialogInUseShot},
-                        {"timeline-1366x768.png", timelineLaptop}};
+                        {"timeline-1366x768.png", timelineLaptop},
+                        {"reconnect.png", reconnectShot}};
         bool ok = true;
         for (const QString& name : only) {
             const auto* picture = std::find_if(std::begin(pictures), std::end(pictures),
