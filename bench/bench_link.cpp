@@ -175,8 +175,8 @@ void slip_latency(System_Mod& sys)
         return row("answer to record", "open failed", "");
     sys.Start_SYS_MOD_Read_Thread_Function();
     const auto answer = [](int d1) {
-        const Record_Fields fields{6, 2, 0, d1};
-        const CRC_Pair crc =
+        const RecordFields fields{6, 2, 0, d1};
+        const CrcPair crc =
             Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
         QByteArray bytes;
         for (int v : {0xAF, 0xFF, 6, 2, 0, d1, 0xFF, 0xAF, crc[0], crc[1]})
@@ -193,7 +193,7 @@ void slip_latency(System_Mod& sys)
             pty.send(answer(i % 200));
             bool found = false;
             while (!found && sys.SYS_MOD_Wait_For_Data(5s)) {
-                const Record_Result r = sys.SYS_MOD_Data_Read();
+                const RecordResult r = sys.SYS_MOD_Data_Read();
                 found = std::holds_alternative<FP_Record>(r) && std::get<FP_Record>(r).fields.at(3) == i % 200;
             }
             if (!found)

@@ -129,8 +129,8 @@ int readAll(const QString& simulator)
     }
     w.SwitchButtonGroup->button(6)->click();
     RegistersPage& page = *w.RegistersFrame;
-    Register_Table_Model& table = *page.table;
-    const Register_Layout* last = table.registers().back().layout;
+    RegisterTableModel& table = *page.table;
+    const RegisterLayout* last = table.registers().back().layout;
     const int last_row = table.rowCount() - 1;
     std::vector<double> times;
     std::vector<double> stalls;
@@ -141,7 +141,7 @@ int readAll(const QString& simulator)
         const auto watch = QObject::connect(&table, &QAbstractItemModel::dataChanged,
                                             [&](const QModelIndex&, const QModelIndex& bottom) {
                                                 if (bottom.row() == last_row &&
-                                                    table.shown(*last).source == Register_Table_Model::Source::Chip)
+                                                    table.shown(*last).source == RegisterTableModel::Source::Chip)
                                                     shown = true;
                                             });
         QElapsedTimer clock;
@@ -206,8 +206,8 @@ int traceCost(const QString& simulator)
         cpu_ms = thread_cpu_ms() - cpu0;
         return double(clock.nsecsElapsed()) / 1e6;
     };
-    Trace_Recorder recorder(&Command_Table::code_name);
-    if (!recorder.start(dir.filePath(QStringLiteral("bench.trace")), Trace_Recorder::Clock::now())) {
+    TraceRecorder recorder(&CommandTable::code_name);
+    if (!recorder.start(dir.filePath(QStringLiteral("bench.trace")), TraceRecorder::Clock::now())) {
         row("poll round of an FLZ710, with trace recording", "could not record", "-");
         return 1;
     }

@@ -79,17 +79,17 @@ struct Expected {
     int value = 0;
 };
 
-struct Ctl_Path {
+struct CtlPath {
     int argc = 1;
     char name[18] = "fuzz_ctl_answers";
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    Frame_Trace trace;  // traces nothing
-    Arriving_Bytes port;
+    FrameTrace trace;  // traces nothing
+    ArrivingBytes port;
     std::vector<QByteArray> board_sends;  // what the board sends at the next request
     std::optional<UART_Chunk> in_hand;    // taken by the receive thread before a request
-    Session_Options options = [this] {
-        Session_Options o;
+    SessionOptions options = [this] {
+        SessionOptions o;
         o.port = QStringLiteral("fuzz");
         // Short, so that a request without an answer costs little; see the property above.
         o.timeout = std::chrono::milliseconds(1);
@@ -99,15 +99,15 @@ struct Ctl_Path {
         };
         return o;
     }();
-    Board_Session session{options, trace};
+    BoardSession session{options, trace};
     System_Mod& sys = session.model().FLZ7XX_System.system_module();
     UART_Class& channel = *System_Mod::uart_obj().IF_Class.Controller;
-    std::vector<Named_Register> registers;
+    std::vector<NamedRegister> registers;
 
-    Ctl_Path()
+    CtlPath()
     {
-        for (const Chip_Map& chip : Register_Maps::chips())
-            for (const Named_Register& reg : Register_Names::registers_of(chip))
+        for (const ChipMap& chip : RegisterMaps::chips())
+            for (const NamedRegister& reg : RegisterNames::registers_of(chip))
                 registers.push_back(reg);
         end_module_receive_thread();
     }
@@ -130,7 +130,7 @@ struct Ctl_Path {
     void take_pieces()
     {
         for (;;) {
-            Chunk_Take taken = UART_Class::UART_Queues_class()._get_queues_data();
+            ChunkTake taken = UART_Class::UART_Queues_class()._get_queues_data();
             const UART_Chunk* piece = std::get_if<UART_Chunk>(&taken);
             if (!piece)
                 return;
@@ -166,7 +166,7 @@ struct Ctl_Path {
             take_pieces();  // records, and bytes held back while re-aligning
             return;
         }
-        Chunk_Take taken = UART_Class::UART_Queues_class()._get_queues_data();
+        ChunkTake taken = UART_Class::UART_Queues_class()._get_queues_data();
         if (UART_Chunk* piece = std::get_if<UART_Chunk>(&taken))
             in_hand = std::move(*piece);
     }
@@ -190,10 +190,10 @@ struct Ctl_Path {
     }
 };
 
-Ctl_Path& ctl_path()
+CtlPath& ctl_path()
 {
     // Never destroyed: the system module's shared parts outlive every object that uses them.
-    static Ctl_Path& path = *new Ctl_Path;
+    static CtlPath& path = *new CtlPath;
     return path;
 }
 
@@ -268,13 +268,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Ctl_Path& path = ctl_path();
+    CtlPath& path = ctl_path();
     path.start_afresh();
     Input in(data, size);
     // At most a handful of requests: each without an answer waits out the timeout.
     for (int request = 0; request < 8 && !in.empty(); ++request) {
         const std::uint8_t which = in.next();
-        const Named_Register& reg = path.registers[(which & 0x7F) % path.registers.size()];
+        const NamedRegister& reg = path.registers[(which & 0x7F) % path.registers.size()];
         const bool write = which & 0x80;
         const std::uint8_t before = in.next();
         path.leave_waiting(earlier_input(in, before & 7), (before >> 3) & 3);
@@ -290,9 +290,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 path.session.write(reg, 0x5A);
             else
                 value = path.session.read(reg);
-        } catch (const Ctl_Error& error) {
+        } catch (const CtlError& error) {
             const QString text = error.message();
-            if (error.exit_code() == Exit_Code::NO_ANSWER)
+            if (error.exit_code() == ExitCode::NO_ANSWER)
                 outcome = Outcome::No_Answer;
             else if (text.contains(QLatin1String("CRC")))
                 outcome = Outcome::Bad_CRC;

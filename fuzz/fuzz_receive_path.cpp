@@ -86,18 +86,18 @@ void set_crc(std::uint8_t* frame)
     frame[9] = static_cast<std::uint8_t>(crc & 0xFF);
 }
 
-using Frame_Bytes = std::array<std::uint8_t, Frame::SIZE>;
+using FrameBytes = std::array<std::uint8_t, Frame::SIZE>;
 
-Frame_Bytes fault_answer(std::uint8_t faults)
+FrameBytes fault_answer(std::uint8_t faults)
 {
-    Frame_Bytes f{0xAF, 0xFF, 26, 2, 0, faults, 0xFF, 0xAF, 0, 0};
+    FrameBytes f{0xAF, 0xFF, 26, 2, 0, faults, 0xFF, 0xAF, 0, 0};
     set_crc(f.data());
     return f;
 }
 
 // The two answers after every stream: FLZ710 fault reads, decoded without a log line of their own.
-const Frame_Bytes FIRST_ANSWER = fault_answer(0x00);
-const Frame_Bytes SECOND_ANSWER = fault_answer(0x81);
+const FrameBytes FIRST_ANSWER = fault_answer(0x00);
+const FrameBytes SECOND_ANSWER = fault_answer(0x81);
 
 // Held-back bytes (fewer than ten) and the first answer cannot together hold the second answer
 // anywhere but where it stands: then losing it is a fault whatever the stream was.
@@ -116,11 +116,11 @@ bool second_answer_found_only_where_it_stands()
 }
 
 // The record as the ten bytes it was parsed from.
-Frame_Bytes frame_of(const FP_Record& record)
+FrameBytes frame_of(const FP_Record& record)
 {
     if (record.fields.size() != 4 || !record.crc)
         fail("a record without four fields and its CRC");
-    Frame_Bytes f{0xAF, 0xFF, 0, 0, 0, 0, 0xFF, 0xAF, 0, 0};
+    FrameBytes f{0xAF, 0xFF, 0, 0, 0, 0, 0xFF, 0xAF, 0, 0};
     for (int i = 0; i < 4; ++i)
         f[2 + i] = static_cast<std::uint8_t>(record.fields[static_cast<std::size_t>(i)]);
     f[8] = static_cast<std::uint8_t>((*record.crc)[0]);
@@ -131,7 +131,7 @@ Frame_Bytes frame_of(const FP_Record& record)
 // What the decoder said about the record it was given, from its log line.
 enum class Verdict { None, Incomplete, Bad_CRC, Acted };
 
-struct Receive_Path {
+struct ReceivePath {
     int argc = 1;
     char name[18] = "fuzz_receive_path";
     char* argv[2] = {name, nullptr};
@@ -139,11 +139,11 @@ struct Receive_Path {
     FLZ7XXSystem system;  // never opened
     RegisterClass registers{system};
     UART_Class& channel = *System_Mod::uart_obj().IF_Class.Controller;
-    Arriving_Bytes port;
+    ArrivingBytes port;
     std::size_t arrived = 0;  // of the stream, at the port so far
     Verdict verdict = Verdict::None;
 
-    Receive_Path()
+    ReceivePath()
     {
         QObject::connect(&registers, &RegisterClass::updateLogs, [this](const QString&, const QString& text) {
             if (text == QLatin1String("DATA INCOMPLETE"))
@@ -174,28 +174,28 @@ struct Receive_Path {
     }
 };
 
-Receive_Path& receive_path()
+ReceivePath& receive_path()
 {
     // Never destroyed: the system module's shared parts outlive every object that uses them.
-    static Receive_Path& path = *new Receive_Path;
+    static ReceivePath& path = *new ReceivePath;
     return path;
 }
 
 // One input's run through the path, with what the properties need.
 struct Run {
-    Run(Receive_Path& p, const Bytes& s, std::uint8_t c) : path(p), stream(s), control(c) {}
+    Run(ReceivePath& p, const Bytes& s, std::uint8_t c) : path(p), stream(s), control(c) {}
 
-    Receive_Path& path;
+    ReceivePath& path;
     const Bytes& stream;
     std::uint8_t control;
     std::size_t matched_to = 0;  // stream offset after the last record handed on
     bool keep = false;           // keep the records handed on, for the check after the answers
-    std::vector<Frame_Bytes> kept;
-    Answer_Kind last_kind = Answer_Kind::None;
+    std::vector<FrameBytes> kept;
+    AnswerKind last_kind = AnswerKind::None;
     unsigned pieces_since_decode = 0;
 
     // A record handed on must be the next frame of the stream that it can be.
-    void check_from_stream(const Frame_Bytes& f)
+    void check_from_stream(const FrameBytes& f)
     {
         for (std::size_t p = matched_to; p + Frame::SIZE <= stream.size(); ++p) {
             if (frame_at(stream, p) && std::memcmp(stream.data() + p, f.data(), Frame::SIZE) == 0) {
@@ -213,11 +213,11 @@ struct Run {
         pieces_since_decode = 0;
         System_Mod& sys = path.system.system_module();
         while (sys.SYS_MOD_Is_Data_Available()) {
-            const Record_Result taken = sys.SYS_MOD_Data_Read();
+            const RecordResult taken = sys.SYS_MOD_Data_Read();
             const FP_Record* record = std::get_if<FP_Record>(&taken);
             if (!record)
                 fail("a record announced but not handed out");
-            const Frame_Bytes f = frame_of(*record);
+            const FrameBytes f = frame_of(*record);
             check_from_stream(f);
             if (keep)
                 kept.push_back(f);
@@ -240,7 +240,7 @@ struct Run {
         System_Mod& sys = path.system.system_module();
         const unsigned decode_every = (control & 0x80) ? 11 : 1;
         for (;;) {
-            Chunk_Take taken = UART_Class::UART_Queues_class()._get_queues_data();
+            ChunkTake taken = UART_Class::UART_Queues_class()._get_queues_data();
             const UART_Chunk* piece = std::get_if<UART_Chunk>(&taken);
             if (!piece)
                 break;
@@ -299,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    Receive_Path& path = receive_path();
+    ReceivePath& path = receive_path();
     const std::uint8_t control = data[0];
 
     Bytes& stream = stream_buffer();
@@ -325,10 +325,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.arrive_until(stream.size());
 
     // The stream's last bytes may hold back at most nine; they can take in only the first answer.
-    const std::vector<Frame_Bytes>& answers = run.kept;
+    const std::vector<FrameBytes>& answers = run.kept;
     if (answers.size() != 2 || answers[1] != SECOND_ANSWER)
         fail("the second of two well-formed answers after a stream was not handed on, or more came");
-    if (run.last_kind != Answer_Kind::Faults || path.registers.FLZ710_FLT_INF != SECOND_ANSWER[5])
+    if (run.last_kind != AnswerKind::Faults || path.registers.FLZ710_FLT_INF != SECOND_ANSWER[5])
         fail("the second answer after a stream was not decoded");
     if (answers[0] != FIRST_ANSWER) {
         bool began_in_stream = false;

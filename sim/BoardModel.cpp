@@ -179,7 +179,7 @@ std::optional<QByteArray> BoardModel::answer(const QByteArray& request)
     const int d1 = byte_at(request, 5);
     if (config_.ignore_version && version_part(command))
         return std::nullopt;
-    const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
+    const CrcPair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
         Frame_Protocol_Parser::crc16_mcrf4xx_gen({command, len, d0, d1}));
     const bool intact = crc[0] == byte_at(request, 8) && crc[1] == byte_at(request, 9);
 
@@ -299,8 +299,8 @@ int BoardModel::take_fault()
 
 QByteArray BoardModel::build(int command, const Answer& answer)
 {
-    const Record_Fields fields = {command & 0xFF, 2, answer.d0, answer.d1 & 0xFF};
-    CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
+    const RecordFields fields = {command & 0xFF, 2, answer.d0, answer.d1 & 0xFF};
+    CrcPair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
     ++answers_;
     if (config_.bad_crc_every > 0 && answers_ % config_.bad_crc_every == 0)
         crc[1] ^= 0xFF;

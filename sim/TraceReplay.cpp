@@ -15,7 +15,7 @@ constexpr int FRAME_SIZE = 10;
 
 int byte_at(const QByteArray& bytes, int i) { return static_cast<std::uint8_t>(bytes.at(i)); }
 
-Trace_Replay::Key key_of(const QByteArray& frame)
+TraceReplay::Key key_of(const QByteArray& frame)
 {
     return {byte_at(frame, 2), byte_at(frame, 3), byte_at(frame, 4), byte_at(frame, 5)};
 }
@@ -32,7 +32,7 @@ std::optional<int> chip_of(int devid)
 
 }  // namespace
 
-bool Trace_Replay::load(const QString& path, QString& error)
+bool TraceReplay::load(const QString& path, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -90,7 +90,7 @@ bool Trace_Replay::load(const QString& path, QString& error)
     return true;
 }
 
-Trace_Replay::Reply Trace_Replay::reply(const QByteArray& request, double since_open_ms, bool reading)
+TraceReplay::Reply TraceReplay::reply(const QByteArray& request, double since_open_ms, bool reading)
 {
     if (request.size() != FRAME_SIZE)
         return {Kind::Unseen, {}};

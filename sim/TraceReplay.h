@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class Trace_Replay {
+class TraceReplay {
 public:
     // Reads a trace; false with the reason in `error` when it cannot be read or holds no request.
     bool load(const QString& path, QString& error);

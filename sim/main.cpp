@@ -2,12 +2,12 @@
 
 #include "BoardModel.h"
 #include "FrameLog.h"
-#include "Frame_Stream_Aligner.h"
+#include "FrameStreamAligner.h"
 #include "Options.h"
 #include "PortOpenWatch.h"
 #include "PtyEndpoint.h"
 #include "TraceReplay.h"
-#include "Simulated_Boards.h"
+#include "SimulatedBoards.h"
 #include "Version.h"
 
 #include <QStringList>
@@ -58,12 +58,12 @@ std::array<int, 3> own_version()
 }
 
 int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_events,
-        Sim_Port_Announcement& announcement, PortOpenWatch& open_watch, Trace_Replay* replay)
+        SimPortAnnouncement& announcement, PortOpenWatch& open_watch, TraceReplay* replay)
 {
     BoardConfig config = options.board;
     config.software_version = own_version();
     BoardModel board(config);
-    Frame_Stream_Aligner stream;
+    FrameStreamAligner stream;
     bool stray_pending = options.stray_after.has_value();
     const auto send_stray_when_due = [&] {
         if (stray_pending && board.answers_sent() == *options.stray_after) {
@@ -105,11 +105,11 @@ int run(const Options& options, PtyEndpoint& pty, FrameLog& log, int signal_even
             return own;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - opened_at.value_or(started)).count();
         const int command = static_cast<std::uint8_t>(frame.at(2));
-        const Trace_Replay::Reply reply = replay->reply(frame, ms, board.is_reading(command));
+        const TraceReplay::Reply reply = replay->reply(frame, ms, board.is_reading(command));
         switch (reply.kind) {
-        case Trace_Replay::Kind::Answer: return reply.bytes;
-        case Trace_Replay::Kind::Silence: return std::nullopt;
-        case Trace_Replay::Kind::Unseen: break;
+        case TraceReplay::Kind::Answer: return reply.bytes;
+        case TraceReplay::Kind::Silence: return std::nullopt;
+        case TraceReplay::Kind::Unseen: break;
         }
         std::cerr << "replay: not in the trace, answered as the simulator does: "
                   << frame.toHex(' ').toUpper().constData() << '\n';
@@ -238,9 +238,9 @@ int main(int argc, char** argv)
     }
 
     Options chosen = *options;
-    std::unique_ptr<Trace_Replay> replay;
+    std::unique_ptr<TraceReplay> replay;
     if (!chosen.replay.empty()) {
-        replay = std::make_unique<Trace_Replay>();
+        replay = std::make_unique<TraceReplay>();
         QString problem;
         if (!replay->load(QString::fromLocal8Bit(chosen.replay.c_str()), problem)) {
             std::cerr << argv[0] << ": " << problem.toLocal8Bit().constData() << '\n';
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     }
     // ---- end ----
     // Announced before the port line, so that whoever reads that line finds the board listed.
-    Sim_Port_Announcement announcement;
+    SimPortAnnouncement announcement;
     if (options->announce && !announcement.announce(pty.slave_path(), error,
                                                    board_text(chosen.board) +
                                                        (chosen.serial_number.empty() ? std::string()

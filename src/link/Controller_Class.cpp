@@ -29,7 +29,7 @@ const C::Table<bool (C::*)(const QByteArray&, int), 3> C::CTRL_Device_Peripheral
     {"CTRL_SPI", &C::CTRL_SPI_Writeline},
     {"CTRL_I2C", &C::CTRL_I2C_Writeline},
 }};
-const C::Table<Chunk_Result (C::*)(), 4> C::CTRL_Device_Peripheral_Read_dict = {{
+const C::Table<ChunkResult (C::*)(), 4> C::CTRL_Device_Peripheral_Read_dict = {{
     {"CTRL_UART", &C::CTRL_UART_Read},
     {"CTRL_SPI", &C::CTRL_SPI_Read},
     {"CTRL_I2C", &C::CTRL_I2C_Read},
@@ -80,7 +80,7 @@ template <typename Entry, std::size_t N>
 Entry Controller_Class::entry_for(const Table<Entry, N>& table) const
 {
     if (Controller) {
-        for (const Table_Entry<Entry>& row : table) {
+        for (const TableEntry<Entry>& row : table) {
             if (row.kind == Device_Peripheral)
                 return row.entry;
         }
@@ -128,16 +128,16 @@ bool Controller_Class::CTRL_Writeline(const QByteArray& Data, int size)
     return (this->*entry_for(CTRL_Device_Peripheral_Writeline_dict))(Data, size);
 }
 
-Chunk_Result Controller_Class::CTRL_Read() { return (this->*entry_for(CTRL_Device_Peripheral_Read_dict))(); }
+ChunkResult Controller_Class::CTRL_Read() { return (this->*entry_for(CTRL_Device_Peripheral_Read_dict))(); }
 
-Chunk_Take Controller_Class::CTRL_Read_Chunk()
+ChunkTake Controller_Class::CTRL_Read_Chunk()
 {
     if (Device_Peripheral == "CTRL_UART" && Controller)
         return Controller->UART_Read_Chunk();
-    Chunk_Result taken = CTRL_Read();
+    ChunkResult taken = CTRL_Read();
     if (QByteArray* bytes = std::get_if<QByteArray>(&taken))
-        return Chunk_Take(std::in_place_index<0>, UART_Chunk(std::move(*bytes)));
-    return Chunk_Take(std::in_place_index<1>, std::get<int>(taken));
+        return ChunkTake(std::in_place_index<0>, UART_Chunk(std::move(*bytes)));
+    return ChunkTake(std::in_place_index<1>, std::get<int>(taken));
 }
 
 void Controller_Class::CTRL_Hand_Over_Odd_Bytes(bool on)
@@ -234,10 +234,10 @@ bool C::CTRL_UART_Writeline(const QByteArray& Data, int size) { return Controlle
 bool C::CTRL_SPI_Writeline(const QByteArray&, int) { return false; }
 bool C::CTRL_I2C_Writeline(const QByteArray&, int) { return false; }
 
-Chunk_Result C::CTRL_UART_Read() { return Controller->UART_Read(); }
-Chunk_Result C::CTRL_SPI_Read() { return Chunk_Result(std::in_place_index<1>, 0); }
-Chunk_Result C::CTRL_I2C_Read() { return Chunk_Result(std::in_place_index<1>, 0); }
-Chunk_Result C::CTRL_VXB_Read() { return static_cast<VXB_Controller_Class&>(*Controller).VXB_Read(); }
+ChunkResult C::CTRL_UART_Read() { return Controller->UART_Read(); }
+ChunkResult C::CTRL_SPI_Read() { return ChunkResult(std::in_place_index<1>, 0); }
+ChunkResult C::CTRL_I2C_Read() { return ChunkResult(std::in_place_index<1>, 0); }
+ChunkResult C::CTRL_VXB_Read() { return static_cast<VXB_Controller_Class&>(*Controller).VXB_Read(); }
 
 bool C::CTRL_UART_Close() { return Controller->UART_Close(); }
 bool C::CTRL_SPI_Close()

@@ -29,9 +29,9 @@ public:
     bool CTRL_Open();
     void CTRL_Write(const QByteArray& Data);
     bool CTRL_Writeline(const QByteArray& Data, int size);
-    Chunk_Result CTRL_Read();
+    ChunkResult CTRL_Read();
     // The read with the piece's stream-start mark; other kinds never mark a piece.
-    Chunk_Take CTRL_Read_Chunk();
+    ChunkTake CTRL_Read_Chunk();
     void CTRL_Hand_Over_Odd_Bytes(bool on);
     // Drops the received input nobody has taken yet; other kinds receive nothing to drop.
     UART_Discarded CTRL_Discard_Input();
@@ -54,17 +54,17 @@ public:
     // Tables from a kind's name to its entry. Plain arrays with no destructor, so that a
     // receive thread still running while the process exits never meets a destroyed table.
     template <typename Entry>
-    struct Table_Entry {
+    struct TableEntry {
         std::string_view kind;
         Entry entry;
     };
     template <typename Entry, std::size_t N>
-    using Table = std::array<Table_Entry<Entry>, N>;
+    using Table = std::array<TableEntry<Entry>, N>;
     static const Table<bool (Controller_Class::*)(), 3> CTRL_Device_Peripheral_Is_Data_Available_dict;
     static const Table<bool (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Open_dict;
     static const Table<void (Controller_Class::*)(const QByteArray&), 4> CTRL_Device_Peripheral_Write_dict;
     static const Table<bool (Controller_Class::*)(const QByteArray&, int), 3> CTRL_Device_Peripheral_Writeline_dict;
-    static const Table<Chunk_Result (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Read_dict;
+    static const Table<ChunkResult (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Read_dict;
     static const Table<bool (Controller_Class::*)(), 4> CTRL_Device_Peripheral_Close_dict;
 
 private:
@@ -86,10 +86,10 @@ private:
     bool CTRL_UART_Writeline(const QByteArray& Data, int size);
     bool CTRL_SPI_Writeline(const QByteArray& Data, int size);
     bool CTRL_I2C_Writeline(const QByteArray& Data, int size);
-    Chunk_Result CTRL_UART_Read();
-    Chunk_Result CTRL_SPI_Read();
-    Chunk_Result CTRL_I2C_Read();
-    Chunk_Result CTRL_VXB_Read();
+    ChunkResult CTRL_UART_Read();
+    ChunkResult CTRL_SPI_Read();
+    ChunkResult CTRL_I2C_Read();
+    ChunkResult CTRL_VXB_Read();
     bool CTRL_UART_Close();
     bool CTRL_SPI_Close();
     bool CTRL_I2C_Close();

@@ -13,8 +13,8 @@ public:
     bool IF_Open() { return IF_Class.CTRL_Open(); }
     void IF_Write(const QByteArray& Data) { IF_Class.CTRL_Write(Data); }
     bool IF_Writeline(const QByteArray& Data, int size) { return IF_Class.CTRL_Writeline(Data, size); }
-    Chunk_Result IF_Read() { return IF_Class.CTRL_Read(); }
-    Chunk_Take IF_Read_Chunk() { return IF_Class.CTRL_Read_Chunk(); }
+    ChunkResult IF_Read() { return IF_Class.CTRL_Read(); }
+    ChunkTake IF_Read_Chunk() { return IF_Class.CTRL_Read_Chunk(); }
     void IF_Hand_Over_Odd_Bytes(bool on) { IF_Class.CTRL_Hand_Over_Odd_Bytes(on); }
     UART_Discarded IF_Discard_Input() { return IF_Class.CTRL_Discard_Input(); }
     std::optional<PortOpenError> IF_Last_Open_Error() { return IF_Class.CTRL_Last_Open_Error(); }

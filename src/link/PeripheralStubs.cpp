@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-SPI_Class::SPI_Class() : UART_Class(No_Start_Values{}) {}
+SPI_Class::SPI_Class() : UART_Class(NoStartValues{}) {}
 
-VXB_Controller_Class::VXB_Controller_Class() : UART_Class(No_Start_Values{}) {}
+VXB_Controller_Class::VXB_Controller_Class() : UART_Class(NoStartValues{}) {}
 
 Serial_Class& I2C_Class::I2C_Serial_class()
 {
@@ -19,7 +19,7 @@ Queues_Class<QByteArray>& I2C_Class::I2C_Queues_class()
 }
 
 // The port is shared, so this changes the UART link's settings too.
-I2C_Class::I2C_Class() : UART_Class(No_Start_Values{})
+I2C_Class::I2C_Class() : UART_Class(NoStartValues{})
 {
     apply_channel_settings(I2C_Serial_class(), 115200);
     I2C_Queues_class()._set_queues_maxsize(8);

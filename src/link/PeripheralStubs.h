@@ -31,5 +31,5 @@ public:
     bool VXB_Open() { return false; }
     bool VXB_Close() { return false; }
     void VXB_Write(const QByteArray& data) {}
-    Chunk_Result VXB_Read() { return Chunk_Result(std::in_place_index<1>, 0); }
+    ChunkResult VXB_Read() { return ChunkResult(std::in_place_index<1>, 0); }
 };

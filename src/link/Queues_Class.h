@@ -16,7 +16,7 @@ template <typename T>
 class Queues_Class {
 public:
     // The oldest item, or a result code: 0 when the queue was empty, -2 when the take failed.
-    using Take_Result = std::variant<T, int>;
+    using TakeResult = std::variant<T, int>;
 
     static constexpr int STORED = 0;
     static constexpr int FULL = -1;
@@ -56,12 +56,12 @@ public:
         return STORED;
     }
 
-    Take_Result _get_queues_data()
+    TakeResult _get_queues_data()
     {
         std::lock_guard<std::mutex> guard(mutex_);
         if (items_.empty())
-            return Take_Result(std::in_place_index<1>, EMPTY);
-        Take_Result result(std::in_place_index<0>, std::move(items_.front()));
+            return TakeResult(std::in_place_index<1>, EMPTY);
+        TakeResult result(std::in_place_index<0>, std::move(items_.front()));
         items_.pop_front();
         return result;
     }

@@ -1,7 +1,7 @@
 #include "Serial_Class.h"
 
 #include "SerialPortHost.h"
-#include "Simulated_Boards.h"
+#include "SimulatedBoards.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,9 +30,9 @@ std::mutex& enumerator_mutex()
     return m;
 }
 
-Serial_Class::Port_Enumerator& enumerator()
+Serial_Class::PortEnumerator& enumerator()
 {
-    static Serial_Class::Port_Enumerator e = &Serial_Class::platform_ports;
+    static Serial_Class::PortEnumerator e = &Serial_Class::platform_ports;
     return e;
 }
 
@@ -58,7 +58,7 @@ Serial_Class::Serial_Class()
     port_conn_intr_flg.store(false);
 }
 
-Serial_Class::Serial_Class(No_Start_Values) : owns_start_values(false) {}
+Serial_Class::Serial_Class(NoStartValues) : owns_start_values(false) {}
 
 Serial_Class::~Serial_Class()
 {
@@ -144,7 +144,7 @@ QStringList Serial_Class::_get_comport_list() const
 
 void Serial_Class::_set_comport_list(const QString& id_str)
 {
-    Port_Enumerator current;
+    PortEnumerator current;
     {
         std::lock_guard<std::mutex> guard(enumerator_mutex());
         current = enumerator();
@@ -165,7 +165,7 @@ void Serial_Class::append_matching_ports(QStringList& list, const std::vector<Ha
 
 std::vector<HardwarePort> Serial_Class::supported_boards()
 {
-    Port_Enumerator current;
+    PortEnumerator current;
     {
         std::lock_guard<std::mutex> guard(enumerator_mutex());
         current = enumerator();
@@ -189,24 +189,24 @@ std::vector<HardwarePort> Serial_Class::supported_boards()
                 add({port.name, port.hwid, QLatin1String(kind.kind) + QStringLiteral(", ") + port.hwid});
         }
     }
-    for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
-        add({QString::fromStdString(sim.path), QString::fromStdString(Simulated_Boards::hardware_id_text(sim.pid)),
-             QString::fromStdString(Simulated_Boards::description(sim))});
+    for (const SimulatedBoards::Port& sim : SimulatedBoards::live_ports())
+        add({QString::fromStdString(sim.path), QString::fromStdString(SimulatedBoards::hardware_id_text(sim.pid)),
+             QString::fromStdString(SimulatedBoards::description(sim))});
     return boards;
 }
 
 QStringList Serial_Class::simulated_board_ports()
 {
     QStringList ports;
-    for (const Simulated_Boards::Port& sim : Simulated_Boards::live_ports())
+    for (const SimulatedBoards::Port& sim : SimulatedBoards::live_ports())
         ports << QString::fromStdString(sim.path);
     return ports;
 }
 
-void Serial_Class::_set_port_enumerator(Port_Enumerator e)
+void Serial_Class::_set_port_enumerator(PortEnumerator e)
 {
     std::lock_guard<std::mutex> guard(enumerator_mutex());
-    enumerator() = e ? std::move(e) : Port_Enumerator(&Serial_Class::platform_ports);
+    enumerator() = e ? std::move(e) : PortEnumerator(&Serial_Class::platform_ports);
 }
 
 QString Serial_Class::hardware_id_text(const QSerialPortInfo& info)

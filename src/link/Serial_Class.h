@@ -96,8 +96,8 @@ public:
     static QStringList simulated_board_ports();
 
     // Where discovery gets the platform's port list from; tests substitute a fixed list.
-    using Port_Enumerator = std::function<std::vector<HardwarePort>()>;
-    static void _set_port_enumerator(Port_Enumerator enumerator);
+    using PortEnumerator = std::function<std::vector<HardwarePort>()>;
+    static void _set_port_enumerator(PortEnumerator enumerator);
     static std::vector<HardwarePort> platform_ports();
     static QString hardware_id_text(const QSerialPortInfo& info);
     // "USB VID:PID=2341:0043 SER=..." from the USB identifiers (upper-case, four digits each) and
@@ -109,9 +109,9 @@ public:
                                       const QString& id_str);
 
 protected:
-    struct No_Start_Values {};
+    struct NoStartValues {};
     // For derived channels that apply settings of their own instead of the start values.
-    explicit Serial_Class(No_Start_Values);
+    explicit Serial_Class(NoStartValues);
     static void apply_start_values();
 
 private:

@@ -15,7 +15,7 @@ namespace {
 std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
 // The port as a byte source; its receive side runs on the port's own thread.
-class Port_Source : public UART_Byte_Source {
+class PortSource : public UART_Byte_Source {
 public:
     bool is_open() override { return SerialPortHost::instance().isOpen(); }
     qint64 bytes_available() override { return SerialPortHost::instance().bytesAvailable(); }
@@ -25,7 +25,7 @@ public:
 
 UART_Byte_Source& port_source()
 {
-    static UART_Byte_Source& source = *new Port_Source;
+    static UART_Byte_Source& source = *new PortSource;
     return source;
 }
 
@@ -109,11 +109,11 @@ Queues_Class<UART_Chunk>& UART_Class::UART_Queues_class()
     return queue;
 }
 
-const UART_Class::IO_Ctrl_Tables& UART_Class::UART_IO_CTRL_Dict()
+const UART_Class::IoCtrlTables& UART_Class::UART_IO_CTRL_Dict()
 {
     // Never destroyed: a worker may still ask for the disconnected flag while the process exits.
-    static const IO_Ctrl_Tables& tables = *new IO_Ctrl_Tables([] {
-        IO_Ctrl_Tables t;
+    static const IoCtrlTables& tables = *new IoCtrlTables([] {
+        IoCtrlTables t;
         t.SET = {
             {"PORT", [](Serial_Class& s, const QVariant& v) { s._set_serial_port(v.toString()); }},
             {"BAUD",
@@ -189,7 +189,7 @@ void UART_Class::Class_Setup()
     (void)done;
 }
 
-UART_Class::UART_Class() : Serial_Class(No_Start_Values{})
+UART_Class::UART_Class() : Serial_Class(NoStartValues{})
 {
     Class_Setup();
     apply_channel_settings(UART_Serial_class(), 1000000);
@@ -212,7 +212,7 @@ void UART_Class::apply_channel_settings(Serial_Class& serial, qint32 baudrate)
     serial._set_serial_exclusive(std::nullopt);
 }
 
-UART_Class::UART_Class(No_Start_Values) : Serial_Class(No_Start_Values{}) { Class_Setup(); }
+UART_Class::UART_Class(NoStartValues) : Serial_Class(NoStartValues{}) { Class_Setup(); }
 
 UART_Class::~UART_Class()
 {
@@ -246,7 +246,7 @@ QVariant UART_Class::UART_IO_Control(const IO_Frame& frame)
         throw std::invalid_argument("IO-control frame needs an operation and a key");
     const QString operation = frame.at(0).toString();
     const QString key = frame.at(1).toString();
-    const IO_Ctrl_Tables& tables = UART_IO_CTRL_Dict();
+    const IoCtrlTables& tables = UART_IO_CTRL_Dict();
     Serial_Class& serial = UART_Serial_class();
     if (operation == QLatin1String("SET")) {
         const auto entry = tables.SET.find(key);
@@ -447,26 +447,26 @@ bool UART_Class::UART_Writeline(const QByteArray& Data, int /*size*/)
     return true;
 }
 
-Chunk_Result UART_Class::UART_Read()
+ChunkResult UART_Class::UART_Read()
 {
-    Chunk_Take taken = UART_Read_Chunk();
+    ChunkTake taken = UART_Read_Chunk();
     if (UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken))
-        return Chunk_Result(std::in_place_index<0>, std::move(chunk->bytes));
-    return Chunk_Result(std::in_place_index<1>, std::get<int>(taken));
+        return ChunkResult(std::in_place_index<0>, std::move(chunk->bytes));
+    return ChunkResult(std::in_place_index<1>, std::get<int>(taken));
 }
 
-Chunk_Take UART_Class::UART_Read_Chunk()
+ChunkTake UART_Class::UART_Read_Chunk()
 {
     try {
         if (!UART_Serial_class()._get_isConnected())
-            return Chunk_Take(std::in_place_index<1>, 0);
+            return ChunkTake(std::in_place_index<1>, 0);
         return UART_Queues_class()._get_queues_data();
     } catch (...) {
-        return Chunk_Take(std::in_place_index<1>, 0);
+        return ChunkTake(std::in_place_index<1>, 0);
     }
 }
 
-Chunk_Result UART_Class::UART_Readline() { return UART_Read(); }
+ChunkResult UART_Class::UART_Readline() { return UART_Read(); }
 
 bool UART_Class::UART_Is_Data_Available() const { return !UART_Queues_class()._get_queues_status_if_empty(); }
 
@@ -479,7 +479,7 @@ UART_Discarded UART_Class::UART_Discard_Input()
     const auto discard = [&dropped, source] {
         dropped.generation = ++g_input_generation;
         for (;;) {
-            Chunk_Take taken = UART_Queues_class()._get_queues_data();
+            ChunkTake taken = UART_Queues_class()._get_queues_data();
             UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
             if (!chunk)
                 break;

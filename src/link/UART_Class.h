@@ -26,7 +26,7 @@
 using IO_Frame = QVariantList;
 // A 10-byte chunk, or a result code in its place: 0 when none waits (or the port is closed),
 // -2 when the take failed.
-using Chunk_Result = std::variant<QByteArray, int>;
+using ChunkResult = std::variant<QByteArray, int>;
 
 // A piece of the received byte stream as the link queues it: a 10-byte chunk, or fewer bytes
 // while the consumer asked for odd bytes (UART_Hand_Over_Odd_Bytes). `stream_start` marks the
@@ -51,7 +51,7 @@ struct UART_Discarded {
     QByteArray bytes;
     std::uint64_t generation = 0;
 };
-using Chunk_Take = std::variant<UART_Chunk, int>;
+using ChunkTake = std::variant<UART_Chunk, int>;
 
 // Where the receive side reads the received bytes from: the port, or bytes in memory when the
 // receive path is driven without a port (the fuzzer).
@@ -83,10 +83,10 @@ public:
     bool UART_Close();
     void UART_Write(const QByteArray& Data);
     bool UART_Writeline(const QByteArray& Data, int size);
-    Chunk_Result UART_Read();
-    Chunk_Result UART_Readline();
+    ChunkResult UART_Read();
+    ChunkResult UART_Readline();
     // As UART_Read, with the piece's stream-start mark.
-    Chunk_Take UART_Read_Chunk();
+    ChunkTake UART_Read_Chunk();
     // While on, received bytes are handed over as they come, also fewer than a chunk, and those
     // already waiting go at once: a consumer that lost the frame boundaries needs every byte of
     // an answer as soon as it has arrived. Every open starts with it off.
@@ -124,11 +124,11 @@ public:
     static Serial_Class& UART_Serial_class();
     static Queues_Class<UART_Chunk>& UART_Queues_class();
 
-    struct IO_Ctrl_Tables {
+    struct IoCtrlTables {
         std::map<QString, std::function<void(Serial_Class&, const QVariant&)>> SET;
         std::map<QString, std::function<QVariant(Serial_Class&)>> GET;
     };
-    static const IO_Ctrl_Tables& UART_IO_CTRL_Dict();
+    static const IoCtrlTables& UART_IO_CTRL_Dict();
 
     // Shortens the settle time after opening. Only tests and benchmarks call this; the console
     // always waits the full OPEN_SETTLE_TIME, which boards that reset on open need.
@@ -140,7 +140,7 @@ public:
 
 protected:
     // For the stubs that derive from the channel but apply none of its settings.
-    explicit UART_Class(No_Start_Values);
+    explicit UART_Class(NoStartValues);
     // The channel's line settings at the given speed, applied through `serial`.
     static void apply_channel_settings(Serial_Class& serial, qint32 baudrate);
 

@@ -15,15 +15,15 @@ public:
     explicit FLZ7XX_Mod(Quiet) {}
 
     // value = [CMD, LEN, D0, D1]; crc = [high, low] computed by the caller.
-    void FLZ7XX_Set_FP_Formatted_Values(const Record_Fields& value, const CRC_Pair& crc);
+    void FLZ7XX_Set_FP_Formatted_Values(const RecordFields& value, const CrcPair& crc);
     const std::array<int, 10>& FLZ7XX_Get_FP_Formatted_Values() const { return FLZ7XX_Payload; }
     // The frame as bytes; throws std::out_of_range when an element is not a byte.
     QByteArray FLZ7XX_Get_Frame_Bytes() const;
 
     void FLZ7XX_Update_Cmd(int cmd);
     void FLZ7XX_Update_Len(int len);
-    void FLZ7XX_Update_Data(int len, const Record_Fields& data);
-    void FLZ7XX_Update_CRC(const CRC_Pair& crc);
+    void FLZ7XX_Update_Data(int len, const RecordFields& data);
+    void FLZ7XX_Update_CRC(const CrcPair& crc);
     void FLZ7XX_Update_Element(int IdxNum, int Value);
 
 private:

@@ -14,14 +14,14 @@ constexpr int TRAILER_2 = 0xAF;
 }  // namespace Frame
 
 // [CMD, LEN, D0, D1] as parsed from an accepted frame.
-using Record_Fields = std::vector<int>;
-using CRC_Pair = std::array<int, 2>;  // [high, low]
+using RecordFields = std::vector<int>;
+using CrcPair = std::array<int, 2>;  // [high, low]
 
 // A received record with the CRC bytes that arrived in its own frame, so that the check made
 // when it is decoded concerns exactly this record.
 struct FP_Record {
-    Record_Fields fields;
-    std::optional<CRC_Pair> crc;
+    RecordFields fields;
+    std::optional<CrcPair> crc;
 
     bool operator==(const FP_Record& other) const { return fields == other.fields && crc == other.crc; }
 };

@@ -10,11 +10,11 @@
 
 #include <chrono>
 
-class Frame_Observer {
+class FrameObserver {
 public:
     using Clock = std::chrono::steady_clock;
 
-    virtual ~Frame_Observer() = default;
+    virtual ~FrameObserver() = default;
     // `at` is when the open of `port` began: the port's clock starts there, its settle included;
     // `settle` is how long the open waited for the board before the link started receiving.
     virtual void port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle) = 0;

@@ -11,13 +11,13 @@ constexpr int LENGTH = 2;   // LEN of every frame of this system
 constexpr int SUCCESS = 0;  // D0 of an answer that reports success
 }  // namespace
 
-Frame_Trace::~Frame_Trace()
+FrameTrace::~FrameTrace()
 {
     if (owns_file_ && file_)
         std::fclose(file_);
 }
 
-bool Frame_Trace::open(const QString& path)
+bool FrameTrace::open(const QString& path)
 {
     if (path.isEmpty())
         return true;
@@ -30,23 +30,23 @@ bool Frame_Trace::open(const QString& path)
     return file_ != nullptr;
 }
 
-void Frame_Trace::start() { start_ = std::chrono::steady_clock::now(); }
+void FrameTrace::start() { start_ = std::chrono::steady_clock::now(); }
 
-void Frame_Trace::note(const QString& text) { line(QStringLiteral("--"), text); }
+void FrameTrace::note(const QString& text) { line(QStringLiteral("--"), text); }
 
-void Frame_Trace::sent(const QByteArray& frame, const QString& verdict, std::chrono::steady_clock::time_point at)
+void FrameTrace::sent(const QByteArray& frame, const QString& verdict, std::chrono::steady_clock::time_point at)
 {
     if (file_)
         line(QStringLiteral("TX"), sent_text(frame, verdict), at);
 }
 
-void Frame_Trace::received(const FP_Record& record, const QString& verdict)
+void FrameTrace::received(const FP_Record& record, const QString& verdict)
 {
     if (file_ && record.fields.size() == 4)
         line(QStringLiteral("RX"), received_text(record, verdict));
 }
 
-QString Frame_Trace::sent_text(const QByteArray& frame, const QString& verdict) const
+QString FrameTrace::sent_text(const QByteArray& frame, const QString& verdict) const
 {
     const auto byte_at = [&](int i) {
         return frame.size() > i ? static_cast<int>(static_cast<quint8>(frame.at(i))) : 0;
@@ -56,7 +56,7 @@ QString Frame_Trace::sent_text(const QByteArray& frame, const QString& verdict) 
         .arg(hex2(byte_at(4)), hex2(byte_at(5)), verdict);
 }
 
-QString Frame_Trace::received_text(const FP_Record& record, const QString& verdict) const
+QString FrameTrace::received_text(const FP_Record& record, const QString& verdict) const
 {
     if (record.fields.size() != 4)
         return QString();
@@ -65,7 +65,7 @@ QString Frame_Trace::received_text(const FP_Record& record, const QString& verdi
         .arg(hex2(record.fields[2]), hex2(record.fields[3]), verdict);
 }
 
-QString Frame_Trace::request_verdict(const QByteArray& frame, bool written)
+QString FrameTrace::request_verdict(const QByteArray& frame, bool written)
 {
     if (!written)
         return QStringLiteral("NOT SENT");
@@ -73,7 +73,7 @@ QString Frame_Trace::request_verdict(const QByteArray& frame, bool written)
     return read ? QStringLiteral("read request") : QStringLiteral("write");
 }
 
-bool Frame_Trace::answer_crc_ok(const FP_Record& record)
+bool FrameTrace::answer_crc_ok(const FP_Record& record)
 {
     if (!record.crc || record.fields.size() != 4)
         return false;
@@ -81,29 +81,29 @@ bool Frame_Trace::answer_crc_ok(const FP_Record& record)
            *record.crc;
 }
 
-bool Frame_Trace::answer_status_ok(const FP_Record& record)
+bool FrameTrace::answer_status_ok(const FP_Record& record)
 {
     return record.fields.size() == 4 && record.fields[1] == LENGTH && record.fields[2] == SUCCESS;
 }
 
-QString Frame_Trace::answer_verdict(const FP_Record& record)
+QString FrameTrace::answer_verdict(const FP_Record& record)
 {
     return QStringLiteral("CRC %1, status %2")
         .arg(answer_crc_ok(record) ? QStringLiteral("ok") : QStringLiteral("BAD"),
              answer_status_ok(record) ? QStringLiteral("ok") : QStringLiteral("FAIL"));
 }
 
-QString Frame_Trace::open_note(const QString& port, std::chrono::milliseconds settle)
+QString FrameTrace::open_note(const QString& port, std::chrono::milliseconds settle)
 {
     return QStringLiteral("open %1 at 115200 baud, settle %2 ms").arg(port).arg(settle.count());
 }
 
-QString Frame_Trace::line_text(double ms, const QString& direction, const QString& rest)
+QString FrameTrace::line_text(double ms, const QString& direction, const QString& rest)
 {
     return QStringLiteral("%1 ms  %2  %3").arg(ms, 10, 'f', 3).arg(direction, rest);
 }
 
-void Frame_Trace::line(const QString& direction, const QString& rest, std::chrono::steady_clock::time_point at)
+void FrameTrace::line(const QString& direction, const QString& rest, std::chrono::steady_clock::time_point at)
 {
     if (!file_)
         return;
@@ -113,15 +113,15 @@ void Frame_Trace::line(const QString& direction, const QString& rest, std::chron
     std::fflush(file_);
 }
 
-QString Frame_Trace::code_name(int code) const
+QString FrameTrace::code_name(int code) const
 {
     const QString name = namer_ ? namer_(code) : QString();
     return name.isEmpty() ? QStringLiteral("unknown code %1").arg(code) : name;
 }
 
-QString Frame_Trace::hex_bytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+QString FrameTrace::hex_bytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
-QByteArray Frame_Trace::frame_bytes(const FP_Record& record)
+QByteArray FrameTrace::frame_bytes(const FP_Record& record)
 {
     // An accepted record came in a frame with these fixed bytes around it.
     QByteArray bytes;

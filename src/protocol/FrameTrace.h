@@ -4,7 +4,7 @@
 //
 //   2008.450 ms  TX  AF FF 05 02 01 00 FF AF 82 00  FLZ7XX_MOD_DEVID              D0=01 D1=00  read request
 //
-// The names come from the register model's command table, handed in as `Code_Namer`, so that
+// The names come from the register model's command table, handed in as `CodeNamer`, so that
 // the format lives here once for flz7xx-ctl and the window alike.
 
 #include "Frame.h"
@@ -15,15 +15,15 @@
 #include <chrono>
 #include <cstdio>
 
-class Frame_Trace {
+class FrameTrace {
 public:
     // The name of a command or response code: "FLZ710_MOD_OUTMOD", "FLZ710_MOD_OUTMOD_RSP".
-    using Code_Namer = QString (*)(int code);
+    using CodeNamer = QString (*)(int code);
 
-    explicit Frame_Trace(Code_Namer namer = nullptr) : namer_(namer) {}
-    ~Frame_Trace();
-    Frame_Trace(const Frame_Trace&) = delete;
-    Frame_Trace& operator=(const Frame_Trace&) = delete;
+    explicit FrameTrace(CodeNamer namer = nullptr) : namer_(namer) {}
+    ~FrameTrace();
+    FrameTrace(const FrameTrace&) = delete;
+    FrameTrace& operator=(const FrameTrace&) = delete;
 
     // "-" is standard error; an empty path traces nothing. False when the file cannot be opened.
     bool open(const QString& path);
@@ -60,7 +60,7 @@ private:
     void line(const QString& direction, const QString& rest,
               std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
 
-    Code_Namer namer_;
+    CodeNamer namer_;
     std::FILE* file_ = nullptr;
     bool owns_file_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

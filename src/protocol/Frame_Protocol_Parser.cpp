@@ -24,7 +24,7 @@ std::uint16_t Frame_Protocol_Parser::crc16_mcrf4xx(const std::uint8_t* bytes, st
     return crc;
 }
 
-std::uint16_t Frame_Protocol_Parser::crc16_mcrf4xx_gen(const Record_Fields& data)
+std::uint16_t Frame_Protocol_Parser::crc16_mcrf4xx_gen(const RecordFields& data)
 {
     if (data.size() != 4)
         throw std::invalid_argument("a frame CRC covers exactly [CMD, LEN, D0, D1]");
@@ -41,9 +41,9 @@ std::uint16_t Frame_Protocol_Parser::crc16_mcrf4xx_gen(const Record_Fields& data
     return crc16_mcrf4xx(framed, sizeof framed);
 }
 
-CRC_Pair Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(std::uint16_t data) { return {data >> 8, data & 0xFF}; }
+CrcPair Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(std::uint16_t data) { return {data >> 8, data & 0xFF}; }
 
-std::uint16_t Frame_Protocol_Parser::FP_CRC_8bit_to_16_bit(const CRC_Pair& data_array)
+std::uint16_t Frame_Protocol_Parser::FP_CRC_8bit_to_16_bit(const CrcPair& data_array)
 {
     return static_cast<std::uint16_t>((data_array[0] << 8) | data_array[1]);
 }
@@ -74,9 +74,9 @@ bool Frame_Protocol_Parser::FP_Check_Trailers() const
     return FP_Trailer_1 == FP_Payload[6] && FP_Trailer_2 == FP_Payload[7];
 }
 
-Record_Fields Frame_Protocol_Parser::FP_Get_Elements() const { return {FP_CMD, FP_LEN, FP_Data[0], FP_Data[1]}; }
+RecordFields Frame_Protocol_Parser::FP_Get_Elements() const { return {FP_CMD, FP_LEN, FP_Data[0], FP_Data[1]}; }
 
-FP_Record Frame_Protocol_Parser::FP_Get_Record() const { return {FP_Get_Elements(), CRC_Pair{FP_CRC_1, FP_CRC_2}}; }
+FP_Record Frame_Protocol_Parser::FP_Get_Record() const { return {FP_Get_Elements(), CrcPair{FP_CRC_1, FP_CRC_2}}; }
 
 bool Frame_Protocol_Parser::looks_like_frame(const QByteArray& bytes, qsizetype at)
 {

@@ -15,9 +15,9 @@ public:
     ~Frame_Protocol_Parser();
 
     // CRC over [AF FF CMD LEN D0 D1 FF AF]; `data` is [CMD, LEN, D0, D1].
-    static std::uint16_t crc16_mcrf4xx_gen(const Record_Fields& data);
-    static CRC_Pair FP_CRC_16bit_to_8_bit(std::uint16_t data);
-    static std::uint16_t FP_CRC_8bit_to_16_bit(const CRC_Pair& data_array);
+    static std::uint16_t crc16_mcrf4xx_gen(const RecordFields& data);
+    static CrcPair FP_CRC_16bit_to_8_bit(std::uint16_t data);
+    static std::uint16_t FP_CRC_8bit_to_16_bit(const CrcPair& data_array);
     // The CRC over any bytes, bit by bit; the frame CRC is this over the eight framed bytes.
     static std::uint16_t crc16_mcrf4xx(const std::uint8_t* bytes, std::size_t count,
                                        std::uint16_t crc = 0xFFFF);
@@ -46,7 +46,7 @@ public:
     bool FP_Check_Format() const { return FP_Check_Headers() && FP_Check_Trailers(); }
     bool FP_Check_Headers() const;
     bool FP_Check_Trailers() const;
-    Record_Fields FP_Get_Elements() const;
+    RecordFields FP_Get_Elements() const;
     // The record with the CRC pair of the chunk it came from.
     FP_Record FP_Get_Record() const;
 

@@ -15,15 +15,15 @@ constexpr std::chrono::milliseconds RECEIVE_WAIT{2000};
 
 // The frame observer: a flag read without a lock on every frame, and the observer itself called
 // under a mutex, so that removing it waits for a call in progress.
-struct Observer_Slot {
+struct ObserverSlot {
     std::atomic<bool> set{false};
     std::mutex mutex;
-    Frame_Observer* observer = nullptr;
+    FrameObserver* observer = nullptr;
 };
 
-Observer_Slot& observer_slot()
+ObserverSlot& observer_slot()
 {
-    static Observer_Slot& slot = *new Observer_Slot;
+    static ObserverSlot& slot = *new ObserverSlot;
     return slot;
 }
 
@@ -73,9 +73,9 @@ std::mutex& System_Mod::parse_mutex()
     return m;
 }
 
-Record_Fields& System_Mod::Parsed_Data()
+RecordFields& System_Mod::Parsed_Data()
 {
-    static Record_Fields& last = *new Record_Fields{0, 0, 0, 0};
+    static RecordFields& last = *new RecordFields{0, 0, 0, 0};
     return last;
 }
 
@@ -85,9 +85,9 @@ std::uint64_t& System_Mod::input_generation()
     return generation;
 }
 
-Frame_Stream_Aligner& System_Mod::aligner()
+FrameStreamAligner& System_Mod::aligner()
 {
-    static Frame_Stream_Aligner& a = *new Frame_Stream_Aligner;
+    static FrameStreamAligner& a = *new FrameStreamAligner;
     return a;
 }
 
@@ -170,7 +170,7 @@ void System_Mod::receive_loop()
                 // Taken and handled under one lock: a discard never finds a piece in this
                 // thread's hands, so what it drops is everything that came before it.
                 std::lock_guard<std::mutex> guard(parse_mutex());
-                Chunk_Take taken = link.IF_Read_Chunk();
+                ChunkTake taken = link.IF_Read_Chunk();
                 // A chunk announced but not handed out: the port closed meanwhile. The chunks
                 // stay with the link, and the next open starts a new thread that takes them.
                 UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
@@ -219,7 +219,7 @@ void System_Mod::handle_chunk_locked(const UART_Chunk& piece)
     // Cut before a discard, taken off the queue just before it emptied: dropped with the rest.
     if (piece.generation < input_generation())
         return;
-    Frame_Stream_Aligner& align = aligner();
+    FrameStreamAligner& align = aligner();
     if (piece.stream_start) {
         // Bytes held back from the stream before the open can never complete a frame of this one.
         align.reset();
@@ -248,7 +248,7 @@ void System_Mod::handle_chunk_locked(const UART_Chunk& piece)
 template <class Call>
 void System_Mod::notify_observer(const Call& call)
 {
-    Observer_Slot& slot = observer_slot();
+    ObserverSlot& slot = observer_slot();
     if (!slot.set.load(std::memory_order_acquire))
         return;
     std::lock_guard<std::mutex> guard(slot.mutex);
@@ -256,9 +256,9 @@ void System_Mod::notify_observer(const Call& call)
         call(*slot.observer);
 }
 
-void System_Mod::SYS_MOD_Set_Frame_Observer(Frame_Observer* observer)
+void System_Mod::SYS_MOD_Set_Frame_Observer(FrameObserver* observer)
 {
-    Observer_Slot& slot = observer_slot();
+    ObserverSlot& slot = observer_slot();
     std::lock_guard<std::mutex> guard(slot.mutex);
     slot.observer = observer;
     slot.set.store(observer != nullptr, std::memory_order_release);
@@ -276,14 +276,14 @@ void System_Mod::accept_current_chunk()
 {
     FP_Record record = FP_Parser().FP_Get_Record();
     Parsed_Data() = record.fields;
-    notify_observer([&](Frame_Observer& o) { o.frame_received(record, std::chrono::steady_clock::now()); });
+    notify_observer([&](FrameObserver& o) { o.frame_received(record, std::chrono::steady_clock::now()); });
     // A record that finds ten waiting is dropped: the window drains the queue every turn.
     SYS_MOD_Queues()._set_queues_data(std::move(record));
 }
 
 bool System_Mod::SYS_MOD_Register(int Command, int Length, int Value1, int Value2)
 {
-    const Record_Fields fields{Command, Length, Value1, Value2};
+    const RecordFields fields{Command, Length, Value1, Value2};
     for (int v : fields) {
         if (v < 0 || v > 255)
             throw std::out_of_range("frame value outside 0..255: " + std::to_string(v));
@@ -294,9 +294,9 @@ bool System_Mod::SYS_MOD_Register(int Command, int Length, int Value1, int Value
     const QByteArray bytes = builder.FLZ7XX_Get_Frame_Bytes();
     // The link pauses after the write, and the answer may come meanwhile: the frame is
     // announced before it leaves.
-    notify_observer([&](Frame_Observer& o) { o.frame_sending(bytes, std::chrono::steady_clock::now()); });
+    notify_observer([&](FrameObserver& o) { o.frame_sending(bytes, std::chrono::steady_clock::now()); });
     const bool written = uart_obj().IF_Writeline(bytes, static_cast<int>(bytes.size()));
-    notify_observer([&](Frame_Observer& o) { o.frame_sent(written); });
+    notify_observer([&](FrameObserver& o) { o.frame_sent(written); });
     return written;
 }
 
@@ -362,7 +362,7 @@ bool System_Mod::SYS_MOD_Open()
         opened_at_ticks().store(at.time_since_epoch().count());
         const QString port = SYS_MOD_Get_Settings({QStringLiteral("GET"), QStringLiteral("PORT")}).toString();
         const std::chrono::milliseconds settle = UART_Class::Open_Settle_Time();
-        notify_observer([&](Frame_Observer& o) { o.port_opened(port, at, settle); });
+        notify_observer([&](FrameObserver& o) { o.port_opened(port, at, settle); });
     }
     return opened;
 }
@@ -377,9 +377,9 @@ std::optional<PortOpenError> System_Mod::SYS_MOD_Last_Open_Error() { return uart
 
 QString System_Mod::SYS_MOD_Lost_Cause() { return uart_obj().IF_Lost_Cause(); }
 
-Discarded_Input System_Mod::SYS_MOD_Discard_Input()
+DiscardedInput System_Mod::SYS_MOD_Discard_Input()
 {
-    Discarded_Input dropped;
+    DiscardedInput dropped;
     // Held throughout, so that the receive thread handles no piece between the link's drop and
     // the new generation: a piece it holds now is judged by the generation it was cut in.
     std::lock_guard<std::mutex> guard(parse_mutex());
@@ -388,7 +388,7 @@ Discarded_Input System_Mod::SYS_MOD_Discard_Input()
     dropped.bytes = aligner().held() + link.bytes;
     aligner().reset();
     for (;;) {
-        Record_Result taken = SYS_MOD_Queues()._get_queues_data();
+        RecordResult taken = SYS_MOD_Queues()._get_queues_data();
         FP_Record* record = std::get_if<FP_Record>(&taken);
         if (!record)
             break;
@@ -403,7 +403,7 @@ bool System_Mod::SYS_MOD_Is_Data_Available()
     return !queue._get_queues_status_if_empty() && queue._get_queues_size() > 0;
 }
 
-Record_Result System_Mod::SYS_MOD_Data_Read() { return SYS_MOD_Queues()._get_queues_data(); }
+RecordResult System_Mod::SYS_MOD_Data_Read() { return SYS_MOD_Queues()._get_queues_data(); }
 
 bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout)
 {
@@ -417,7 +417,7 @@ bool System_Mod::SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout, const 
 
 void System_Mod::SYS_MOD_Wake_Readers() { SYS_MOD_Queues().wake_waiters(); }
 
-Record_Fields System_Mod::SYS_MOD_Parse_Data()
+RecordFields System_Mod::SYS_MOD_Parse_Data()
 {
     std::lock_guard<std::mutex> guard(parse_mutex());
     return Parsed_Data();
@@ -431,7 +431,7 @@ bool System_Mod::SYS_MOD_Disconnected_flg()
 bool System_Mod::SYS_MOD_CRC_Matched()
 {
     std::lock_guard<std::mutex> guard(parse_mutex());
-    const CRC_Pair expected =
+    const CrcPair expected =
         Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(Parsed_Data()));
     return expected[0] == FP_Parser().get_fp_crc1() && expected[1] == FP_Parser().get_fp_crc2();
 }

@@ -6,7 +6,7 @@
 #include "Frame.h"
 #include "FrameObserver.h"
 #include "Frame_Protocol_Parser.h"
-#include "Frame_Stream_Aligner.h"
+#include "FrameStreamAligner.h"
 #include "IF_Physical.h"
 #include "Queues_Class.h"
 
@@ -25,11 +25,11 @@
 #include <vector>
 
 // A record, or a result code in its place: 0 when none waits, -2 when the take failed.
-using Record_Result = std::variant<FP_Record, int>;
+using RecordResult = std::variant<FP_Record, int>;
 
 // What SYS_MOD_Discard_Input dropped: the records waiting, then the received bytes not yet
 // made into records, oldest first.
-struct Discarded_Input {
+struct DiscardedInput {
     std::vector<FP_Record> records;
     QByteArray bytes;
 };
@@ -76,17 +76,17 @@ public:
     QString SYS_MOD_Lost_Cause();
     // Drops everything received that nobody has taken yet: records, chunks, bytes held back
     // while re-aligning. A request sent after it is answered only by what arrives after it.
-    Discarded_Input SYS_MOD_Discard_Input();
+    DiscardedInput SYS_MOD_Discard_Input();
 
     bool SYS_MOD_Is_Data_Available();
-    Record_Result SYS_MOD_Data_Read();
+    RecordResult SYS_MOD_Data_Read();
     // For the window's reading worker: sleeps until a record waits or the timeout passes.
     bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout);
     // The same, and also returns as soon as `stop` is true. To stop a waiting consumer, set
     // `stop`, then call SYS_MOD_Wake_Readers(); the request is never missed.
     bool SYS_MOD_Wait_For_Data(std::chrono::milliseconds timeout, const std::atomic<bool>& stop);
     void SYS_MOD_Wake_Readers();
-    Record_Fields SYS_MOD_Parse_Data();
+    RecordFields SYS_MOD_Parse_Data();
     bool SYS_MOD_Disconnected_flg();
     // The last accepted record against the CRC bytes of the most recent chunk.
     bool SYS_MOD_CRC_Matched();
@@ -95,7 +95,7 @@ public:
 
     // The one observer of every frame sent and record accepted, or none (nullptr). While none is
     // set a frame costs one atomic load; once this returns, a removed observer is not called.
-    static void SYS_MOD_Set_Frame_Observer(Frame_Observer* observer);
+    static void SYS_MOD_Set_Frame_Observer(FrameObserver* observer);
     // When the port last opened (the start of the open, before its settle); nothing while closed.
     static std::optional<std::chrono::steady_clock::time_point> SYS_MOD_Opened_At();
 
@@ -124,9 +124,9 @@ private:
     void stop_receive_thread();
 
     static std::mutex& parse_mutex();  // the parser's fields and the last accepted record
-    static Record_Fields& Parsed_Data();
+    static RecordFields& Parsed_Data();
     static std::uint64_t& input_generation();  // of the link's pieces still wanted; parse_mutex()
-    static Frame_Stream_Aligner& aligner();
+    static FrameStreamAligner& aligner();
     // Calls the observer, if one is set, with `call(observer)`.
     template <class Call>
     static void notify_observer(const Call& call);

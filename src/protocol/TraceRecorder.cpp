@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-Trace_Recorder::Trace_Recorder(Frame_Trace::Code_Namer namer) : names_(namer) {}
+TraceRecorder::TraceRecorder(FrameTrace::CodeNamer namer) : names_(namer) {}
 
-Trace_Recorder::~Trace_Recorder() { stop(); }
+TraceRecorder::~TraceRecorder() { stop(); }
 
-bool Trace_Recorder::start(const QString& path, Clock::time_point clock_start, QString* error)
+bool TraceRecorder::start(const QString& path, Clock::time_point clock_start, QString* error)
 {
     stop();
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
@@ -38,7 +38,7 @@ bool Trace_Recorder::start(const QString& path, Clock::time_point clock_start, Q
     return true;
 }
 
-void Trace_Recorder::stop()
+void TraceRecorder::stop()
 {
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -55,49 +55,49 @@ void Trace_Recorder::stop()
     running_ = false;
 }
 
-bool Trace_Recorder::recording() const
+bool TraceRecorder::recording() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return running_ && !stopping_;
 }
 
-std::uint64_t Trace_Recorder::lines_written() const
+std::uint64_t TraceRecorder::lines_written() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return written_;
 }
 
-std::uint64_t Trace_Recorder::frames_left_out() const
+std::uint64_t TraceRecorder::frames_left_out() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return left_out_;
 }
 
-bool Trace_Recorder::writer_awaits_verdict() const
+bool TraceRecorder::writer_awaits_verdict() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return awaiting_verdict_;
 }
 
-void Trace_Recorder::note(const QString& text)
+void TraceRecorder::note(const QString& text)
 {
     Event event{Event::Kind::Note, Clock::now()};
     event.text = text;
     push(std::move(event));
 }
 
-void Trace_Recorder::port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle)
+void TraceRecorder::port_opened(const QString& port, Clock::time_point at, std::chrono::milliseconds settle)
 {
     push(Event{Event::Kind::Clock, at});
     Event opening{Event::Kind::Note, at};
-    opening.text = Frame_Trace::open_note(port, settle);
+    opening.text = FrameTrace::open_note(port, settle);
     push(std::move(opening));
     Event open{Event::Kind::Note, Clock::now()};
     open.text = QStringLiteral("port open");
     push(std::move(open));
 }
 
-void Trace_Recorder::frame_sending(const QByteArray& frame, Clock::time_point at)
+void TraceRecorder::frame_sending(const QByteArray& frame, Clock::time_point at)
 {
     Event event{Event::Kind::Sent, at};
     event.frame = frame;
@@ -119,7 +119,7 @@ void Trace_Recorder::frame_sending(const QByteArray& frame, Clock::time_point at
     wake_.notify_one();
 }
 
-void Trace_Recorder::frame_sent(bool written)
+void TraceRecorder::frame_sent(bool written)
 {
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -134,14 +134,14 @@ void Trace_Recorder::frame_sent(bool written)
     wake_.notify_one();
 }
 
-void Trace_Recorder::frame_received(const FP_Record& record, Clock::time_point at)
+void TraceRecorder::frame_received(const FP_Record& record, Clock::time_point at)
 {
     Event event{Event::Kind::Received, at};
     event.record = record;
     push(std::move(event));
 }
 
-void Trace_Recorder::push(Event event)
+void TraceRecorder::push(Event event)
 {
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -158,7 +158,7 @@ void Trace_Recorder::push(Event event)
     wake_.notify_one();
 }
 
-bool Trace_Recorder::enqueue(Event event)
+bool TraceRecorder::enqueue(Event event)
 {
     // Only the first line of a batch wakes the writer; it gathers the rest itself.
     const bool first = queue_.empty();
@@ -166,7 +166,7 @@ bool Trace_Recorder::enqueue(Event event)
     return first;
 }
 
-void Trace_Recorder::write_loop()
+void TraceRecorder::write_loop()
 {
     std::vector<Event> batch;
     for (;;) {
@@ -207,7 +207,7 @@ void Trace_Recorder::write_loop()
         }
         if (left_out > left_out_told_) {
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - clock_start_).count();
-            text += Frame_Trace::line_text(ms, QStringLiteral("--"),
+            text += FrameTrace::line_text(ms, QStringLiteral("--"),
                                            QStringLiteral("%1 frames not recorded: the trace writer fell behind")
                                                .arg(left_out - left_out_told_))
                         .toUtf8();
@@ -229,7 +229,7 @@ void Trace_Recorder::write_loop()
     }
 }
 
-QString Trace_Recorder::format(const Event& event, bool written)
+QString TraceRecorder::format(const Event& event, bool written)
 {
     const auto ms = [this](Clock::time_point at) {
         return std::chrono::duration<double, std::milli>(at - clock_start_).count();
@@ -239,16 +239,16 @@ QString Trace_Recorder::format(const Event& event, bool written)
         clock_start_ = event.at;
         return QString();
     case Event::Kind::Note:
-        return Frame_Trace::line_text(ms(event.at), QStringLiteral("--"), event.text);
+        return FrameTrace::line_text(ms(event.at), QStringLiteral("--"), event.text);
     case Event::Kind::Sent:
-        return Frame_Trace::line_text(ms(event.at), QStringLiteral("TX"),
-                                      names_.sent_text(event.frame, Frame_Trace::request_verdict(event.frame, written)));
+        return FrameTrace::line_text(ms(event.at), QStringLiteral("TX"),
+                                      names_.sent_text(event.frame, FrameTrace::request_verdict(event.frame, written)));
     case Event::Kind::Received: {
         const FP_Record& record = event.record;
         if (record.fields.size() != 4)
             return QString();
-        return Frame_Trace::line_text(ms(event.at), QStringLiteral("RX"),
-                                      names_.received_text(record, Frame_Trace::answer_verdict(record)));
+        return FrameTrace::line_text(ms(event.at), QStringLiteral("RX"),
+                                      names_.received_text(record, FrameTrace::answer_verdict(record)));
     }
     }
     return QString();

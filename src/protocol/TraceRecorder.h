@@ -20,17 +20,17 @@
 #include <mutex>
 #include <thread>
 
-class Trace_Recorder final : public Frame_Observer {
+class TraceRecorder final : public FrameObserver {
 public:
     static constexpr std::size_t QUEUE_BOUND = 4096;
     // The writer gathers what came for this long before it writes: a poll's frames go to the
     // file in one write, and a frame costs its sender no wake-up of the writer.
     static constexpr std::chrono::milliseconds BATCH_PERIOD{50};
 
-    explicit Trace_Recorder(Frame_Trace::Code_Namer namer);
-    ~Trace_Recorder() override;  // stops
-    Trace_Recorder(const Trace_Recorder&) = delete;
-    Trace_Recorder& operator=(const Trace_Recorder&) = delete;
+    explicit TraceRecorder(FrameTrace::CodeNamer namer);
+    ~TraceRecorder() override;  // stops
+    TraceRecorder(const TraceRecorder&) = delete;
+    TraceRecorder& operator=(const TraceRecorder&) = delete;
 
     // Creates the file (an existing one is replaced) and starts the writer, the times counted
     // from `clock_start`. False, with the system's reason in `error`, when the file cannot be made.
@@ -71,7 +71,7 @@ private:
     void write_loop();
     QString format(const Event& event, bool written);  // writer thread
 
-    Frame_Trace names_;
+    FrameTrace names_;
     QString path_;
     std::FILE* file_ = nullptr;  // the writer's while it runs
     Clock::time_point clock_start_;  // writer thread

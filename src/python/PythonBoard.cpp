@@ -10,7 +10,7 @@
 
 #include <QDateTime>
 
-Call_Worker::Call_Worker()
+CallWorker::CallWorker()
     : thread_([this] {
           std::unique_lock<std::mutex> lock(mutex_);
           for (;;) {
@@ -35,7 +35,7 @@ Call_Worker::Call_Worker()
 {
 }
 
-Call_Worker::~Call_Worker()
+CallWorker::~CallWorker()
 {
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -45,7 +45,7 @@ Call_Worker::~Call_Worker()
     thread_.join();
 }
 
-void Call_Worker::post(std::function<void()> job)
+void CallWorker::post(std::function<void()> job)
 {
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -56,55 +56,55 @@ void Call_Worker::post(std::function<void()> job)
     wake_.notify_all();
 }
 
-bool Call_Worker::wait_done(std::chrono::milliseconds period)
+bool CallWorker::wait_done(std::chrono::milliseconds period)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return done_wake_.wait_for(lock, period, [this] { return done_; });
 }
 
-std::exception_ptr Call_Worker::take_error()
+std::exception_ptr CallWorker::take_error()
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return std::exchange(error_, nullptr);
 }
 
-void rethrow_ctl(const std::exception& error, Board_Failure::Kind kind_if_board)
+void rethrow_ctl(const std::exception& error, BoardFailure::Kind kind_if_board)
 {
-    const auto* ctl = dynamic_cast<const Ctl_Error*>(&error);
+    const auto* ctl = dynamic_cast<const CtlError*>(&error);
     const QString message = QString::fromStdString(error.what());
     if (!ctl)
-        throw Board_Failure(kind_if_board, message);
+        throw BoardFailure(kind_if_board, message);
     switch (ctl->exit_code()) {
-    case Exit_Code::NO_ANSWER:
-        throw Board_Failure(Board_Failure::Kind::No_Answer, message);
-    case Exit_Code::USAGE:
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, message);
+    case ExitCode::NO_ANSWER:
+        throw BoardFailure(BoardFailure::Kind::No_Answer, message);
+    case ExitCode::USAGE:
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, message);
     default:
-        throw Board_Failure(kind_if_board, message);
+        throw BoardFailure(kind_if_board, message);
     }
 }
 
 namespace {
 // The system module's queues are the process's own: one open board at a time.
 std::mutex open_mutex;
-const Python_Board* open_board = nullptr;
+const PythonBoard* open_board = nullptr;
 }  // namespace
 
-Python_Board::Python_Board(const Options& options) : options_(options), trace_(&Command_Table::code_name) {}
+PythonBoard::PythonBoard(const Options& options) : options_(options), trace_(&CommandTable::code_name) {}
 
-Python_Board::~Python_Board()
+PythonBoard::~PythonBoard()
 {
     close();
 }
 
-void Python_Board::open()
+void PythonBoard::open()
 {
     if (session_)
         return;
     {
         std::lock_guard<std::mutex> guard(open_mutex);
         if (open_board)
-            throw Board_Failure(Board_Failure::Kind::Port,
+            throw BoardFailure(BoardFailure::Kind::Port,
                                 QStringLiteral("a board is open in this program already; one at a time: close it first"));
         open_board = this;
     }
@@ -117,37 +117,37 @@ void Python_Board::open()
     }
 }
 
-void Python_Board::open_session()
+void PythonBoard::open_session()
 {
     if (!trace_.open(options_.trace))
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("cannot write the trace to %1").arg(options_.trace));
-    Session_Options session;
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, QStringLiteral("cannot write the trace to %1").arg(options_.trace));
+    SessionOptions session;
     try {
-        session.port = Board_Ports::choose(options_.port,
-                                           options_.port ? std::vector<HardwarePort>{} : Board_Ports::supported());
-    } catch (const Ctl_Error& error) {
-        throw Board_Failure(Board_Failure::Kind::Port, error.message());
+        session.port = BoardPorts::choose(options_.port,
+                                           options_.port ? std::vector<HardwarePort>{} : BoardPorts::supported());
+    } catch (const CtlError& error) {
+        throw BoardFailure(BoardFailure::Kind::Port, error.message());
     }
     opening_port_ = session.port;
     session.settle = options_.settle;
     session.timeout = options_.timeout;
     session.stop = &stop_;
-    auto opened = std::make_unique<Board_Session>(session, trace_);
+    auto opened = std::make_unique<BoardSession>(session, trace_);
     try {
         opened->open();
-    } catch (const Ctl_Error& error) {
-        throw Board_Failure(Board_Failure::Kind::Port, error.message());
+    } catch (const CtlError& error) {
+        throw BoardFailure(BoardFailure::Kind::Port, error.message());
     }
     try {
         chip_ = &opened->identify();
-    } catch (const Ctl_Error& error) {
+    } catch (const CtlError& error) {
         const bool unknown_chip = error.message().startsWith(QStringLiteral("unknown device ID"));
-        rethrow_ctl(error, unknown_chip ? Board_Failure::Kind::Chip : Board_Failure::Kind::Board);
+        rethrow_ctl(error, unknown_chip ? BoardFailure::Kind::Chip : BoardFailure::Kind::Board);
     }
     session_ = std::move(opened);
 }
 
-void Python_Board::close()
+void PythonBoard::close()
 {
     if (!session_)
         return;
@@ -160,84 +160,84 @@ void Python_Board::close()
         open_board = nullptr;
 }
 
-Board_Session& Python_Board::session()
+BoardSession& PythonBoard::session()
 {
     if (!session_)
-        throw Board_Failure(Board_Failure::Kind::Closed, QStringLiteral("the board is closed"));
+        throw BoardFailure(BoardFailure::Kind::Closed, QStringLiteral("the board is closed"));
     return *session_;
 }
 
-const Chip_Map& Python_Board::chip() const
+const ChipMap& PythonBoard::chip() const
 {
     if (!chip_)
-        throw Board_Failure(Board_Failure::Kind::Closed, QStringLiteral("the board is not open"));
+        throw BoardFailure(BoardFailure::Kind::Closed, QStringLiteral("the board is not open"));
     return *chip_;
 }
 
-QString Python_Board::port() const { return session_ ? session_->port() : opening_port_; }
+QString PythonBoard::port() const { return session_ ? session_->port() : opening_port_; }
 
-Named_Register Python_Board::named(const QString& name) const
+NamedRegister PythonBoard::named(const QString& name) const
 {
-    const Register_Lookup lookup = Register_Names::on_chip(name, chip());
+    const RegisterLookup lookup = RegisterNames::on_chip(name, chip());
     if (!lookup)
-        throw Board_Failure(Board_Failure::Kind::Unknown_Name, lookup.error);
+        throw BoardFailure(BoardFailure::Kind::Unknown_Name, lookup.error);
     return lookup.found.front();
 }
 
-int Python_Board::read(const Named_Register& reg)
+int PythonBoard::read(const NamedRegister& reg)
 {
     try {
         return session().read(reg);
-    } catch (const Ctl_Error& error) {
-        rethrow_ctl(error, Board_Failure::Kind::Board);
+    } catch (const CtlError& error) {
+        rethrow_ctl(error, BoardFailure::Kind::Board);
     }
 }
 
-Write_Outcome Python_Board::write(const Named_Register& reg, const std::vector<std::pair<QString, int>>& values)
+WriteOutcome PythonBoard::write(const NamedRegister& reg, const std::vector<std::pair<QString, int>>& values)
 {
-    if (!Register_Maps::loadable(*reg.layout))
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("%1 is read-only: the chip sets it").arg(reg.title()));
+    if (!RegisterMaps::loadable(*reg.layout))
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, QStringLiteral("%1 is read-only: the chip sets it").arg(reg.title()));
     // Every name and value checked before anything is sent.
-    std::vector<std::pair<const Field_Layout*, int>> planned;
+    std::vector<std::pair<const FieldLayout*, int>> planned;
     for (const auto& [name, value] : values) {
-        const Field_Lookup lookup = Register_Names::field(reg, name);
+        const FieldLookup lookup = RegisterNames::field(reg, name);
         if (!lookup)
-            throw Board_Failure(Board_Failure::Kind::Unknown_Name, lookup.error);
-        const Field_Layout& field = *lookup.field;
-        if (!Register_Catalog::is_writable(field))
-            throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
+            throw BoardFailure(BoardFailure::Kind::Unknown_Name, lookup.error);
+        const FieldLayout& field = *lookup.field;
+        if (!RegisterCatalog::is_writable(field))
+            throw BoardFailure(BoardFailure::Kind::Bad_Value, QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
                                                                     .arg(reg.title(), QLatin1String(field.name)));
         for (const auto& earlier : planned)
             if (earlier.first == &field)
-                throw Board_Failure(Board_Failure::Kind::Bad_Value,
+                throw BoardFailure(BoardFailure::Kind::Bad_Value,
                                     QStringLiteral("%1 %2 is given twice").arg(reg.title(), QLatin1String(field.name)));
-        if (const std::optional<QString> why = Register_Catalog::refusal(reg, field, value))
-            throw Board_Failure(Board_Failure::Kind::Bad_Value,
+        if (const std::optional<QString> why = RegisterCatalog::refusal(reg, field, value))
+            throw BoardFailure(BoardFailure::Kind::Bad_Value,
                                 QStringLiteral("%1=%2: %3").arg(QLatin1String(field.name)).arg(value).arg(*why));
         planned.emplace_back(&field, value);
     }
     RegisterClass& model = session().model();
     // A register whose read reports none of the bits a write sets starts from the defaults.
-    const bool reported = Register_Catalog::kept_setting_mask(*reg.layout) != 0;
-    const int before = reported ? read(reg) : Register_Catalog::default_byte(*reg.layout);
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-        model.*f->member = Register_Names::field_value(*f, before);
+    const bool reported = RegisterCatalog::kept_setting_mask(*reg.layout) != 0;
+    const int before = reported ? read(reg) : RegisterCatalog::default_byte(*reg.layout);
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        model.*f->member = RegisterNames::field_value(*f, before);
     for (const auto& [field, value] : planned)
         model.*field->member = value;
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
-        if (Register_Catalog::is_writable(*f) && !Register_Catalog::allows(*f, model.*f->member))
-            throw Board_Failure(Board_Failure::Kind::Bad_Value,
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
+        if (RegisterCatalog::is_writable(*f) && !RegisterCatalog::allows(*f, model.*f->member))
+            throw BoardFailure(BoardFailure::Kind::Bad_Value,
                                 QStringLiteral("%1 holds %2=%3, which is not an allowed value (allowed: %4); set %2 too")
                                     .arg(reg.title(), QLatin1String(f->name))
                                     .arg(model.*f->member)
-                                    .arg(Register_Catalog::allowed_text(*f)));
+                                    .arg(RegisterCatalog::allowed_text(*f)));
     }
-    Write_Outcome outcome;
-    outcome.byte = Register_Maps::pack(*reg.layout, model);
+    WriteOutcome outcome;
+    outcome.byte = RegisterMaps::pack(*reg.layout, model);
     try {
         session().write(reg, outcome.byte);
-    } catch (const Ctl_Error& error) {
-        rethrow_ctl(error, Board_Failure::Kind::Board);
+    } catch (const CtlError& error) {
+        rethrow_ctl(error, BoardFailure::Kind::Board);
     }
     if (reported) {
         outcome.read_back = read(reg);
@@ -246,7 +246,7 @@ Write_Outcome Python_Board::write(const Named_Register& reg, const std::vector<s
     return outcome;
 }
 
-Snapshot Python_Board::dump()
+Snapshot PythonBoard::dump()
 {
     const auto started = std::chrono::steady_clock::now();
     Snapshot snapshot;
@@ -254,85 +254,85 @@ Snapshot Python_Board::dump()
     snapshot.device_id = chip().devid;
     snapshot.port = port();
     snapshot.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    for (const Named_Register& reg : Register_Names::registers_of(chip()))
+    for (const NamedRegister& reg : RegisterNames::registers_of(chip()))
         snapshot.registers.push_back({reg, read(reg)});
     snapshot.duration_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     return snapshot;
 }
 
-std::vector<Stuck_Bit_Report> Python_Board::apply(const Snapshot& snapshot)
+std::vector<StuckBitReport> PythonBoard::apply(const Snapshot& snapshot)
 {
     if (snapshot.chip != &chip())
-        throw Board_Failure(Board_Failure::Kind::Chip, QStringLiteral("the snapshot is of the %1, but the board has an %2; nothing written")
-                                                           .arg(QLatin1String(snapshot.chip->name), Register_Names::chip_text(chip())));
+        throw BoardFailure(BoardFailure::Kind::Chip, QStringLiteral("the snapshot is of the %1, but the board has an %2; nothing written")
+                                                           .arg(QLatin1String(snapshot.chip->name), RegisterNames::chip_text(chip())));
     if (const std::optional<QString> why = snapshot.unsendable(QStringLiteral("the snapshot")))
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, *why + QStringLiteral("; nothing was sent"));
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, *why + QStringLiteral("; nothing was sent"));
     // Settings only: the chip's readings (faults, ADC results, read-backs) are not configuration.
     RegisterClass& model = session().model();
-    std::vector<std::pair<Named_Register, int>> written;
-    for (const Snapshot_Register& r : snapshot.registers) {
-        if (!Register_Catalog::holds_settings(*r.reg.layout))
+    std::vector<std::pair<NamedRegister, int>> written;
+    for (const SnapshotRegister& r : snapshot.registers) {
+        if (!RegisterCatalog::holds_settings(*r.reg.layout))
             continue;
-        for (const Field_Layout* f : Register_Names::fields_of(*r.reg.layout))
-            model.*f->member = Register_Names::field_value(*f, r.byte);
-        const int byte = Register_Maps::pack(*r.reg.layout, model);
+        for (const FieldLayout* f : RegisterNames::fields_of(*r.reg.layout))
+            model.*f->member = RegisterNames::field_value(*f, r.byte);
+        const int byte = RegisterMaps::pack(*r.reg.layout, model);
         try {
             session().write(r.reg, byte);
-        } catch (const Ctl_Error& error) {
-            rethrow_ctl(error, Board_Failure::Kind::Board);
+        } catch (const CtlError& error) {
+            rethrow_ctl(error, BoardFailure::Kind::Board);
         }
         written.emplace_back(r.reg, byte);
     }
-    std::vector<Stuck_Bit_Report> stuck;
+    std::vector<StuckBitReport> stuck;
     for (const auto& [reg, byte] : written) {
-        const std::vector<Stuck_Bit_Report> bits = stuck_bits(reg, byte, read(reg));
+        const std::vector<StuckBitReport> bits = stuck_bits(reg, byte, read(reg));
         stuck.insert(stuck.end(), bits.begin(), bits.end());
     }
     return stuck;
 }
 
-Register_Values Python_Board::fault_roles()
+RegisterValues PythonBoard::fault_roles()
 {
     // Read once: nobody else can change a pin's role while this holds the port.
     if (roles_)
         return *roles_;
-    Register_Values roles;
-    for (const Field_Layout* f : Register_Names::fields_of(Register_Maps::fault_register(chip()))) {
+    RegisterValues roles;
+    for (const FieldLayout* f : RegisterNames::fields_of(RegisterMaps::fault_register(chip()))) {
         if (!f->role)
             continue;
         roles.*f->role = f->role_value == 0 ? 1 : 0;  // until read, the bit keeps its own name
-        const Register_Layout* holder = Register_Maps::register_of(chip(), f->role);
-        for (const Named_Register& reg : Register_Names::registers_of(chip())) {
+        const RegisterLayout* holder = RegisterMaps::register_of(chip(), f->role);
+        for (const NamedRegister& reg : RegisterNames::registers_of(chip())) {
             if (reg.layout != holder)
                 continue;
             const int byte = read(reg);
-            for (const Field_Layout* role : Register_Names::fields_of(*holder))
+            for (const FieldLayout* role : RegisterNames::fields_of(*holder))
                 if (role->member == f->role)
-                    roles.*f->role = Register_Names::field_value(*role, byte);
+                    roles.*f->role = RegisterNames::field_value(*role, byte);
         }
     }
     roles_ = roles;
     return roles;
 }
 
-QStringList Python_Board::fault_names(const Named_Register& reg, int byte) const
+QStringList PythonBoard::fault_names(const NamedRegister& reg, int byte) const
 {
     QStringList names;
-    if (!Register_Names::is_fault_register(*reg.layout))
+    if (!RegisterNames::is_fault_register(*reg.layout))
         return names;
-    const Register_Values roles = roles_.value_or(Register_Values{});
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-        if (f->fault && Register_Names::field_value(*f, byte) != 0)
-            names << QLatin1String(Register_Maps::fault_name(*f, roles_ ? &roles : nullptr));
+    const RegisterValues roles = roles_.value_or(RegisterValues{});
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        if (f->fault && RegisterNames::field_value(*f, byte) != 0)
+            names << QLatin1String(RegisterMaps::fault_name(*f, roles_ ? &roles : nullptr));
     return names;
 }
 
-std::pair<int, QStringList> Python_Board::faults()
+std::pair<int, QStringList> PythonBoard::faults()
 {
     fault_roles();
-    const Register_Layout& layout = Register_Maps::fault_register(chip());
-    for (const Named_Register& reg : Register_Names::registers_of(chip())) {
+    const RegisterLayout& layout = RegisterMaps::fault_register(chip());
+    for (const NamedRegister& reg : RegisterNames::registers_of(chip())) {
         if (reg.layout != &layout)
             continue;
         const int byte = read(reg);
@@ -341,14 +341,14 @@ std::pair<int, QStringList> Python_Board::faults()
     return {0, {}};
 }
 
-std::vector<Named_Register> Python_Board::watched() const
+std::vector<NamedRegister> PythonBoard::watched() const
 {
-    std::vector<Named_Register> list;
-    for (const Named_Register& reg : Register_Names::registers_of(chip())) {
-        for (const Decoded_Response& response : Register_Maps::decoded_responses()) {
+    std::vector<NamedRegister> list;
+    for (const NamedRegister& reg : RegisterNames::registers_of(chip())) {
+        for (const DecodedResponse& response : RegisterMaps::decoded_responses()) {
             if (response.layout == reg.layout &&
-                (response.kind == Answer_Kind::Faults || response.kind == Answer_Kind::Adc ||
-                 response.kind == Answer_Kind::Low_Battery))
+                (response.kind == AnswerKind::Faults || response.kind == AnswerKind::Adc ||
+                 response.kind == AnswerKind::Low_Battery))
                 list.push_back(reg);
         }
     }
@@ -357,20 +357,20 @@ std::vector<Named_Register> Python_Board::watched() const
 
 namespace {
 
-struct Named_Line {
+struct NamedLine {
     const char* name;
-    Output_Switches::Line line;
+    OutputSwitches::Line line;
 };
-constexpr Named_Line LINE_NAMES[] = {{"strobe", Output_Switches::Line::Strobe},
-                                     {"torch", Output_Switches::Line::Torch},
-                                     {"txmask", Output_Switches::Line::Txmask}};
+constexpr NamedLine LINE_NAMES[] = {{"strobe", OutputSwitches::Line::Strobe},
+                                     {"torch", OutputSwitches::Line::Torch},
+                                     {"txmask", OutputSwitches::Line::Txmask}};
 
-struct Named_Pwm_Line {
+struct NamedPwmLine {
     const char* name;
-    Output_Switches::Pwm_Line line;
+    OutputSwitches::PwmLine line;
 };
-constexpr Named_Pwm_Line PWM_LINE_NAMES[] = {{"strobe", Output_Switches::Pwm_Line::Strobe},
-                                             {"gpio2", Output_Switches::Pwm_Line::Gpio2}};
+constexpr NamedPwmLine PWM_LINE_NAMES[] = {{"strobe", OutputSwitches::PwmLine::Strobe},
+                                             {"gpio2", OutputSwitches::PwmLine::Gpio2}};
 
 template <class Table>
 QString names_of(const Table& table)
@@ -383,24 +383,24 @@ QString names_of(const Table& table)
 
 }  // namespace
 
-void Python_Board::exchange(const QString& request, const std::function<void()>& send)
+void PythonBoard::exchange(const QString& request, const std::function<void()>& send)
 {
     try {
         session().exchange(request, send);
-    } catch (const Ctl_Error& error) {
-        rethrow_ctl(error, Board_Failure::Kind::Board);
+    } catch (const CtlError& error) {
+        rethrow_ctl(error, BoardFailure::Kind::Board);
     }
 }
 
-void Python_Board::line(const QString& name, bool on)
+void PythonBoard::line(const QString& name, bool on)
 {
     const QString key = name.toLower();
-    const Named_Line* found = nullptr;
-    for (const Named_Line& entry : LINE_NAMES)
+    const NamedLine* found = nullptr;
+    for (const NamedLine& entry : LINE_NAMES)
         if (key == QLatin1String(entry.name))
             found = &entry;
     if (!found)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value,
+        throw BoardFailure(BoardFailure::Kind::Bad_Value,
                             QStringLiteral("no line %1 (lines: %2)").arg(name, names_of(LINE_NAMES)));
     // Counted as on once asked for: a frame that went out unanswered may still have switched it.
     if (on && !lines_on_.contains(key))
@@ -408,53 +408,53 @@ void Python_Board::line(const QString& name, bool on)
     RegisterClass& model = session().model();
     // The window's own switching rule: the model's level, then its load.
     exchange(QStringLiteral("%1 line %2").arg(key, on ? QStringLiteral("on") : QStringLiteral("off")),
-             [&] { Output_Switches::switch_line(model, found->line, on); });
+             [&] { OutputSwitches::switch_line(model, found->line, on); });
     if (!on)
         lines_on_.removeAll(key);
 }
 
-void Python_Board::pulse(const QString& name, int ms)
+void PythonBoard::pulse(const QString& name, int ms)
 {
     line(name, true);
     if (stop_.wait_for(std::chrono::milliseconds(ms)))
-        throw Stop_Requested{};
+        throw StopRequested{};
     line(name, false);
 }
 
-void Python_Board::pwm(const QString& line, int hz, int duty_percent)
+void PythonBoard::pwm(const QString& line, int hz, int duty_percent)
 {
     if (!QString::fromLatin1(chip().name).endsWith(QStringLiteral("720")))
-        throw Board_Failure(Board_Failure::Kind::Chip, QStringLiteral("the %1 has no PWM; the FLZ720 has").arg(QLatin1String(chip().name)));
-    if (hz < Output_Switches::PWM_MIN_HZ || hz > Output_Switches::PWM_MAX_HZ)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("hz=%1: the PWM runs at %2 to %3 Hz")
-                                                                .arg(hz).arg(Output_Switches::PWM_MIN_HZ).arg(Output_Switches::PWM_MAX_HZ));
-    if (duty_percent < Output_Switches::PWM_MIN_DUTY || duty_percent > Output_Switches::PWM_MAX_DUTY)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, QStringLiteral("duty=%1: the duty cycle is %2 to %3 %")
-                                                                .arg(duty_percent).arg(Output_Switches::PWM_MIN_DUTY).arg(Output_Switches::PWM_MAX_DUTY));
+        throw BoardFailure(BoardFailure::Kind::Chip, QStringLiteral("the %1 has no PWM; the FLZ720 has").arg(QLatin1String(chip().name)));
+    if (hz < OutputSwitches::PWM_MIN_HZ || hz > OutputSwitches::PWM_MAX_HZ)
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, QStringLiteral("hz=%1: the PWM runs at %2 to %3 Hz")
+                                                                .arg(hz).arg(OutputSwitches::PWM_MIN_HZ).arg(OutputSwitches::PWM_MAX_HZ));
+    if (duty_percent < OutputSwitches::PWM_MIN_DUTY || duty_percent > OutputSwitches::PWM_MAX_DUTY)
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, QStringLiteral("duty=%1: the duty cycle is %2 to %3 %")
+                                                                .arg(duty_percent).arg(OutputSwitches::PWM_MIN_DUTY).arg(OutputSwitches::PWM_MAX_DUTY));
     const QString key = line.toLower();
-    const Named_Pwm_Line* found = nullptr;
-    for (const Named_Pwm_Line& entry : PWM_LINE_NAMES)
+    const NamedPwmLine* found = nullptr;
+    for (const NamedPwmLine& entry : PWM_LINE_NAMES)
         if (key == QLatin1String(entry.name))
             found = &entry;
     if (!found)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value,
+        throw BoardFailure(BoardFailure::Kind::Bad_Value,
                             QStringLiteral("no PWM line %1 (PWM lines: %2)").arg(line, names_of(PWM_LINE_NAMES)));
     RegisterClass& model = session().model();
     // The shared rule sends the enable once, then the line's frequency and duty frames.
     exchange(QStringLiteral("PWM %1 at %2 Hz, %3 %").arg(key).arg(hz).arg(duty_percent),
-             [&] { Output_Switches::pwm_on(model, found->line, hz, duty_percent); });
+             [&] { OutputSwitches::pwm_on(model, found->line, hz, duty_percent); });
     pwm_on_ = true;
 }
 
-void Python_Board::pwm_off()
+void PythonBoard::pwm_off()
 {
     // One enable serves both lines: the disable stops both.
     pwm_on_ = false;
     RegisterClass& model = session().model();
-    exchange(QStringLiteral("PWM off"), [&] { Output_Switches::pwm_off(model); });
+    exchange(QStringLiteral("PWM off"), [&] { OutputSwitches::pwm_off(model); });
 }
 
-void Python_Board::lines_off() noexcept
+void PythonBoard::lines_off() noexcept
 {
     if (!session_)
         return;
@@ -474,7 +474,7 @@ void Python_Board::lines_off() noexcept
     }
 }
 
-double Python_Board::time_reads(const Named_Register& reg, int count)
+double PythonBoard::time_reads(const NamedRegister& reg, int count)
 {
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i)

@@ -43,7 +43,7 @@ PyObject* new_error(py::module_& m, const char* name, PyObject* base)
 // Runs `job` on the board's worker while this thread waits without the interpreter lock; a
 // signal handler that raises (Ctrl-C) stops the job's wait at once and its exception is raised.
 template <typename Result>
-Result run_blocking(Python_Board& board, std::function<Result()> job)
+Result run_blocking(PythonBoard& board, std::function<Result()> job)
 {
     std::unique_lock<std::mutex> turn(board.call_mutex(), std::defer_lock);
     {
@@ -82,7 +82,7 @@ Result run_blocking(Python_Board& board, std::function<Result()> job)
     if (error) {
         try {
             std::rethrow_exception(error);
-        } catch (const Stop_Requested&) {
+        } catch (const StopRequested&) {
             PyErr_SetNone(PyExc_KeyboardInterrupt);
             throw py::error_already_set();
         }
@@ -90,7 +90,7 @@ Result run_blocking(Python_Board& board, std::function<Result()> job)
     return std::move(*result);
 }
 
-void run_blocking_void(Python_Board& board, std::function<void()> job)
+void run_blocking_void(PythonBoard& board, std::function<void()> job)
 {
     run_blocking<bool>(board, [&] {
         job();
@@ -98,30 +98,30 @@ void run_blocking_void(Python_Board& board, std::function<void()> job)
     });
 }
 
-py::list stuck_list(const std::vector<Stuck_Bit_Report>& stuck)
+py::list stuck_list(const std::vector<StuckBitReport>& stuck)
 {
     py::list list;
-    for (const Stuck_Bit_Report& s : stuck)
+    for (const StuckBitReport& s : stuck)
         list.append(py::make_tuple(text(s.reg.mnemonic()), s.bit, text(s.field), s.wrote, s.read, text(stuck_bit_line(s))));
     return list;
 }
 
-py::list field_values(const Named_Register& reg, int byte)
+py::list field_values(const NamedRegister& reg, int byte)
 {
     py::list list;
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-        list.append(py::make_tuple(std::string(f->name), Register_Names::field_value(*f, byte)));
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        list.append(py::make_tuple(std::string(f->name), RegisterNames::field_value(*f, byte)));
     return list;
 }
 
-const Chip_Map& require_chip(const std::string& name)
+const ChipMap& require_chip(const std::string& name)
 {
-    const Chip_Map* chip = Register_Names::chip_by_name(qtext(name));
+    const ChipMap* chip = RegisterNames::chip_by_name(qtext(name));
     if (!chip) {
         QStringList known;
-        for (const Chip_Map& c : Register_Maps::chips())
+        for (const ChipMap& c : RegisterMaps::chips())
             known << QLatin1String(c.name);
-        throw Board_Failure(Board_Failure::Kind::Unknown_Name,
+        throw BoardFailure(BoardFailure::Kind::Unknown_Name,
                             QStringLiteral("no chip %1 (known chips: %2)").arg(qtext(name), known.join(QStringLiteral(", "))));
     }
     return *chip;
@@ -130,12 +130,12 @@ const Chip_Map& require_chip(const std::string& name)
 py::list register_table(const std::string& chip_name)
 {
     py::list list;
-    for (const Register_Info& r : Register_Catalog::registers(require_chip(chip_name))) {
+    for (const RegisterInfo& r : RegisterCatalog::registers(require_chip(chip_name))) {
         py::list fields;
-        for (const Field_Info& f : r.fields) {
+        for (const FieldInfo& f : r.fields) {
             py::list allowed;
-            for (int v = 0; v <= Register_Names::field_max(*f.layout); ++v)
-                if (Register_Catalog::allows(*f.layout, v))
+            for (int v = 0; v <= RegisterNames::field_max(*f.layout); ++v)
+                if (RegisterCatalog::allows(*f.layout, v))
                     allowed.append(v);
             py::dict field;
             field["name"] = text(f.name);
@@ -164,9 +164,9 @@ py::list register_table(const std::string& chip_name)
 
 Snapshot require_snapshot_text(const std::string& json, const std::string& source)
 {
-    Snapshot_Read read = Snapshot::from_json(QByteArray::fromStdString(json), qtext(source));
+    SnapshotRead read = Snapshot::from_json(QByteArray::fromStdString(json), qtext(source));
     if (!read)
-        throw Board_Failure(Board_Failure::Kind::Bad_Value, read.error);
+        throw BoardFailure(BoardFailure::Kind::Bad_Value, read.error);
     return std::move(*read.snapshot);
 }
 
@@ -204,16 +204,16 @@ PYBIND11_MODULE(_core, m)
         try {
             if (p)
                 std::rethrow_exception(p);
-        } catch (const Board_Failure& e) {
+        } catch (const BoardFailure& e) {
             PyObject* type = errors.board;
             switch (e.kind) {
-            case Board_Failure::Kind::Port: type = errors.port; break;
-            case Board_Failure::Kind::No_Answer: type = errors.no_answer; break;
-            case Board_Failure::Kind::Chip: type = errors.chip; break;
-            case Board_Failure::Kind::Board: type = errors.board; break;
-            case Board_Failure::Kind::Bad_Value: type = PyExc_ValueError; break;
-            case Board_Failure::Kind::Unknown_Name: type = errors.unknown_name; break;
-            case Board_Failure::Kind::Closed: type = errors.error; break;
+            case BoardFailure::Kind::Port: type = errors.port; break;
+            case BoardFailure::Kind::No_Answer: type = errors.no_answer; break;
+            case BoardFailure::Kind::Chip: type = errors.chip; break;
+            case BoardFailure::Kind::Board: type = errors.board; break;
+            case BoardFailure::Kind::Bad_Value: type = PyExc_ValueError; break;
+            case BoardFailure::Kind::Unknown_Name: type = errors.unknown_name; break;
+            case BoardFailure::Kind::Closed: type = errors.error; break;
             }
             PyErr_SetString(type, e.what());
         }
@@ -226,7 +226,7 @@ PYBIND11_MODULE(_core, m)
             std::vector<HardwarePort> found;
             {
                 py::gil_scoped_release release;
-                found = Board_Ports::supported();
+                found = BoardPorts::supported();
             }
             for (const HardwarePort& p : found)
                 list.append(py::make_tuple(text(p.name), text(p.hwid), text(p.description)));
@@ -235,7 +235,7 @@ PYBIND11_MODULE(_core, m)
         "The boards found: (port, hardware id, description), simulated boards included.");
     m.def("chips", [] {
         py::list list;
-        for (const Chip_Map& c : Register_Maps::chips())
+        for (const ChipMap& c : RegisterMaps::chips())
             list.append(py::make_tuple(std::string(c.name), c.devid));
         return list;
     });
@@ -251,71 +251,71 @@ PYBIND11_MODULE(_core, m)
         [](const std::string& json) {
             const Snapshot s = require_snapshot_text(json, "snapshot");
             py::list list;
-            for (const Snapshot_Register& r : s.registers)
+            for (const SnapshotRegister& r : s.registers)
                 list.append(py::make_tuple(text(r.reg.mnemonic()), r.byte, field_values(r.reg, r.byte)));
             return py::make_tuple(std::string(s.chip->name), s.device_id, list);
         });
     m.def(
         "snapshot_diff",
         [](const std::string& a, const std::string& b, const std::string& a_name, const std::string& b_name, bool all) {
-            const Snapshot_Diff diff = diff_snapshots(require_snapshot_text(a, a_name), require_snapshot_text(b, b_name),
-                                                      qtext(a_name), qtext(b_name), all ? Diff_Scope::All : Diff_Scope::Settings);
+            const SnapshotDiff diff = diff_snapshots(require_snapshot_text(a, a_name), require_snapshot_text(b, b_name),
+                                                      qtext(a_name), qtext(b_name), all ? DiffScope::All : DiffScope::Settings);
             if (!diff.error.isEmpty())
-                throw Board_Failure(Board_Failure::Kind::Bad_Value, diff.error);
+                throw BoardFailure(BoardFailure::Kind::Bad_Value, diff.error);
             py::list list;
-            for (const Snapshot_Difference& d : diff.differences)
+            for (const SnapshotDifference& d : diff.differences)
                 list.append(py::make_tuple(text(d.reg), text(d.field), d.a ? py::cast(*d.a) : py::none(),
                                            d.b ? py::cast(*d.b) : py::none(), text(d.text)));
             return list;
         },
         py::arg("a"), py::arg("b"), py::arg("a_name"), py::arg("b_name"), py::arg("all") = false);
 
-    py::class_<Python_Board>(m, "Session", "One open board; every call blocks without holding the interpreter lock.")
+    py::class_<PythonBoard>(m, "Session", "One open board; every call blocks without holding the interpreter lock.")
         .def(py::init([](std::optional<std::string> port, int settle_ms, int timeout_ms, const std::string& trace) {
-                 Python_Board::Options options;
+                 PythonBoard::Options options;
                  if (port)
                      options.port = qtext(*port);
                  options.settle = std::chrono::milliseconds(settle_ms);
                  options.timeout = std::chrono::milliseconds(timeout_ms);
                  options.trace = qtext(trace);
-                 return std::make_unique<Python_Board>(options);
+                 return std::make_unique<PythonBoard>(options);
              }),
              py::arg("port"), py::arg("settle_ms"), py::arg("timeout_ms"), py::arg("trace") = "")
-        .def("open", [](Python_Board& b) { run_blocking_void(b, [&] { b.open(); }); })
-        .def("close", [](Python_Board& b) { run_blocking_void(b, [&] { b.close(); }); })
-        .def_property_readonly("is_open", &Python_Board::is_open)
-        .def_property_readonly("chip", [](const Python_Board& b) { return std::string(b.chip().name); })
-        .def_property_readonly("device_id", [](const Python_Board& b) { return b.chip().devid; })
-        .def_property_readonly("port", [](const Python_Board& b) { return text(b.port()); })
+        .def("open", [](PythonBoard& b) { run_blocking_void(b, [&] { b.open(); }); })
+        .def("close", [](PythonBoard& b) { run_blocking_void(b, [&] { b.close(); }); })
+        .def_property_readonly("is_open", &PythonBoard::is_open)
+        .def_property_readonly("chip", [](const PythonBoard& b) { return std::string(b.chip().name); })
+        .def_property_readonly("device_id", [](const PythonBoard& b) { return b.chip().devid; })
+        .def_property_readonly("port", [](const PythonBoard& b) { return text(b.port()); })
         .def("read",
-             [](Python_Board& b, const std::string& name) {
-                 const Named_Register reg = b.named(qtext(name));
+             [](PythonBoard& b, const std::string& name) {
+                 const NamedRegister reg = b.named(qtext(name));
                  const int byte = run_blocking<int>(b, [&] { return b.read(reg); });
                  return py::make_tuple(text(reg.mnemonic()), byte, field_values(reg, byte));
              })
         .def("write",
-             [](Python_Board& b, const std::string& name, const std::vector<std::pair<std::string, int>>& values) {
-                 const Named_Register reg = b.named(qtext(name));
+             [](PythonBoard& b, const std::string& name, const std::vector<std::pair<std::string, int>>& values) {
+                 const NamedRegister reg = b.named(qtext(name));
                  std::vector<std::pair<QString, int>> q;
                  for (const auto& [field, value] : values)
                      q.emplace_back(qtext(field), value);
-                 const Write_Outcome outcome = run_blocking<Write_Outcome>(b, [&] { return b.write(reg, q); });
+                 const WriteOutcome outcome = run_blocking<WriteOutcome>(b, [&] { return b.write(reg, q); });
                  return py::make_tuple(text(reg.mnemonic()), outcome.byte,
                                        outcome.read_back ? py::cast(*outcome.read_back) : py::none(),
                                        stuck_list(outcome.stuck));
              })
         .def("dump",
-             [](Python_Board& b) {
+             [](PythonBoard& b) {
                  const Snapshot s = run_blocking<Snapshot>(b, [&] { return b.dump(); });
                  return std::string(s.to_json_text().toStdString());
              })
         .def("apply",
-             [](Python_Board& b, const std::string& json) {
+             [](PythonBoard& b, const std::string& json) {
                  const Snapshot s = require_snapshot_text(json, "snapshot");
-                 return stuck_list(run_blocking<std::vector<Stuck_Bit_Report>>(b, [&] { return b.apply(s); }));
+                 return stuck_list(run_blocking<std::vector<StuckBitReport>>(b, [&] { return b.apply(s); }));
              })
         .def("faults",
-             [](Python_Board& b) {
+             [](PythonBoard& b) {
                  const auto [byte, names] = run_blocking<std::pair<int, QStringList>>(b, [&] { return b.faults(); });
                  py::list list;
                  for (const QString& n : names)
@@ -323,25 +323,25 @@ PYBIND11_MODULE(_core, m)
                  return py::make_tuple(byte, list);
              })
         .def("watched",
-             [](const Python_Board& b) {
+             [](const PythonBoard& b) {
                  py::list list;
-                 for (const Named_Register& reg : b.watched())
+                 for (const NamedRegister& reg : b.watched())
                      list.append(text(reg.mnemonic()));
                  return list;
              })
-        .def("line", [](Python_Board& b, const std::string& name,
+        .def("line", [](PythonBoard& b, const std::string& name,
                         bool on) { run_blocking_void(b, [&] { b.line(qtext(name), on); }); })
-        .def("pulse", [](Python_Board& b, const std::string& name,
+        .def("pulse", [](PythonBoard& b, const std::string& name,
                          int ms) { run_blocking_void(b, [&] { b.pulse(qtext(name), ms); }); })
-        .def("pwm", [](Python_Board& b, const std::string& line, int hz,
+        .def("pwm", [](PythonBoard& b, const std::string& line, int hz,
                        int duty) { run_blocking_void(b, [&] { b.pwm(qtext(line), hz, duty); }); })
-        .def("pwm_off", [](Python_Board& b) { run_blocking_void(b, [&] { b.pwm_off(); }); })
+        .def("pwm_off", [](PythonBoard& b) { run_blocking_void(b, [&] { b.pwm_off(); }); })
         .def("_time_reads",
-             [](Python_Board& b, const std::string& name, int count) {
-                 const Named_Register reg = b.named(qtext(name));
+             [](PythonBoard& b, const std::string& name, int count) {
+                 const NamedRegister reg = b.named(qtext(name));
                  return run_blocking<double>(b, [&] { return b.time_reads(reg, count); });
              })
-        .def("fault_names", [](const Python_Board& b, const std::string& name, int byte) {
+        .def("fault_names", [](const PythonBoard& b, const std::string& name, int byte) {
             py::list list;
             for (const QString& n : b.fault_names(b.named(qtext(name)), byte))
                 list.append(text(n));

@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace Board_Version {
+namespace BoardVersion {
 
 using Parts = std::array<int, 3>;  // major, feature, minor
 
@@ -21,7 +21,7 @@ inline std::array<int, 3> commands()
         const char* const names[] = {"FLZ7XX_MOD_CMD_MAJOR_VERSION", "FLZ7XX_MOD_CMD_FEATURE_VERSION",
                                      "FLZ7XX_MOD_CMD_MINOR_VERSION"};
         for (std::size_t i = 0; i < found.size(); ++i) {
-            const Code_Lookup code = Command_Table::command_code(QLatin1String(names[i]));
+            const CodeLookup code = CommandTable::command_code(QLatin1String(names[i]));
             found[i] = code.is_valid() ? code.code() : 0;
         }
         return found;
@@ -39,4 +39,4 @@ inline QString text(const std::optional<Parts>& parts)
     return QStringLiteral("%1.%2.%3").arg((*parts)[0]).arg((*parts)[1]).arg((*parts)[2]);
 }
 
-}  // namespace Board_Version
+}  // namespace BoardVersion

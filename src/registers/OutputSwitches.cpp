@@ -2,22 +2,22 @@
 
 #include "RegisterClass.h"
 
-namespace Output_Switches {
+namespace OutputSwitches {
 
 namespace {
-struct Line_Load {
-    int Register_Values::*level;
+struct LineLoad {
+    int RegisterValues::*level;
     void (RegisterClass::*load)();
 };
 
-Line_Load line_load(Line line)
+LineLoad line_load(Line line)
 {
     switch (line) {
-    case Line::Torch: return {&Register_Values::TORCH, &RegisterClass::load_CMD_TORCH};
-    case Line::Strobe: return {&Register_Values::STROBE, &RegisterClass::load_CMD_STROBE};
+    case Line::Torch: return {&RegisterValues::TORCH, &RegisterClass::load_CMD_TORCH};
+    case Line::Strobe: return {&RegisterValues::STROBE, &RegisterClass::load_CMD_STROBE};
     case Line::Txmask: break;
     }
-    return {&Register_Values::TXMASK, &RegisterClass::load_CMD_TXMASK};
+    return {&RegisterValues::TXMASK, &RegisterClass::load_CMD_TXMASK};
 }
 
 QString range_refusal(int value, int low, int high, const QString& what)
@@ -38,10 +38,10 @@ void switch_line(RegisterClass& model, Line line, bool on)
     load_line(model, line);
 }
 
-void pwm_on(RegisterClass& model, Pwm_Line line, int hz, int duty_percent)
+void pwm_on(RegisterClass& model, PwmLine line, int hz, int duty_percent)
 {
     model.FLZ720_PWM_EN = ON;
-    if (line == Pwm_Line::Strobe) {
+    if (line == PwmLine::Strobe) {
         model.FLZ720_PWM_STROBE_FREQ = hz;
         model.FLZ720_PWM_STROBE_DUTYCYCLE = duty_code(duty_percent);
     } else {
@@ -49,7 +49,7 @@ void pwm_on(RegisterClass& model, Pwm_Line line, int hz, int duty_percent)
         model.FLZ720_PWM_GPIO2_DUTYCYCLE = duty_code(duty_percent);
     }
     model.load_pwm_en();
-    if (line == Pwm_Line::Strobe)
+    if (line == PwmLine::Strobe)
         model.load_pwm_strobe();
     else
         model.load_pwm_gpio2();
@@ -78,4 +78,4 @@ std::optional<QString> pwm_refusal(int hz, int duty_percent)
     return std::nullopt;
 }
 
-}  // namespace Output_Switches
+}  // namespace OutputSwitches

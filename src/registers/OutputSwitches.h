@@ -9,7 +9,7 @@
 
 class RegisterClass;
 
-namespace Output_Switches {
+namespace OutputSwitches {
 constexpr int ON = 1;   // a line or the PWM enable driven on
 constexpr int OFF = 2;  // ... off
 
@@ -23,7 +23,7 @@ constexpr int PWM_MIN_DUTY = 1;
 constexpr int PWM_MAX_DUTY = 99;
 
 enum class Line { Torch, Strobe, Txmask };
-enum class Pwm_Line { Strobe, Gpio2 };
+enum class PwmLine { Strobe, Gpio2 };
 
 inline int level(bool on) { return on ? ON : OFF; }
 // The board takes the duty cycle as a byte: 50 % is 127.
@@ -41,11 +41,11 @@ void switch_line(RegisterClass& model, Line line, bool on);
 
 // PWM on one line: the enable, unless one went out since the last switch-off, then the line's
 // frequency and duty code.
-void pwm_on(RegisterClass& model, Pwm_Line line, int hz, int duty_percent);
+void pwm_on(RegisterClass& model, PwmLine line, int hz, int duty_percent);
 // One enable serves both lines: the disable stops both.
 void pwm_off(RegisterClass& model);
 
 // Why a pulse length or a PWM setting is refused, or nothing when it is taken.
 std::optional<QString> pulse_refusal(int ms);
 std::optional<QString> pwm_refusal(int hz, int duty_percent);
-}  // namespace Output_Switches
+}  // namespace OutputSwitches

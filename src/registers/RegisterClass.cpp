@@ -47,28 +47,28 @@ void RegisterClass::write_logged(int command, int value, const QString& log_titl
                   QStringLiteral("Loading ") + mnemonic + QStringLiteral(" failed.."));
 }
 
-void RegisterClass::load_layout(const Register_Layout& layout)
+void RegisterClass::load_layout(const RegisterLayout& layout)
 {
-    const int byte = Register_Maps::pack(layout, *this);
+    const int byte = RegisterMaps::pack(layout, *this);
     this->*layout.reg = byte;
     write_logged(layout.code, byte,
                  QLatin1String(layout.log_title), QLatin1String(layout.mnemonic));
 }
 
-void RegisterClass::read_request(const Read_Request& request)
+void RegisterClass::read_request(const ReadRequest& request)
 {
     emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(request.log_text));
     read_register(request.code, QLatin1String(request.success),
                   QLatin1String(request.fail));
 }
 
-void RegisterClass::load_control_line(const Control_Line& line)
+void RegisterClass::load_control_line(const ControlLine& line)
 {
     write_logged(line.code, this->*line.value,
                  QLatin1String(line.log_title), QLatin1String(line.mnemonic));
 }
 
-bool RegisterClass::send_pwm(const Pwm_Command& pwm)
+bool RegisterClass::send_pwm(const PwmCommand& pwm)
 {
     emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(pwm.log_title) + hex(FLZ720_PWM_EN));
     const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(

@@ -13,7 +13,7 @@
 
 #include <mutex>
 
-class RegisterClass : public QObject, public Register_Values {
+class RegisterClass : public QObject, public RegisterValues {
     Q_OBJECT
 
 public:
@@ -33,10 +33,10 @@ public:
     FP_Record Response_Byte() const { return Response_Record; }
     void set_Response_Byte(const FP_Record& record) { Response_Record = record; }
     // A plain list carries no CRC: its check falls back to the newest chunk.
-    void set_Response_Byte(const Record_Fields& fields) { Response_Record = FP_Record{fields, std::nullopt}; }
+    void set_Response_Byte(const RecordFields& fields) { Response_Record = FP_Record{fields, std::nullopt}; }
 
-    static Code_Lookup FLZ7XX_MOD_COMMAND(const QString& command) { return Command_Table::command_code(command); }
-    static Code_Lookup FLZ7XX_MOD_RESPONSE(const QString& response) { return Command_Table::response_code(response); }
+    static CodeLookup FLZ7XX_MOD_COMMAND(const QString& command) { return CommandTable::command_code(command); }
+    static CodeLookup FLZ7XX_MOD_RESPONSE(const QString& response) { return CommandTable::response_code(response); }
 
     // "0x" and lowercase digits without leading zeros: 0 is "0x0", 184 is "0xb8".
     static QString hex(int value);
@@ -104,12 +104,12 @@ public:
     void load_pwm_strobe();
 
     // Checks and decodes Response_Byte; returns what the answer is to the window, or
-    // Answer_Kind::None for a record that failed its checks or an answer only checked.
-    Answer_Kind UpdateRegisterTable();
+    // AnswerKind::None for a record that failed its checks or an answer only checked.
+    AnswerKind UpdateRegisterTable();
 
     // The register's own load (its log line, texts and command), for callers that walk a chip's
     // registers by table instead of naming each load.
-    void load_layout(const Register_Layout& layout);
+    void load_layout(const RegisterLayout& layout);
 
     bool pwm_flag = false;
 
@@ -128,11 +128,11 @@ signals:
 
 private:
     // The generic walks behind the named operations; their descriptions live in RegisterMaps.cpp.
-    void read_request(const Read_Request& request);
-    void load_control_line(const Control_Line& line);
-    bool send_pwm(const Pwm_Command& pwm);
+    void read_request(const ReadRequest& request);
+    void load_control_line(const ControlLine& line);
+    bool send_pwm(const PwmCommand& pwm);
     void write_logged(int command, int value, const QString& log_title, const QString& mnemonic);
-    void decode_fields(const Register_Layout& layout, int value);
+    void decode_fields(const RegisterLayout& layout, int value);
 
     FP_Record Response_Record;
 };

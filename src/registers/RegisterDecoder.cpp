@@ -7,23 +7,23 @@
 #include <cstdio>
 #include <stdexcept>
 
-void RegisterClass::decode_fields(const Register_Layout& layout, int value)
+void RegisterClass::decode_fields(const RegisterLayout& layout, int value)
 {
     this->*layout.reg = value;
-    for (const Field_Layout& f : layout.fields) {
+    for (const FieldLayout& f : layout.fields) {
         if (!f.member)
             break;
-        if (f.use != Field_Use::Written)
+        if (f.use != FieldUse::Written)
             this->*f.member = setBit(value, f.position, f.length);
     }
 }
 
-Answer_Kind RegisterClass::UpdateRegisterTable()
+AnswerKind RegisterClass::UpdateRegisterTable()
 {
     const FP_Record record = Response_Record;
     if (record.fields.size() != 4) {
         emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("DATA INCOMPLETE"));
-        return Answer_Kind::None;
+        return AnswerKind::None;
     }
     try {
         // Judge the record by the CRC of its own frame; a newer chunk says nothing about it.
@@ -33,7 +33,7 @@ Answer_Kind RegisterClass::UpdateRegisterTable()
             emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("CRC Mismatched"));
             std::puts("CRC Mismatched");
             std::fflush(stdout);
-            return Answer_Kind::None;
+            return AnswerKind::None;
         }
 
         const int code = record.fields.at(0);
@@ -43,9 +43,9 @@ Answer_Kind RegisterClass::UpdateRegisterTable()
         else
             emit updateLogs(QStringLiteral("ERROR"), QStringLiteral("RESPONSE: Fail"));
 
-        const bool known = Command_Table::is_response_code(code);
+        const bool known = CommandTable::is_response_code(code);
         // A failed answer is still decoded: the board's byte is the best knowledge there is.
-        if (const Decoded_Response* response = Register_Maps::decoded_response(code)) {
+        if (const DecodedResponse* response = RegisterMaps::decoded_response(code)) {
             decode_fields(*response->layout, value);
             if (response->log_prefix)
                 emit updateLogs(QStringLiteral("INFO"),
@@ -59,5 +59,5 @@ Answer_Kind RegisterClass::UpdateRegisterTable()
         std::printf("Index Error %s\n", error.what());
         std::fflush(stdout);
     }
-    return Answer_Kind::None;
+    return AnswerKind::None;
 }

@@ -3,7 +3,7 @@
 #include "RegisterClass.h"
 #include "RegisterLayouts.h"
 
-using namespace Register_Maps;
+using namespace RegisterMaps;
 
 void RegisterClass::load_CMD_TORCH() { load_control_line(Line::TORCH); }
 void RegisterClass::load_CMD_STROBE() { load_control_line(Line::STROBE); }

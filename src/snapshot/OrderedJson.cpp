@@ -22,45 +22,45 @@ void newline(QByteArray& out, int depth, bool indent)
 
 }  // namespace
 
-Ordered_Json Ordered_Json::object() { return Ordered_Json(Kind::Object); }
+OrderedJson OrderedJson::object() { return OrderedJson(Kind::Object); }
 
-Ordered_Json Ordered_Json::array() { return Ordered_Json(Kind::Array); }
+OrderedJson OrderedJson::array() { return OrderedJson(Kind::Array); }
 
-Ordered_Json Ordered_Json::value(const QJsonValue& value)
+OrderedJson OrderedJson::value(const QJsonValue& value)
 {
-    Ordered_Json node(Kind::Value);
+    OrderedJson node(Kind::Value);
     node.value_ = value;
     return node;
 }
 
-Ordered_Json& Ordered_Json::add(const QString& key, const Ordered_Json& member)
+OrderedJson& OrderedJson::add(const QString& key, const OrderedJson& member)
 {
     keys_.push_back(key);
     members_.push_back(member);
     return *this;
 }
 
-Ordered_Json& Ordered_Json::append(const Ordered_Json& item)
+OrderedJson& OrderedJson::append(const OrderedJson& item)
 {
     members_.push_back(item);
     return *this;
 }
 
-QByteArray Ordered_Json::indented() const
+QByteArray OrderedJson::indented() const
 {
     QByteArray out;
     write(out, 0, true);
     return out + '\n';
 }
 
-QByteArray Ordered_Json::compact() const
+QByteArray OrderedJson::compact() const
 {
     QByteArray out;
     write(out, 0, false);
     return out;
 }
 
-void Ordered_Json::write(QByteArray& out, int depth, bool indent) const
+void OrderedJson::write(QByteArray& out, int depth, bool indent) const
 {
     if (kind_ == Kind::Value) {
         out += scalar(value_);

@@ -8,19 +8,19 @@
 
 #include <vector>
 
-class Ordered_Json {
+class OrderedJson {
 public:
-    static Ordered_Json object();
-    static Ordered_Json array();
+    static OrderedJson object();
+    static OrderedJson array();
     // A string, number, boolean or null.
-    static Ordered_Json value(const QJsonValue& value);
+    static OrderedJson value(const QJsonValue& value);
 
     // Objects: a member, after those added before it.
-    Ordered_Json& add(const QString& key, const Ordered_Json& member);
-    Ordered_Json& add(const QString& key, const QJsonValue& member) { return add(key, value(member)); }
+    OrderedJson& add(const QString& key, const OrderedJson& member);
+    OrderedJson& add(const QString& key, const QJsonValue& member) { return add(key, value(member)); }
     // Arrays: an item at the end.
-    Ordered_Json& append(const Ordered_Json& item);
-    Ordered_Json& append(const QJsonValue& item) { return append(value(item)); }
+    OrderedJson& append(const OrderedJson& item);
+    OrderedJson& append(const QJsonValue& item) { return append(value(item)); }
 
     // Indented as QJsonDocument indents (four spaces, a line feed at the end), or on one line.
     QByteArray indented() const;
@@ -28,11 +28,11 @@ public:
 
 private:
     enum class Kind { Value, Object, Array };
-    explicit Ordered_Json(Kind kind) : kind_(kind) {}
+    explicit OrderedJson(Kind kind) : kind_(kind) {}
     void write(QByteArray& out, int depth, bool indent) const;
 
     Kind kind_;
     QJsonValue value_;
     std::vector<QString> keys_;          // objects
-    std::vector<Ordered_Json> members_;  // objects and arrays
+    std::vector<OrderedJson> members_;  // objects and arrays
 };

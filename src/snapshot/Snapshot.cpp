@@ -10,9 +10,9 @@
 
 namespace {
 
-Snapshot_Read refused(const QString& source, const QString& why)
+SnapshotRead refused(const QString& source, const QString& why)
 {
-    return Snapshot_Read{std::nullopt, QStringLiteral("snapshot %1: %2").arg(source, why)};
+    return SnapshotRead{std::nullopt, QStringLiteral("snapshot %1: %2").arg(source, why)};
 }
 
 // A whole number from 0 to `max`; JSON keeps numbers as doubles.
@@ -29,26 +29,26 @@ QString must_be_whole(const QString& what, int max)
     return QStringLiteral("%1 must be a whole number from 0 to %2").arg(what).arg(max);
 }
 
-const Named_Register* register_named(const std::vector<Named_Register>& own, const QString& name)
+const NamedRegister* register_named(const std::vector<NamedRegister>& own, const QString& name)
 {
-    for (const Named_Register& r : own)
+    for (const NamedRegister& r : own)
         if (name.toUpper() == r.mnemonic())
             return &r;
     return nullptr;
 }
 
 // One entry of "registers": its register and byte, checked against the chip and itself.
-struct Entry_Read {
-    std::optional<Snapshot_Register> entry;
+struct EntryRead {
+    std::optional<SnapshotRegister> entry;
     QString error;
 };
 
-Entry_Read read_entry(const QJsonValue& value, const Chip_Map& chip, const std::vector<Named_Register>& own)
+EntryRead read_entry(const QJsonValue& value, const ChipMap& chip, const std::vector<NamedRegister>& own)
 {
     const QJsonObject object = value.toObject();
     const QString name = object.value(QStringLiteral("register")).toString();
     const QString what = QStringLiteral("register %1").arg(name);
-    const Named_Register* reg = register_named(own, name);
+    const NamedRegister* reg = register_named(own, name);
     if (!reg)
         return {std::nullopt, QStringLiteral("the %1 has no register \"%2\"").arg(QLatin1String(chip.name), name)};
     if (object.contains(QStringLiteral("command"))) {
@@ -70,8 +70,8 @@ Entry_Read read_entry(const QJsonValue& value, const Chip_Map& chip, const std::
     // The byte is what goes to the chip; fields, where given, must say the same.
     const QJsonObject fields = object.value(QStringLiteral("fields")).toObject();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const Field_Layout* field = nullptr;
-        for (const Field_Layout* f : Register_Names::fields_of(*reg->layout))
+        const FieldLayout* field = nullptr;
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg->layout))
             if (it.key().toUpper() == QLatin1String(f->name))
                 field = f;
         if (!field)
@@ -79,33 +79,33 @@ Entry_Read read_entry(const QJsonValue& value, const Chip_Map& chip, const std::
         const std::optional<int> field_value = whole(it.value(), 255);
         if (!field_value)
             return {std::nullopt, must_be_whole(QStringLiteral("%1 field %2").arg(what, it.key()), 255)};
-        const int held = Register_Names::field_value(*field, *byte);
+        const int held = RegisterNames::field_value(*field, *byte);
         if (*field_value != held)
             return {std::nullopt, QStringLiteral("%1 field %2 is %3, but its byte %4 holds %5")
                                       .arg(what, it.key())
                                       .arg(*field_value)
-                                      .arg(Register_Names::byte_text(*byte))
+                                      .arg(RegisterNames::byte_text(*byte))
                                       .arg(held)};
     }
-    return {Snapshot_Register{*reg, *byte}, QString()};
+    return {SnapshotRegister{*reg, *byte}, QString()};
 }
 
 }  // namespace
 
-std::optional<int> Snapshot::byte_of(const Register_Layout& layout) const
+std::optional<int> Snapshot::byte_of(const RegisterLayout& layout) const
 {
-    for (const Snapshot_Register& r : registers)
+    for (const SnapshotRegister& r : registers)
         if (r.reg.layout == &layout)
             return r.byte;
     return std::nullopt;
 }
 
-Ordered_Json register_json(const Named_Register& reg, int byte)
+OrderedJson register_json(const NamedRegister& reg, int byte)
 {
-    Ordered_Json fields = Ordered_Json::object();
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-        fields.add(QLatin1String(f->name), Register_Names::field_value(*f, byte));
-    Ordered_Json object = Ordered_Json::object();
+    OrderedJson fields = OrderedJson::object();
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        fields.add(QLatin1String(f->name), RegisterNames::field_value(*f, byte));
+    OrderedJson object = OrderedJson::object();
     object.add(QStringLiteral("register"), reg.mnemonic())
         .add(QStringLiteral("command"), reg.command())
         .add(QStringLiteral("byte"), byte)
@@ -113,12 +113,12 @@ Ordered_Json register_json(const Named_Register& reg, int byte)
     return object;
 }
 
-Ordered_Json Snapshot::to_json() const
+OrderedJson Snapshot::to_json() const
 {
-    Ordered_Json list = Ordered_Json::array();
-    for (const Snapshot_Register& r : registers)
+    OrderedJson list = OrderedJson::array();
+    for (const SnapshotRegister& r : registers)
         list.append(register_json(r.reg, r.byte));
-    Ordered_Json root = Ordered_Json::object();
+    OrderedJson root = OrderedJson::object();
     root.add(QStringLiteral("format"), QLatin1String(FORMAT))
         .add(QStringLiteral("version"), VERSION)
         .add(QStringLiteral("chip"), QLatin1String(chip->name))
@@ -130,7 +130,7 @@ Ordered_Json Snapshot::to_json() const
     return root;
 }
 
-Snapshot_Read Snapshot::from_json(const QByteArray& text, const QString& source)
+SnapshotRead Snapshot::from_json(const QByteArray& text, const QString& source)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -146,7 +146,7 @@ Snapshot_Read Snapshot::from_json(const QByteArray& text, const QString& source)
 
     Snapshot snapshot;
     const QString chip_name = root.value(QStringLiteral("chip")).toString();
-    snapshot.chip = Register_Names::chip_by_name(chip_name);
+    snapshot.chip = RegisterNames::chip_by_name(chip_name);
     if (!snapshot.chip || chip_name.trimmed().isEmpty())
         return refused(source, QStringLiteral("unknown chip \"%1\"").arg(chip_name));
     snapshot.device_id = snapshot.chip->devid;
@@ -156,8 +156,8 @@ Snapshot_Read Snapshot::from_json(const QByteArray& text, const QString& source)
             return refused(source, must_be_whole(QStringLiteral("device_id"), 255));
         if (*devid != snapshot.chip->devid)
             return refused(source, QStringLiteral("device_id %1 is not the %2's (%3)")
-                                       .arg(Register_Names::byte_text(*devid), QLatin1String(snapshot.chip->name),
-                                            Register_Names::byte_text(snapshot.chip->devid)));
+                                       .arg(RegisterNames::byte_text(*devid), QLatin1String(snapshot.chip->name),
+                                            RegisterNames::byte_text(snapshot.chip->devid)));
         snapshot.device_id = *devid;
     }
     snapshot.port = root.value(QStringLiteral("port")).toString();
@@ -169,25 +169,25 @@ Snapshot_Read Snapshot::from_json(const QByteArray& text, const QString& source)
         return refused(source, QStringLiteral("\"registers\" must be a list"));
     if (list.toArray().isEmpty())
         return refused(source, QStringLiteral("it holds no registers"));
-    const std::vector<Named_Register> own = Register_Names::registers_of(*snapshot.chip);
-    std::vector<Snapshot_Register> read;
+    const std::vector<NamedRegister> own = RegisterNames::registers_of(*snapshot.chip);
+    std::vector<SnapshotRegister> read;
     for (const QJsonValue& value : list.toArray()) {
-        const Entry_Read entry = read_entry(value, *snapshot.chip, own);
+        const EntryRead entry = read_entry(value, *snapshot.chip, own);
         if (!entry.entry)
             return refused(source, entry.error);
-        for (const Snapshot_Register& seen : read)
+        for (const SnapshotRegister& seen : read)
             if (seen.reg.layout == entry.entry->reg.layout)
                 return refused(source, QStringLiteral("register %1 is listed twice").arg(seen.reg.mnemonic()));
         read.push_back(*entry.entry);
     }
-    for (const Named_Register& reg : own)
-        for (const Snapshot_Register& entry : read)
+    for (const NamedRegister& reg : own)
+        for (const SnapshotRegister& entry : read)
             if (entry.reg.layout == reg.layout)
                 snapshot.registers.push_back(entry);
-    return Snapshot_Read{std::move(snapshot), QString()};
+    return SnapshotRead{std::move(snapshot), QString()};
 }
 
-Snapshot_Read Snapshot::load(const QString& path)
+SnapshotRead Snapshot::load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -197,14 +197,14 @@ Snapshot_Read Snapshot::load(const QString& path)
 
 std::optional<QString> Snapshot::unsendable(const QString& source) const
 {
-    for (const Snapshot_Register& r : registers) {
-        for (const Field_Layout* f : Register_Names::fields_of(*r.reg.layout)) {
-            const int value = Register_Names::field_value(*f, r.byte);
-            if (Register_Catalog::is_writable(*f) && !Register_Catalog::allows(*f, value))
+    for (const SnapshotRegister& r : registers) {
+        for (const FieldLayout* f : RegisterNames::fields_of(*r.reg.layout)) {
+            const int value = RegisterNames::field_value(*f, r.byte);
+            if (RegisterCatalog::is_writable(*f) && !RegisterCatalog::allows(*f, value))
                 return QStringLiteral("snapshot %1: %2 %3 is %4, outside its allowed values %5")
                     .arg(source, r.reg.mnemonic(), QLatin1String(f->name))
                     .arg(value)
-                    .arg(Register_Catalog::allowed_text(*f));
+                    .arg(RegisterCatalog::allowed_text(*f));
         }
     }
     return std::nullopt;

@@ -18,34 +18,34 @@
 #include <optional>
 #include <vector>
 
-struct Snapshot_Register {
-    Named_Register reg;
+struct SnapshotRegister {
+    NamedRegister reg;
     int byte = 0;
 };
 
-struct Snapshot_Read;
+struct SnapshotRead;
 
 struct Snapshot {
     static constexpr const char* FORMAT = "flz7xx-ctl snapshot";
     static constexpr int VERSION = 1;
 
-    const Chip_Map* chip = nullptr;
+    const ChipMap* chip = nullptr;
     int device_id = 0;
     QString port;
     QString taken_at;  // UTC, ISO 8601
     qint64 duration_ms = 0;
-    std::vector<Snapshot_Register> registers;  // in the chip's order
+    std::vector<SnapshotRegister> registers;  // in the chip's order
 
-    std::optional<int> byte_of(const Register_Layout& layout) const;
+    std::optional<int> byte_of(const RegisterLayout& layout) const;
 
-    Ordered_Json to_json() const;
+    OrderedJson to_json() const;
     QByteArray to_json_text() const { return to_json().indented(); }
 
     // Refuses, naming `source` and what is wrong: not JSON, not a snapshot, another version, an
     // unknown chip, register or field, a byte out of range, no registers, a device ID of another
     // chip, a register listed twice, or fields that disagree with their byte.
-    static Snapshot_Read from_json(const QByteArray& text, const QString& source);
-    static Snapshot_Read load(const QString& path);
+    static SnapshotRead from_json(const QByteArray& text, const QString& source);
+    static SnapshotRead load(const QString& path);
 
     // Why these settings may not be sent to a chip: the first setting outside its allowed
     // values, or nothing. Readings are never sent, so any value of theirs passes.
@@ -53,11 +53,11 @@ struct Snapshot {
 };
 
 // A snapshot, or the reason there is none.
-struct Snapshot_Read {
+struct SnapshotRead {
     std::optional<Snapshot> snapshot;
     QString error;  // "snapshot a.json: ..."
     explicit operator bool() const { return snapshot.has_value(); }
 };
 
 // One register as JSON: its name, command code, byte and every field's value, highest bit first.
-Ordered_Json register_json(const Named_Register& reg, int byte);
+OrderedJson register_json(const NamedRegister& reg, int byte);

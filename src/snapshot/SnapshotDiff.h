@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-enum class Diff_Scope {
+enum class DiffScope {
     Settings,  // the settings a read reports back
     All,       // also the readings, write-only bits and bits outside any field
 };
 
-struct Snapshot_Difference {
+struct SnapshotDifference {
     QString reg;    // "OUTMOD"
     QString field;  // "LED_MOD"; empty for a register only one side has, or bits outside its fields
     std::optional<int> a;
@@ -22,11 +22,11 @@ struct Snapshot_Difference {
     QString text;   // "OUTMOD.LED_MOD  0 -> 3"
 };
 
-struct Snapshot_Diff {
-    std::vector<Snapshot_Difference> differences;
+struct SnapshotDiff {
+    std::vector<SnapshotDifference> differences;
     QString error;  // the snapshots are of two chips: nothing to compare
 };
 
 // `a_name` and `b_name` name the snapshots in the texts ("OUTMOD only in a.json").
-Snapshot_Diff diff_snapshots(const Snapshot& a, const Snapshot& b, const QString& a_name, const QString& b_name,
-                             Diff_Scope scope);
+SnapshotDiff diff_snapshots(const Snapshot& a, const Snapshot& b, const QString& a_name, const QString& b_name,
+                             DiffScope scope);

@@ -4,9 +4,9 @@
 
 namespace {
 
-QString field_at_bit(const Register_Layout& layout, int bit)
+QString field_at_bit(const RegisterLayout& layout, int bit)
 {
-    for (const Field_Layout* f : Register_Names::fields_of(layout))
+    for (const FieldLayout* f : RegisterNames::fields_of(layout))
         if (bit >= f->position && bit < f->position + f->length)
             return QLatin1String(f->name);
     return QString();
@@ -14,17 +14,17 @@ QString field_at_bit(const Register_Layout& layout, int bit)
 
 }  // namespace
 
-std::vector<Stuck_Bit_Report> stuck_bits(const Named_Register& reg, int wrote, int read)
+std::vector<StuckBitReport> stuck_bits(const NamedRegister& reg, int wrote, int read)
 {
-    std::vector<Stuck_Bit_Report> list;
-    const int differ = (read ^ wrote) & Register_Catalog::kept_setting_mask(*reg.layout);
+    std::vector<StuckBitReport> list;
+    const int differ = (read ^ wrote) & RegisterCatalog::kept_setting_mask(*reg.layout);
     for (int bit = 7; bit >= 0; --bit)
         if (differ & (1 << bit))
             list.push_back({reg, bit, field_at_bit(*reg.layout, bit), (wrote >> bit) & 1, (read >> bit) & 1});
     return list;
 }
 
-QString stuck_bit_line(const Stuck_Bit_Report& s)
+QString stuck_bit_line(const StuckBitReport& s)
 {
     return QStringLiteral("%1 bit %2 (%3): wrote %4, read back %5")
         .arg(s.reg.mnemonic())
@@ -34,9 +34,9 @@ QString stuck_bit_line(const Stuck_Bit_Report& s)
         .arg(s.read);
 }
 
-Ordered_Json stuck_bit_json(const Stuck_Bit_Report& s)
+OrderedJson stuck_bit_json(const StuckBitReport& s)
 {
-    Ordered_Json object = Ordered_Json::object();
+    OrderedJson object = OrderedJson::object();
     object.add(QStringLiteral("register"), s.reg.mnemonic())
         .add(QStringLiteral("bit"), s.bit)
         .add(QStringLiteral("field"), s.field)

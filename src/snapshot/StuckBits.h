@@ -9,8 +9,8 @@
 
 #include <vector>
 
-struct Stuck_Bit_Report {
-    Named_Register reg;
+struct StuckBitReport {
+    NamedRegister reg;
     int bit;
     QString field;
     int wrote;
@@ -18,6 +18,6 @@ struct Stuck_Bit_Report {
 };
 
 // Only settings are compared: readings and write-only control bits say nothing about a write.
-std::vector<Stuck_Bit_Report> stuck_bits(const Named_Register& reg, int wrote, int read);
-QString stuck_bit_line(const Stuck_Bit_Report& s);  // "OUTMOD bit 3 (OUTPUT_EN): wrote 1, read back 0"
-Ordered_Json stuck_bit_json(const Stuck_Bit_Report& s);
+std::vector<StuckBitReport> stuck_bits(const NamedRegister& reg, int wrote, int read);
+QString stuck_bit_line(const StuckBitReport& s);  // "OUTMOD bit 3 (OUTPUT_EN): wrote 1, read back 0"
+OrderedJson stuck_bit_json(const StuckBitReport& s);

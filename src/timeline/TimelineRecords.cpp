@@ -93,7 +93,7 @@ Description describe(const Event& e)
         break;
     case Lane::Writes: {
         d.kind = QStringLiteral("write");
-        const QString name = Command_Table::code_name(e.a);
+        const QString name = CommandTable::code_name(e.a);
         d.name = name.isEmpty() ? QStringLiteral("command %1").arg(e.a) : name;
         d.value = QStringLiteral("0x%1").arg(e.b, 2, 16, QLatin1Char('0'));
         if (e.c == 0)

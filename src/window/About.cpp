@@ -46,7 +46,7 @@ void MainWindow::show_about()
 
 void MainWindow::show_board_in_about()
 {
-    const Chip_Map* chip = Register_Names::chip_by_devid(Registers->DEVID);
+    const ChipMap* chip = RegisterNames::chip_by_devid(Registers->DEVID);
     const bool connected = isDeviceConnected && chip && FLZ7XX_System->connected_flag;
     About_Dialog->AskBoardButton->setEnabled(connected && !Version_Query->busy());
     if (!connected)
@@ -73,7 +73,7 @@ void MainWindow::ask_board_version()
 
 void MainWindow::board_version_answered(const QString& version)
 {
-    const Chip_Map* chip = Register_Names::chip_by_devid(Registers->DEVID);
+    const ChipMap* chip = RegisterNames::chip_by_devid(Registers->DEVID);
     const QString name = chip ? QLatin1String(chip->name) : QStringLiteral("chip");
     About_Dialog->BoardLabel->setText(QStringLiteral("Board: %1, software %2").arg(name, version));
     About_Dialog->AskBoardButton->setEnabled(isDeviceConnected);

@@ -38,15 +38,15 @@ void BoardVersionQuery::ask_next()
         return;
     }
     timeout_.start();
-    const int command = Board_Version::commands()[next_];
-    const QString name = Command_Table::code_name(command);
+    const int command = BoardVersion::commands()[next_];
+    const QString name = CommandTable::code_name(command);
     registers_.read_register(command, name + QStringLiteral(" is Read"),
                              QStringLiteral("Reading ") + name + QStringLiteral(" failed.."));
 }
 
 void BoardVersionQuery::on_answer(int response, int status, int value)
 {
-    if (!asking_ || response != Board_Version::commands()[next_] + 1)
+    if (!asking_ || response != BoardVersion::commands()[next_] + 1)
         return;
     timeout_.stop();
     if (status != 0) {
@@ -63,5 +63,5 @@ void BoardVersionQuery::finish(bool known)
         return;
     asking_ = false;
     timeout_.stop();
-    emit answered(Board_Version::text(known ? std::optional<Board_Version::Parts>(parts_) : std::nullopt));
+    emit answered(BoardVersion::text(known ? std::optional<BoardVersion::Parts>(parts_) : std::nullopt));
 }

@@ -40,7 +40,7 @@ private:
 
     RegisterClass& registers_;
     QTimer timeout_;
-    Board_Version::Parts parts_{};
+    BoardVersion::Parts parts_{};
     std::size_t next_ = 0;
     bool asking_ = false;
 };

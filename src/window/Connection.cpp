@@ -41,14 +41,14 @@ void console_line(const QString& text)
 }
 
 struct KnownChip {
-    const Chip_Map& (*chip)();
+    const ChipMap& (*chip)();
     const char* label;
     void (MainWindow::*build)();
 };
 constexpr KnownChip kKnownChips[] = {
-    {&Register_Maps::flz710, "FLZ710 Connected", &MainWindow::build_710_ui},
-    {&Register_Maps::flz715, "FLZ715 Connected", &MainWindow::build_715_ui},
-    {&Register_Maps::flz720, "FLZ720 Connected", &MainWindow::build_720_ui},
+    {&RegisterMaps::flz710, "FLZ710 Connected", &MainWindow::build_710_ui},
+    {&RegisterMaps::flz715, "FLZ715 Connected", &MainWindow::build_715_ui},
+    {&RegisterMaps::flz720, "FLZ720 Connected", &MainWindow::build_720_ui},
 };
 
 }  // namespace
@@ -256,7 +256,7 @@ void MainWindow::report_unknown_device_id(int devid)
 
 void MainWindow::reset_ui_status()
 {
-    const Chip_Map* chip = Register_Names::chip_by_devid(Registers->DEVID);
+    const ChipMap* chip = RegisterNames::chip_by_devid(Registers->DEVID);
     log_line(QStringLiteral("INFO"), chip ? QStringLiteral("Reset: the pages show the %1's defaults").arg(QLatin1String(chip->name))
                                           : QStringLiteral("Reset"));
     check_devID();

@@ -20,12 +20,12 @@
 namespace {
 
 using MW = MainWindow;
-using R = Register_Values;
+using R = RegisterValues;
 using Field = int R::*;
 
 // A toggle whose checked state is the field (or its opposite); its handler is connected to
 // `toggled` or `clicked`, so the change is made silently and the knob slid by hand.
-Field_Control toggle(PyToggle* MW::*control, Field field, bool inverted = false)
+FieldControl toggle(PyToggle* MW::*control, Field field, bool inverted = false)
 {
     return {field,
             [control, inverted](MW& w, int value) {
@@ -39,7 +39,7 @@ Field_Control toggle(PyToggle* MW::*control, Field field, bool inverted = false)
 }
 
 // A selector whose entry index is the field's value (handlers run on `activated` only).
-Field_Control selector(PyCombobox* MW::*control, Field field)
+FieldControl selector(PyCombobox* MW::*control, Field field)
 {
     return {field, [control](MW& w, int value) { (w.*control)->setCurrentIndex(value); },
             [control](MW& w) { return (w.*control)->currentIndex(); },
@@ -47,7 +47,7 @@ Field_Control selector(PyCombobox* MW::*control, Field field)
 }
 
 // A selector whose entries stand for codes that are not their positions.
-Field_Control coded_selector(PyCombobox* MW::*control, Field field, std::vector<int> codes)
+FieldControl coded_selector(PyCombobox* MW::*control, Field field, std::vector<int> codes)
 {
     return {field,
             [control, codes](MW& w, int value) {
@@ -66,7 +66,7 @@ Field_Control coded_selector(PyCombobox* MW::*control, Field field, std::vector<
 }
 
 // A slider over a value list with its value label; the handler runs on every value change.
-Field_Control slider(PySlider* MW::*control, QStringList MW::*list, PyLabel* MW::*label, Field field)
+FieldControl slider(PySlider* MW::*control, QStringList MW::*list, PyLabel* MW::*label, Field field)
 {
     return {field,
             [control, list, label](MW& w, int value) {
@@ -74,7 +74,7 @@ Field_Control slider(PySlider* MW::*control, QStringList MW::*list, PyLabel* MW:
                 if (value < 0 || value >= entries.size())
                     return;
                 const QSignalBlocker quiet(w.*control);
-                (w.*control)->setValue(Field_Controls::slider_position(value, int(entries.size())));
+                (w.*control)->setValue(FieldControls::slider_position(value, int(entries.size())));
                 (w.*label)->setText(entries.at(value));
             },
             [control, list](MW& w) { return ValueLists::sliderIndex((w.*control)->value(), int((w.*list).size())); },
@@ -86,7 +86,7 @@ Field_Control slider(PySlider* MW::*control, QStringList MW::*list, PyLabel* MW:
 }
 
 // Mode buttons whose group id is the field; handlers run on the group's `idClicked` only.
-Field_Control mode(QButtonGroup* MW::*group, Field field)
+FieldControl mode(QButtonGroup* MW::*group, Field field)
 {
     return {field,
             [group](MW& w, int value) {
@@ -98,7 +98,7 @@ Field_Control mode(QButtonGroup* MW::*group, Field field)
 }
 
 // Adds what the field's handler does to the page besides writing.
-Field_Control also(Field_Control control, std::function<void(MW&, int)> more)
+FieldControl also(FieldControl control, std::function<void(MW&, int)> more)
 {
     control.show = [show = std::move(control.show), more = std::move(more)](MW& w, int value) {
         show(w, value);
@@ -107,9 +107,9 @@ Field_Control also(Field_Control control, std::function<void(MW&, int)> more)
     return control;
 }
 
-const std::vector<Field_Control>& flz715()
+const std::vector<FieldControl>& flz715()
 {
-    static const std::vector<Field_Control> table{
+    static const std::vector<FieldControl> table{
         // Standby, Assist Light, Flash: the mode codes 0, 2 and 3.
         coded_selector(&MW::OutputModeCbox, &R::OUTMOD_MOD, {0, 2, 3}),
         selector(&MW::InductorPeakCurrCbox, &R::OUTMOD_IPCL),
@@ -128,9 +128,9 @@ const std::vector<Field_Control>& flz715()
     return table;
 }
 
-const std::vector<Field_Control>& flz710()
+const std::vector<FieldControl>& flz710()
 {
-    static const std::vector<Field_Control> table{
+    static const std::vector<FieldControl> table{
         mode(&MW::FLZ710LEDButtonGroup, &R::FLZ710_OUTMOD_LED_MOD),
         selector(&MW::InductorPeakCurrCbox, &R::FLZ710_OUTMOD_IL_PEAK),
         toggle(&MW::StrobeTriggerToggle, &R::FLZ710_OUTMOD_STR_LV),
@@ -159,9 +159,9 @@ const std::vector<Field_Control>& flz710()
     return table;
 }
 
-const std::vector<Field_Control>& flz720()
+const std::vector<FieldControl>& flz720()
 {
-    static const std::vector<Field_Control> table{
+    static const std::vector<FieldControl> table{
         // The two Independent Trigger modes time the flash on the chip: no strobe duration then.
         also(mode(&MW::FLZ720LEDButtonGroup, &R::FLZ720_OUTMOD_LED_MOD),
              [](MW& w, int value) { w.StrobeDurationSlider->setEnabled(value != 4 && value != 5); }),
@@ -198,35 +198,35 @@ const std::vector<Field_Control>& flz720()
 
 }  // namespace
 
-const std::vector<Field_Control>& Field_Controls::of_chip(const Chip_Map& chip)
+const std::vector<FieldControl>& FieldControls::of_chip(const ChipMap& chip)
 {
-    static const std::vector<Field_Control> none;
-    if (&chip == &Register_Maps::flz715())
+    static const std::vector<FieldControl> none;
+    if (&chip == &RegisterMaps::flz715())
         return flz715();
-    if (&chip == &Register_Maps::flz710())
+    if (&chip == &RegisterMaps::flz710())
         return flz710();
-    if (&chip == &Register_Maps::flz720())
+    if (&chip == &RegisterMaps::flz720())
         return flz720();
     return none;
 }
 
-const Field_Control* Field_Controls::find(const Chip_Map& chip, int Register_Values::*field)
+const FieldControl* FieldControls::find(const ChipMap& chip, int RegisterValues::*field)
 {
-    for (const Field_Control& control : of_chip(chip))
+    for (const FieldControl& control : of_chip(chip))
         if (control.field == field)
             return &control;
     return nullptr;
 }
 
-void Field_Controls::show_register(MainWindow& window, const Chip_Map& chip, const Register_Layout& layout)
+void FieldControls::show_register(MainWindow& window, const ChipMap& chip, const RegisterLayout& layout)
 {
-    const Register_Values& values = *window.Registers;
-    for (const Field_Layout* f : Register_Names::fields_of(layout))
-        if (const Field_Control* control = find(chip, f->member))
+    const RegisterValues& values = *window.Registers;
+    for (const FieldLayout* f : RegisterNames::fields_of(layout))
+        if (const FieldControl* control = find(chip, f->member))
             control->show(window, values.*f->member);
 }
 
-int Field_Controls::slider_position(int index, int entries)
+int FieldControls::slider_position(int index, int entries)
 {
     if (index <= 0 || entries <= 1)
         return 0;

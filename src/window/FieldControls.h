@@ -11,8 +11,8 @@
 
 class MainWindow;
 
-struct Field_Control {
-    int Register_Values::*field;
+struct FieldControl {
+    int RegisterValues::*field;
     // Shows `value` on the control; no handler runs.
     std::function<void(MainWindow&, int value)> show;
     // The value the control shows now.
@@ -22,12 +22,12 @@ struct Field_Control {
     std::function<bool(MainWindow&, int value)> shows;
 };
 
-namespace Field_Controls {
+namespace FieldControls {
 // The chip's table; empty for a chip it does not know.
-const std::vector<Field_Control>& of_chip(const Chip_Map& chip);
-const Field_Control* find(const Chip_Map& chip, int Register_Values::*field);
+const std::vector<FieldControl>& of_chip(const ChipMap& chip);
+const FieldControl* find(const ChipMap& chip, int RegisterValues::*field);
 // Shows every field of the register as the register model holds it, on the controls that show them.
-void show_register(MainWindow& window, const Chip_Map& chip, const Register_Layout& layout);
+void show_register(MainWindow& window, const ChipMap& chip, const RegisterLayout& layout);
 // The slider position whose list entry is `index` (the reverse of the slider-to-code rule).
 int slider_position(int index, int entries);
-}  // namespace Field_Controls
+}  // namespace FieldControls

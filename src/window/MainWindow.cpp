@@ -135,7 +135,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::build_value_lists()
 {
-    using R = Register_Values;
+    using R = RegisterValues;
     FLZ7XX_FlashTimerList = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600};
     FLZ710_InductorPeakCurrentList = field_value_list(&R::FLZ710_OUTMOD_IL_PEAK);
     FLZ710_Gpio1CmpLvlList = field_value_list(&R::FLZ710_VRTIM_IO1_CFG);

@@ -41,8 +41,8 @@ class AboutDialog;
 class BoardVersionQuery;
 class QCheckBox;
 class QSettings;
-struct Chip_Map;
-struct Field_Layout;
+struct ChipMap;
+struct FieldLayout;
 class BodyScrollArea;
 class DividerFrame;
 class FLZ7XXSystem;
@@ -595,9 +595,9 @@ private:
     // Retires them and waits until they have ended.
     void stop_workers();
     // A fault bit's name (the register table's text), for the role its pin has on the page.
-    const char* fault_bit_name(const Chip_Map& chip, const Field_Layout& field);
+    const char* fault_bit_name(const ChipMap& chip, const FieldLayout& field);
     // The lamps' names for `chip`; each lamp's own name where it has no fault bit or no chip is known.
-    void name_fault_lamps_of(const Chip_Map* chip);
+    void name_fault_lamps_of(const ChipMap* chip);
     // One WARNING line for each fault bit of the chip that answered that set or cleared since
     // its last fault answer.
     void log_fault_changes(int response);
@@ -616,7 +616,7 @@ private:
 
     std::unique_ptr<PollingWorkers> workers;
     // Each chip's fault register as last logged; a new connection starts with none set.
-    std::map<const Chip_Map*, int> logged_faults;
+    std::map<const ChipMap*, int> logged_faults;
     // The window's size as the last fit left it.
     QSize fitted_size;
     QSpacerItem* TopPadding = nullptr;

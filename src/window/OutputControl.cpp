@@ -13,10 +13,10 @@
 #include <QSignalBlocker>
 
 namespace {
-using Output_Switches::Line;
-using Output_Switches::Pwm_Line;
-constexpr int kOn = Output_Switches::ON;
-constexpr int kOff = Output_Switches::OFF;
+using OutputSwitches::Line;
+using OutputSwitches::PwmLine;
+constexpr int kOn = OutputSwitches::ON;
+constexpr int kOff = OutputSwitches::OFF;
 
 // "250ms" is 250.
 int shownMilliseconds(QString text)
@@ -36,14 +36,14 @@ void MainWindow::set_strobe_en(bool state)
 {
     if (!state) {
         // The timer keeps running: its expiry still ends the LED outputs.
-        Output_Switches::switch_line(*Registers, Line::Strobe, false);
+        OutputSwitches::switch_line(*Registers, Line::Strobe, false);
         return;
     }
-    Output_Switches::set_level(*Registers, Line::Strobe, true);
+    OutputSwitches::set_level(*Registers, Line::Strobe, true);
     // In the FLZ720's Independent Trigger modes the chip times the flash; the strobe stays on.
     if (!FLZ720ITTEButton->isChecked() && !FLZ720ITTDButton->isChecked())
         strobe_timer->start(shownMilliseconds(StrobeDurationValue->text()));
-    Output_Switches::load_line(*Registers, Line::Strobe);
+    OutputSwitches::load_line(*Registers, Line::Strobe);
 }
 
 void MainWindow::toggle_strobe_btn()
@@ -65,15 +65,15 @@ void MainWindow::toggle_strobe_btn()
 
 void MainWindow::set_torch_en(bool state)
 {
-    Output_Switches::set_level(*Registers, Line::Torch, state);
+    OutputSwitches::set_level(*Registers, Line::Torch, state);
     if (!state)
         LED1_Toggle->setChecked(false);
-    Output_Switches::load_line(*Registers, Line::Torch);
+    OutputSwitches::load_line(*Registers, Line::Torch);
 }
 
 void MainWindow::set_txmask_en(bool state)
 {
-    Output_Switches::switch_line(*Registers, Line::Txmask, state);
+    OutputSwitches::switch_line(*Registers, Line::Txmask, state);
 }
 
 void MainWindow::set_pwm_strobe_freq(int value)
@@ -103,13 +103,13 @@ void MainWindow::set_pwm_gpio_duty_cycle(int value)
 void MainWindow::set_pwm_strobe(bool on)
 {
     if (on) {
-        Output_Switches::pwm_on(*Registers, Pwm_Line::Strobe, PwmStrobeFreqSlider->value(),
+        OutputSwitches::pwm_on(*Registers, PwmLine::Strobe, PwmStrobeFreqSlider->value(),
                                 PwmStrobeDutyCycleSlider->value());
         timeline_pwm(true, true);
         return;
     }
     // One enable serves both lines: switching either off stops both.
-    Output_Switches::pwm_off(*Registers);
+    OutputSwitches::pwm_off(*Registers);
     Gpio2Toggle->setChecked(false);
     timeline_pwm(true, false);
 }
@@ -117,11 +117,11 @@ void MainWindow::set_pwm_strobe(bool on)
 void MainWindow::set_pwm_gpio(bool on)
 {
     if (on) {
-        Output_Switches::pwm_on(*Registers, Pwm_Line::Gpio2, PwmGpioFreqSlider->value(), PwmGpioDutyCycleSlider->value());
+        OutputSwitches::pwm_on(*Registers, PwmLine::Gpio2, PwmGpioFreqSlider->value(), PwmGpioDutyCycleSlider->value());
         timeline_pwm(false, true);
         return;
     }
-    Output_Switches::pwm_off(*Registers);
+    OutputSwitches::pwm_off(*Registers);
     Strobe2Toggle->setChecked(false);
     timeline_pwm(false, false);
 }
@@ -129,12 +129,12 @@ void MainWindow::set_pwm_gpio(bool on)
 void MainWindow::switch_outputs_off(bool send)
 {
     // Only what the console switched on: a Disconnect with everything off sends nothing.
-    for (const Line line : Output_Switches::LINES) {
-        if (!Output_Switches::is_on(*Registers, line))
+    for (const Line line : OutputSwitches::LINES) {
+        if (!OutputSwitches::is_on(*Registers, line))
             continue;
-        Output_Switches::set_level(*Registers, line, false);
+        OutputSwitches::set_level(*Registers, line, false);
         if (send)
-            Output_Switches::load_line(*Registers, line);
+            OutputSwitches::load_line(*Registers, line);
     }
     if (Registers->FLZ720_PWM_EN == kOn || Registers->pwm_flag) {
         Registers->FLZ720_PWM_EN = kOff;

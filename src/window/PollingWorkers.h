@@ -56,7 +56,7 @@ public:
     int running() const;
 
     // What the workers may read of the chip: written on the GUI thread after every decode.
-    std::atomic<int> devid{Register_Values{}.DEVID};  // the register model's before any answer
+    std::atomic<int> devid{RegisterValues{}.DEVID};  // the register model's before any answer
     std::atomic<bool> fault_latched{false};
 
 private:

@@ -41,7 +41,7 @@ void console_line(const char* prefix, const std::exception& e)
 QString base2(int value) { return QStringLiteral("0b") + QString::number(value, 2); }
 
 // The lamps in the order check_faults switches them, each with the fault-register bit it shows;
-// what that bit means on each chip is the register table's (Register_Maps::fault_field).
+// what that bit means on each chip is the register table's (RegisterMaps::fault_field).
 struct LampRow {
     PyLedIndicator* MainWindow::*lamp;
     int bit;
@@ -114,7 +114,7 @@ void MainWindow::Read_Data(std::uint64_t generation, const std::atomic<bool>& st
             // A fault decoded while this worker waited holds back what came after it.
             if (Sys_mod->SYS_MOD_Wait_For_Data(kRecordWait, stop) && !workers->fault_latched &&
                 Sys_mod->SYS_MOD_Is_Data_Available()) {
-                const Record_Result taken = Sys_mod->SYS_MOD_Data_Read();
+                const RecordResult taken = Sys_mod->SYS_MOD_Data_Read();
                 if (std::holds_alternative<FP_Record>(taken))
                     workers->emit_if_current(generation, [&] { emit dataReceived(std::get<FP_Record>(taken)); });
             }
@@ -142,9 +142,9 @@ void MainWindow::Cont_Read(std::uint64_t generation)
             if (workers->fault_latched)
                 continue;
             const int devid = workers->devid;
-            if (devid == Register_Maps::flz710().devid)
+            if (devid == RegisterMaps::flz710().devid)
                 emit cont_read_710_signal();
-            else if (devid == Register_Maps::flz720().devid)
+            else if (devid == RegisterMaps::flz720().devid)
                 emit cont_read_720_signal();
         }
     } catch (const std::exception& e) {
@@ -167,60 +167,60 @@ void MainWindow::publish_worker_view()
 void MainWindow::process_data(const FP_Record& data)
 {
     Registers->set_Response_Byte(data);
-    Answer_Kind kind = Answer_Kind::None;
+    AnswerKind kind = AnswerKind::None;
     {
         std::lock_guard<std::mutex> guard(lock);
         kind = Registers->UpdateRegisterTable();
     }
     publish_worker_view();
     switch (kind) {
-    case Answer_Kind::Device_Id:
+    case AnswerKind::Device_Id:
         devid_timer->stop();
         check_devID();
         if (!FLZ7XX_System->connected_flag)
             report_unknown_device_id(Registers->DEVID);
         set_ui_status(true);
         break;
-    case Answer_Kind::Faults:
+    case AnswerKind::Faults:
         check_faults();
         log_fault_changes(data.fields.at(0));
         break;
-    case Answer_Kind::Led_Readback: flz720_check_rbk(); break;
-    case Answer_Kind::Adc: set_ADC_from_read(); break;
-    case Answer_Kind::Low_Battery: set_LOBAT_from_read(); break;
-    case Answer_Kind::Low_Battery_Current: set_LOBAT2_from_read(); break;
-    case Answer_Kind::None: break;
+    case AnswerKind::Led_Readback: flz720_check_rbk(); break;
+    case AnswerKind::Adc: set_ADC_from_read(); break;
+    case AnswerKind::Low_Battery: set_LOBAT_from_read(); break;
+    case AnswerKind::Low_Battery_Current: set_LOBAT2_from_read(); break;
+    case AnswerKind::None: break;
     }
 }
 
 void MainWindow::check_faults()
 {
-    const Chip_Map* chip = Register_Names::chip_by_devid(Registers->DEVID);
+    const ChipMap* chip = RegisterNames::chip_by_devid(Registers->DEVID);
     if (!chip)
         return;
     // A lamp whose bit the chip does not report keeps its state.
     for (const LampRow& row : kLampRows) {
-        if (const Field_Layout* field = Register_Maps::fault_field(*chip, row.bit))
+        if (const FieldLayout* field = RegisterMaps::fault_field(*chip, row.bit))
             (this->*row.lamp)->_toggle_led(Registers->*field->member);
     }
 }
 
-const char* MainWindow::fault_bit_name(const Chip_Map& chip, const Field_Layout& field)
+const char* MainWindow::fault_bit_name(const ChipMap& chip, const FieldLayout& field)
 {
     // The pin's role as its page shows it, the same the user reads there.
-    Register_Values roles = *Registers;
-    if (const Field_Control* control = field.role ? Field_Controls::find(chip, field.role) : nullptr)
+    RegisterValues roles = *Registers;
+    if (const FieldControl* control = field.role ? FieldControls::find(chip, field.role) : nullptr)
         roles.*field.role = control->shown(*this);
-    return Register_Maps::fault_name(field, &roles);
+    return RegisterMaps::fault_name(field, &roles);
 }
 
-void MainWindow::name_fault_lamps() { name_fault_lamps_of(Register_Names::chip_by_devid(Registers->DEVID)); }
+void MainWindow::name_fault_lamps() { name_fault_lamps_of(RegisterNames::chip_by_devid(Registers->DEVID)); }
 
-void MainWindow::name_fault_lamps_of(const Chip_Map* chip)
+void MainWindow::name_fault_lamps_of(const ChipMap* chip)
 {
     for (const LampRow& row : kLampRows) {
         PyLedIndicator* lamp = this->*row.lamp;
-        const Field_Layout* field = chip ? Register_Maps::fault_field(*chip, row.bit) : nullptr;
+        const FieldLayout* field = chip ? RegisterMaps::fault_field(*chip, row.bit) : nullptr;
         // A bit whose meaning follows its pin's role names the role in the tool tip too.
         if (field && field->role) {
             lamp->setToolTip(QLatin1String(fault_bit_name(*chip, *field)));
@@ -269,14 +269,14 @@ void MainWindow::clear_flz_faults()
 
 void MainWindow::log_fault_changes(int response)
 {
-    for (const Chip_Map& chip : Register_Maps::chips()) {
-        const Register_Layout& layout = Register_Maps::fault_register(chip);
+    for (const ChipMap& chip : RegisterMaps::chips()) {
+        const RegisterLayout& layout = RegisterMaps::fault_register(chip);
         if (layout.code + 1 != response)
             continue;
         const int byte = Registers->*layout.reg;
         int& logged = logged_faults[&chip];
         for (int bit = 7; bit >= 0; --bit) {
-            const Field_Layout* field = Register_Maps::fault_field(chip, bit);
+            const FieldLayout* field = RegisterMaps::fault_field(chip, bit);
             if (!field || ((byte ^ logged) & (1 << bit)) == 0)
                 continue;
             // After the answer's own lines.

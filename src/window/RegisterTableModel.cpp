@@ -22,9 +22,9 @@ QString time_text(const QDateTime& at) { return at.toString(QStringLiteral("HH:m
 
 }  // namespace
 
-Register_Table_Model::Register_Table_Model(QObject* parent) : QAbstractTableModel(parent) {}
+RegisterTableModel::RegisterTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void Register_Table_Model::set_chip(const Chip_Map* chip)
+void RegisterTableModel::set_chip(const ChipMap* chip)
 {
     beginResetModel();
     chip_ = chip;
@@ -35,10 +35,10 @@ void Register_Table_Model::set_chip(const Chip_Map* chip)
     comparison_name_.clear();
     page_values_.clear();
     if (chip_) {
-        registers_ = Register_Names::registers_of(*chip_);
-        for (const Named_Register& reg : registers_) {
+        registers_ = RegisterNames::registers_of(*chip_);
+        for (const NamedRegister& reg : registers_) {
             bool first = true;
-            for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+            for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
                 rows_.push_back({reg, f, first});
                 first = false;
             }
@@ -47,7 +47,7 @@ void Register_Table_Model::set_chip(const Chip_Map* chip)
     endResetModel();
 }
 
-void Register_Table_Model::set_editable(bool editable)
+void RegisterTableModel::set_editable(bool editable)
 {
     if (editable_ == editable)
         return;
@@ -56,17 +56,17 @@ void Register_Table_Model::set_editable(bool editable)
         emit dataChanged(index(0, ValueColumn), index(rowCount() - 1, ValueColumn));
 }
 
-const Named_Register* Register_Table_Model::named(int command) const
+const NamedRegister* RegisterTableModel::named(int command) const
 {
-    for (const Named_Register& reg : registers_)
+    for (const NamedRegister& reg : registers_)
         if (reg.command() == command)
             return &reg;
     return nullptr;
 }
 
-void Register_Table_Model::console_wrote(int command, int byte, bool sent, const QDateTime& at)
+void RegisterTableModel::console_wrote(int command, int byte, bool sent, const QDateTime& at)
 {
-    const Named_Register* reg = named(command);
+    const NamedRegister* reg = named(command);
     // A write that did not go out changes nothing on the chip.
     if (!reg || !sent)
         return;
@@ -74,16 +74,16 @@ void Register_Table_Model::console_wrote(int command, int byte, bool sent, const
     register_changed(*reg->layout);
 }
 
-void Register_Table_Model::chip_read(int command, int byte, bool ok, const QDateTime& at)
+void RegisterTableModel::chip_read(int command, int byte, bool ok, const QDateTime& at)
 {
-    const Named_Register* reg = named(command);
+    const NamedRegister* reg = named(command);
     if (!reg || !ok)
         return;
     state_[reg->layout].read = Read{byte, ok, at};
     register_changed(*reg->layout);
 }
 
-void Register_Table_Model::set_comparison(std::optional<Snapshot> snapshot, const QString& name)
+void RegisterTableModel::set_comparison(std::optional<Snapshot> snapshot, const QString& name)
 {
     comparison_ = std::move(snapshot);
     comparison_name_ = name;
@@ -92,7 +92,7 @@ void Register_Table_Model::set_comparison(std::optional<Snapshot> snapshot, cons
     emit headerDataChanged(Qt::Horizontal, CheckColumn, CheckColumn);
 }
 
-void Register_Table_Model::set_page_differences(std::map<const Field_Layout*, int> page_values)
+void RegisterTableModel::set_page_differences(std::map<const FieldLayout*, int> page_values)
 {
     if (page_values == page_values_)
         return;
@@ -101,7 +101,7 @@ void Register_Table_Model::set_page_differences(std::map<const Field_Layout*, in
         emit dataChanged(index(0, ValueColumn), index(rowCount() - 1, CheckColumn));
 }
 
-std::optional<int> Register_Table_Model::page_value(const Field_Layout& field) const
+std::optional<int> RegisterTableModel::page_value(const FieldLayout& field) const
 {
     const auto found = page_values_.find(&field);
     if (found == page_values_.end())
@@ -109,7 +109,7 @@ std::optional<int> Register_Table_Model::page_value(const Field_Layout& field) c
     return found->second;
 }
 
-Register_Table_Model::Shown Register_Table_Model::shown(const Register_Layout& layout) const
+RegisterTableModel::Shown RegisterTableModel::shown(const RegisterLayout& layout) const
 {
     const auto found = state_.find(&layout);
     if (found != state_.end()) {
@@ -120,10 +120,10 @@ Register_Table_Model::Shown Register_Table_Model::shown(const Register_Layout& l
         if (state.written)
             return {state.written->byte, Source::Console, state.written->at};
     }
-    return {Register_Catalog::default_byte(layout), Source::ChipDefault, QDateTime()};
+    return {RegisterCatalog::default_byte(layout), Source::ChipDefault, QDateTime()};
 }
 
-std::optional<int> Register_Table_Model::written_byte(const Register_Layout& layout) const
+std::optional<int> RegisterTableModel::written_byte(const RegisterLayout& layout) const
 {
     const auto found = state_.find(&layout);
     if (found == state_.end() || !found->second.written)
@@ -131,7 +131,7 @@ std::optional<int> Register_Table_Model::written_byte(const Register_Layout& lay
     return found->second.written->byte;
 }
 
-std::optional<int> Register_Table_Model::read_byte(const Register_Layout& layout) const
+std::optional<int> RegisterTableModel::read_byte(const RegisterLayout& layout) const
 {
     const auto found = state_.find(&layout);
     if (found == state_.end() || !found->second.read)
@@ -139,21 +139,21 @@ std::optional<int> Register_Table_Model::read_byte(const Register_Layout& layout
     return found->second.read->byte;
 }
 
-Register_Table_Model::Check Register_Table_Model::check(const Register_Layout& layout, const Field_Layout& field) const
+RegisterTableModel::Check RegisterTableModel::check(const RegisterLayout& layout, const FieldLayout& field) const
 {
     const auto found = state_.find(&layout);
-    if (found == state_.end() || !Register_Catalog::is_kept_setting(field))
+    if (found == state_.end() || !RegisterCatalog::is_kept_setting(field))
         return Check::None;
     const State& state = found->second;
     // Only a read made after the write says what became of it.
     if (!state.written || !state.read || state.read->at < state.written->at)
         return Check::None;
-    return Register_Names::field_value(field, state.written->byte) == Register_Names::field_value(field, state.read->byte)
+    return RegisterNames::field_value(field, state.written->byte) == RegisterNames::field_value(field, state.read->byte)
                ? Check::AsWritten
                : Check::Differs;
 }
 
-int Register_Table_Model::row_of(const Register_Layout& layout, const Field_Layout& field) const
+int RegisterTableModel::row_of(const RegisterLayout& layout, const FieldLayout& field) const
 {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].reg.layout == &layout && rows_[i].field == &field)
@@ -161,11 +161,11 @@ int Register_Table_Model::row_of(const Register_Layout& layout, const Field_Layo
     return -1;
 }
 
-Named_Register Register_Table_Model::register_at(int row) const { return rows_.at(std::size_t(row)).reg; }
+NamedRegister RegisterTableModel::register_at(int row) const { return rows_.at(std::size_t(row)).reg; }
 
-const Field_Layout* Register_Table_Model::field_at(int row) const { return rows_.at(std::size_t(row)).field; }
+const FieldLayout* RegisterTableModel::field_at(int row) const { return rows_.at(std::size_t(row)).field; }
 
-std::vector<std::pair<int, int>> Register_Table_Model::register_spans() const
+std::vector<std::pair<int, int>> RegisterTableModel::register_spans() const
 {
     std::vector<std::pair<int, int>> spans;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -176,7 +176,7 @@ std::vector<std::pair<int, int>> Register_Table_Model::register_spans() const
     return spans;
 }
 
-void Register_Table_Model::register_changed(const Register_Layout& layout)
+void RegisterTableModel::register_changed(const RegisterLayout& layout)
 {
     int first = -1;
     int last = -1;
@@ -191,14 +191,14 @@ void Register_Table_Model::register_changed(const Register_Layout& layout)
         emit dataChanged(index(first, 0), index(last, COLUMN_COUNT - 1));
 }
 
-int Register_Table_Model::rowCount(const QModelIndex& parent) const
+int RegisterTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int Register_Table_Model::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMN_COUNT; }
+int RegisterTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMN_COUNT; }
 
-QVariant Register_Table_Model::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RegisterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
@@ -215,29 +215,29 @@ QVariant Register_Table_Model::headerData(int section, Qt::Orientation orientati
     }
 }
 
-Qt::ItemFlags Register_Table_Model::flags(const QModelIndex& index) const
+Qt::ItemFlags RegisterTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const Row& row = rows_.at(std::size_t(index.row()));
-    if (index.column() == ValueColumn && editable_ && Register_Catalog::is_writable(*row.field) &&
-        Register_Maps::loadable(*row.reg.layout))
+    if (index.column() == ValueColumn && editable_ && RegisterCatalog::is_writable(*row.field) &&
+        RegisterMaps::loadable(*row.reg.layout))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
-std::optional<int> Register_Table_Model::compared_value(const Row& row) const
+std::optional<int> RegisterTableModel::compared_value(const Row& row) const
 {
-    if (!comparison_ || !Register_Catalog::is_kept_setting(*row.field))
+    if (!comparison_ || !RegisterCatalog::is_kept_setting(*row.field))
         return std::nullopt;
     const std::optional<int> byte = comparison_->byte_of(*row.reg.layout);
     if (!byte)
         return std::nullopt;
-    return Register_Names::field_value(*row.field, *byte);
+    return RegisterNames::field_value(*row.field, *byte);
 }
 
-QString Register_Table_Model::source_text(const Shown& shown) const
+QString RegisterTableModel::source_text(const Shown& shown) const
 {
     switch (shown.source) {
     case Source::Console: return QStringLiteral("set by the console %1").arg(time_text(shown.at));
@@ -247,16 +247,16 @@ QString Register_Table_Model::source_text(const Shown& shown) const
     return QStringLiteral("chip default");
 }
 
-QString Register_Table_Model::check_text(const Row& row) const
+QString RegisterTableModel::check_text(const Row& row) const
 {
-    const Field_Layout& field = *row.field;
-    if (!Register_Maps::loadable(*row.reg.layout))
+    const FieldLayout& field = *row.field;
+    if (!RegisterMaps::loadable(*row.reg.layout))
         return QStringLiteral("read-only");
-    if (Register_Catalog::is_reading(field))
+    if (RegisterCatalog::is_reading(field))
         return QStringLiteral("measured");
-    if (field.use == Field_Use::Written)
+    if (field.use == FieldUse::Written)
         return QStringLiteral("write-only");
-    const int value = Register_Names::field_value(field, shown(*row.reg.layout).byte);
+    const int value = RegisterNames::field_value(field, shown(*row.reg.layout).byte);
     if (const std::optional<int> file = compared_value(row); file && *file != value)
         return QStringLiteral("file: %1").arg(*file);
     if (const std::optional<int> page = page_value(field))
@@ -264,15 +264,15 @@ QString Register_Table_Model::check_text(const Row& row) const
     switch (check(*row.reg.layout, field)) {
     case Check::AsWritten: return QStringLiteral("as written");
     case Check::Differs:
-        return QStringLiteral("wrote %1").arg(Register_Names::field_value(field, *written_byte(*row.reg.layout)));
+        return QStringLiteral("wrote %1").arg(RegisterNames::field_value(field, *written_byte(*row.reg.layout)));
     case Check::None: break;
     }
     return QString();
 }
 
-QVariant Register_Table_Model::background(const Row& row) const
+QVariant RegisterTableModel::background(const Row& row) const
 {
-    const int value = Register_Names::field_value(*row.field, shown(*row.reg.layout).byte);
+    const int value = RegisterNames::field_value(*row.field, shown(*row.reg.layout).byte);
     if (const std::optional<int> file = compared_value(row); file && *file != value)
         return QBrush(kFileDiffers);
     if (page_value(*row.field) || check(*row.reg.layout, *row.field) == Check::Differs)
@@ -280,15 +280,15 @@ QVariant Register_Table_Model::background(const Row& row) const
     return QVariant();
 }
 
-QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
+QVariant RegisterTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     const Row& row = rows_.at(std::size_t(index.row()));
-    const Named_Register& reg = row.reg;
-    const Field_Layout& field = *row.field;
+    const NamedRegister& reg = row.reg;
+    const FieldLayout& field = *row.field;
     const Shown now = shown(*reg.layout);
-    const int value = Register_Names::field_value(field, now.byte);
+    const int value = RegisterNames::field_value(field, now.byte);
     const int column = index.column();
 
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
@@ -296,10 +296,10 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
         case RegisterColumn: return row.first ? reg.mnemonic() : QString();
         case CodeColumn: return row.first ? QStringLiteral("0x%1").arg(reg.command(), 2, 16, QLatin1Char('0')) : QString();
         case ByteColumn:
-            return row.first ? QStringLiteral("%1  %2").arg(Register_Names::byte_text(now.byte), bits_of(now.byte))
+            return row.first ? QStringLiteral("%1  %2").arg(RegisterNames::byte_text(now.byte), bits_of(now.byte))
                              : QString();
         case FieldColumn: return QLatin1String(field.name);
-        case BitsColumn: return Register_Catalog::bits_text(field);
+        case BitsColumn: return RegisterCatalog::bits_text(field);
         case ValueColumn: return role == Qt::EditRole ? QVariant(value) : QVariant(QString::number(value));
         case SourceColumn: return row.first ? source_text(now) : QString();
         case CheckColumn: return check_text(row);
@@ -313,19 +313,19 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
             return QStringLiteral("%1, command %2%3")
                 .arg(QLatin1String(reg.layout->command))
                 .arg(reg.command())
-                .arg(Register_Maps::loadable(*reg.layout) ? QString() : QStringLiteral(", read-only"));
+                .arg(RegisterMaps::loadable(*reg.layout) ? QString() : QStringLiteral(", read-only"));
         case FieldColumn:
         case BitsColumn:
         case ValueColumn:
             return QStringLiteral("%1\nallowed: %2")
-                .arg(field.meaning ? QLatin1String(field.meaning) : QString(), Register_Catalog::allowed_text(field));
+                .arg(field.meaning ? QLatin1String(field.meaning) : QString(), RegisterCatalog::allowed_text(field));
         case CheckColumn:
             if (const std::optional<int> page = page_value(field))
                 return QStringLiteral("The chip holds %1; the page shows %2").arg(value).arg(*page);
             if (check(*reg.layout, field) == Check::Differs)
                 return QStringLiteral("The console wrote %1, the chip holds %2")
-                    .arg(Register_Names::field_value(field, *written_byte(*reg.layout)))
-                    .arg(Register_Names::field_value(field, *read_byte(*reg.layout)));
+                    .arg(RegisterNames::field_value(field, *written_byte(*reg.layout)))
+                    .arg(RegisterNames::field_value(field, *read_byte(*reg.layout)));
             if (const std::optional<int> file = compared_value(row); file && *file != value)
                 return QStringLiteral("%1 holds %2, the chip %3").arg(comparison_name_).arg(*file).arg(value);
             return QVariant();
@@ -333,14 +333,14 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
         }
     }
     if (role == MaximumRole && column == ValueColumn)
-        return Register_Names::field_max(field);
+        return RegisterNames::field_max(field);
     if (role == Qt::BackgroundRole && (column == ValueColumn || column == CheckColumn))
         return background(row);
     if (role == Qt::ForegroundRole) {
         if (column == CheckColumn && check(*reg.layout, field) == Check::AsWritten && !page_value(field))
             return QBrush(kAsWritten);
         if ((column == ValueColumn || column == CheckColumn) &&
-            (!Register_Catalog::is_writable(field) || !Register_Maps::loadable(*reg.layout)))
+            (!RegisterCatalog::is_writable(field) || !RegisterMaps::loadable(*reg.layout)))
             return QBrush(kQuiet);
     }
     if (role == Qt::TextAlignmentRole) {
@@ -353,7 +353,7 @@ QVariant Register_Table_Model::data(const QModelIndex& index, int role) const
     return QVariant();
 }
 
-bool Register_Table_Model::setData(const QModelIndex& index, const QVariant& value, int role)
+bool RegisterTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-class Register_Table_Model : public QAbstractTableModel
+class RegisterTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -30,12 +30,12 @@ public:
     // The value column's largest number, for its editor.
     static constexpr int MaximumRole = Qt::UserRole + 1;
 
-    explicit Register_Table_Model(QObject* parent = nullptr);
+    explicit RegisterTableModel(QObject* parent = nullptr);
 
     // A new chip, or a new connection to one: every register back to its default, nothing
     // written or read yet.
-    void set_chip(const Chip_Map* chip);
-    const Chip_Map* chip() const { return chip_; }
+    void set_chip(const ChipMap* chip);
+    const ChipMap* chip() const { return chip_; }
     // Editing is offered only while a chip is connected.
     void set_editable(bool editable);
 
@@ -46,9 +46,9 @@ public:
     bool comparing() const { return comparison_.has_value(); }
     // The fields whose value on the pages is not what the chip holds, each with the page's value;
     // they are marked ("chip: 21, page: 14") until the next call, and an empty map clears them.
-    void set_page_differences(std::map<const Field_Layout*, int> page_values);
+    void set_page_differences(std::map<const FieldLayout*, int> page_values);
     // The page's value of a field marked as differing from the chip, or nothing.
-    std::optional<int> page_value(const Field_Layout& field) const;
+    std::optional<int> page_value(const FieldLayout& field) const;
     bool differs_from_pages() const { return !page_values_.empty(); }
 
     // What the table shows for a register now.
@@ -57,18 +57,18 @@ public:
         Source source = Source::ChipDefault;
         QDateTime at;
     };
-    Shown shown(const Register_Layout& layout) const;
+    Shown shown(const RegisterLayout& layout) const;
     // The byte the console last sent to the register since the chip was identified.
-    std::optional<int> written_byte(const Register_Layout& layout) const;
-    std::optional<int> read_byte(const Register_Layout& layout) const;
-    Check check(const Register_Layout& layout, const Field_Layout& field) const;
+    std::optional<int> written_byte(const RegisterLayout& layout) const;
+    std::optional<int> read_byte(const RegisterLayout& layout) const;
+    Check check(const RegisterLayout& layout, const FieldLayout& field) const;
     // The registers of the chip, in its order.
-    const std::vector<Named_Register>& registers() const { return registers_; }
+    const std::vector<NamedRegister>& registers() const { return registers_; }
 
     // The row of a field, -1 for none; the register and field of a row.
-    int row_of(const Register_Layout& layout, const Field_Layout& field) const;
-    Named_Register register_at(int row) const;
-    const Field_Layout* field_at(int row) const;
+    int row_of(const RegisterLayout& layout, const FieldLayout& field) const;
+    NamedRegister register_at(int row) const;
+    const FieldLayout* field_at(int row) const;
     // The first row of each register and how many rows it has, for the view's spans.
     std::vector<std::pair<int, int>> register_spans() const;
 
@@ -81,12 +81,12 @@ public:
 
 signals:
     // The user typed a new value for a field; nothing has been checked or written yet.
-    void fieldEdited(const Named_Register& reg, const Field_Layout* field, int value);
+    void fieldEdited(const NamedRegister& reg, const FieldLayout* field, int value);
 
 private:
     struct Row {
-        Named_Register reg;
-        const Field_Layout* field;
+        NamedRegister reg;
+        const FieldLayout* field;
         bool first;  // the register's first row
     };
     struct Written {
@@ -104,19 +104,19 @@ private:
         std::optional<Read> read;
     };
 
-    const Named_Register* named(int command) const;
-    void register_changed(const Register_Layout& layout);
+    const NamedRegister* named(int command) const;
+    void register_changed(const RegisterLayout& layout);
     QString source_text(const Shown& shown) const;
     QString check_text(const Row& row) const;
     QVariant background(const Row& row) const;
     std::optional<int> compared_value(const Row& row) const;
 
-    const Chip_Map* chip_ = nullptr;
+    const ChipMap* chip_ = nullptr;
     bool editable_ = false;
-    std::vector<Named_Register> registers_;
+    std::vector<NamedRegister> registers_;
     std::vector<Row> rows_;
-    std::map<const Register_Layout*, State> state_;
+    std::map<const RegisterLayout*, State> state_;
     std::optional<Snapshot> comparison_;
     QString comparison_name_;
-    std::map<const Field_Layout*, int> page_values_;
+    std::map<const FieldLayout*, int> page_values_;
 };

@@ -4,25 +4,25 @@
 
 namespace {
 
-QString request_text(const Register_Job& job)
+QString request_text(const RegisterJob& job)
 {
-    return job.kind == Register_Job::Kind::Read
+    return job.kind == RegisterJob::Kind::Read
                ? QStringLiteral("read of %1").arg(job.reg.title())
-               : QStringLiteral("write of %1 to %2").arg(Register_Names::byte_text(job.byte), job.reg.title());
+               : QStringLiteral("write of %1 to %2").arg(RegisterNames::byte_text(job.byte), job.reg.title());
 }
 
 }  // namespace
 
-Register_Traffic::Register_Traffic(RegisterClass& registers, Gate gate, QObject* parent)
+RegisterTraffic::RegisterTraffic(RegisterClass& registers, Gate gate, QObject* parent)
     : QObject(parent), registers_(registers), gate_(std::move(gate))
 {
     // Requests are noted as they go out, before any answer can be taken apart.
-    connect(&registers_, &RegisterClass::registerWritten, this, &Register_Traffic::on_written, Qt::DirectConnection);
-    connect(&registers_, &RegisterClass::registerReadRequested, this, &Register_Traffic::on_read_requested,
+    connect(&registers_, &RegisterClass::registerWritten, this, &RegisterTraffic::on_written, Qt::DirectConnection);
+    connect(&registers_, &RegisterClass::registerReadRequested, this, &RegisterTraffic::on_read_requested,
             Qt::DirectConnection);
     // Answers are decoded under the window's lock: whatever follows from them, a send above all,
     // runs after it.
-    connect(&registers_, &RegisterClass::registerRead, this, &Register_Traffic::on_answer, Qt::QueuedConnection);
+    connect(&registers_, &RegisterClass::registerRead, this, &RegisterTraffic::on_answer, Qt::QueuedConnection);
     timeout_.setSingleShot(true);
     timeout_.setInterval(ANSWER_TIMEOUT);
     connect(&timeout_, &QTimer::timeout, this, [this] {
@@ -33,7 +33,7 @@ Register_Traffic::Register_Traffic(RegisterClass& registers, Gate gate, QObject*
     });
 }
 
-bool Register_Traffic::run(std::vector<Register_Job> jobs, QString* why)
+bool RegisterTraffic::run(std::vector<RegisterJob> jobs, QString* why)
 {
     QString refusal = running_ ? QStringLiteral("the page is still busy with the last request") : gate_();
     if (refusal.isEmpty() && jobs.empty())
@@ -52,7 +52,7 @@ bool Register_Traffic::run(std::vector<Register_Job> jobs, QString* why)
     return true;
 }
 
-void Register_Traffic::send_next()
+void RegisterTraffic::send_next()
 {
     if (next_ >= jobs_.size()) {
         running_ = false;
@@ -64,30 +64,30 @@ void Register_Traffic::send_next()
         stop(closed);
         return;
     }
-    Register_Job& job = jobs_[next_];
-    const Register_Layout& layout = *job.reg.layout;
+    RegisterJob& job = jobs_[next_];
+    const RegisterLayout& layout = *job.reg.layout;
     waiting_ = true;
     timeout_.start();
-    if (job.kind == Register_Job::Kind::Read) {
+    if (job.kind == RegisterJob::Kind::Read) {
         emit logLine(QStringLiteral("DEBUG"), QStringLiteral("Reading %1").arg(job.reg.title()));
         registers_.read_register(job.reg.command(), job.reg.mnemonic() + QStringLiteral(" is Read"),
                                  QStringLiteral("Reading Register ") + job.reg.mnemonic() + QStringLiteral(" failed.."));
         return;
     }
     // The register's settings come from the new byte; what the chip measures stays as last read.
-    for (const Field_Layout* f : Register_Names::fields_of(layout))
-        if (f->kind == Field_Kind::Setting && f->use != Field_Use::Decoded)
-            registers_.*f->member = Register_Names::field_value(*f, job.byte);
+    for (const FieldLayout* f : RegisterNames::fields_of(layout))
+        if (f->kind == FieldKind::Setting && f->use != FieldUse::Decoded)
+            registers_.*f->member = RegisterNames::field_value(*f, job.byte);
     // Nothing after the load: a refusal may already have ended this batch and started the next.
     registers_.load_layout(layout);
 }
 
-void Register_Traffic::on_written(int command, int value, bool sent)
+void RegisterTraffic::on_written(int command, int value, bool sent)
 {
     if (sent)
         waiting_for_[command + 1].emplace_back(Request::Write, Clock::now());
     emit consoleWrote(command, value, sent, QDateTime::currentDateTime());
-    if (!running_ || !waiting_ || jobs_[next_].kind != Register_Job::Kind::Write ||
+    if (!running_ || !waiting_ || jobs_[next_].kind != RegisterJob::Kind::Write ||
         jobs_[next_].reg.command() != command)
         return;
     jobs_[next_].sent_byte = value;
@@ -95,16 +95,16 @@ void Register_Traffic::on_written(int command, int value, bool sent)
         stop(QStringLiteral("the %1 could not be sent").arg(request_text(jobs_[next_])));
 }
 
-void Register_Traffic::on_read_requested(int command, bool sent)
+void RegisterTraffic::on_read_requested(int command, bool sent)
 {
     if (sent)
         waiting_for_[command + 1].emplace_back(Request::Read, Clock::now());
-    else if (running_ && waiting_ && jobs_[next_].kind == Register_Job::Kind::Read &&
+    else if (running_ && waiting_ && jobs_[next_].kind == RegisterJob::Kind::Read &&
              jobs_[next_].reg.command() == command)
         stop(QStringLiteral("the %1 could not be sent").arg(request_text(jobs_[next_])));
 }
 
-void Register_Traffic::on_answer(int response, int status, int value)
+void RegisterTraffic::on_answer(int response, int status, int value)
 {
     // The oldest request of this code still waiting is the one answered; one whose answer never
     // came (a silent board, an answer lost) leaves the line after a while.
@@ -127,18 +127,18 @@ void Register_Traffic::on_answer(int response, int status, int value)
         emit chipRead(command, value, ok, QDateTime::currentDateTime());
     if (!running_ || !waiting_)
         return;
-    const Register_Job& job = jobs_[next_];
+    const RegisterJob& job = jobs_[next_];
     const bool awaited = job.reg.command() == command &&
-                         (job.kind == Register_Job::Kind::Read) == (request == Request::Read);
+                         (job.kind == RegisterJob::Kind::Read) == (request == Request::Read);
     if (awaited)
         answered(value, ok);
 }
 
-void Register_Traffic::answered(int value, bool ok)
+void RegisterTraffic::answered(int value, bool ok)
 {
     timeout_.stop();
     waiting_ = false;
-    Register_Job& job = jobs_[next_];
+    RegisterJob& job = jobs_[next_];
     job.answer = value;
     job.answer_ok = ok;
     if (!ok) {
@@ -147,18 +147,18 @@ void Register_Traffic::answered(int value, bool ok)
     }
     ++next_;
     // The next request leaves from the event loop: what waits there (a repaint, a poll) goes first.
-    QTimer::singleShot(0, this, &Register_Traffic::send_next);
+    QTimer::singleShot(0, this, &RegisterTraffic::send_next);
 }
 
-void Register_Traffic::cancel(const QString& why)
+void RegisterTraffic::cancel(const QString& why)
 {
     if (running_)
         stop(why);
 }
 
-void Register_Traffic::forget_requests() { waiting_for_.clear(); }
+void RegisterTraffic::forget_requests() { waiting_for_.clear(); }
 
-void Register_Traffic::stop(const QString& why)
+void RegisterTraffic::stop(const QString& why)
 {
     timeout_.stop();
     waiting_ = false;

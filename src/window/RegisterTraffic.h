@@ -24,21 +24,21 @@
 
 class RegisterClass;
 
-struct Register_Job {
+struct RegisterJob {
     enum class Kind { Read, Write };
     Kind kind;
-    Named_Register reg;
+    NamedRegister reg;
     int byte = 0;                  // Write: the register's new byte (its settings are taken from it)
     std::optional<int> answer;     // the value the board answered, once it did
     bool answer_ok = false;        // the answer reported success
     int sent_byte = 0;             // Write: the byte the register's load sent
 
-    Register_Job(Kind k, const Named_Register& r, int b = 0) : kind(k), reg(r), byte(b) {}
-    static Register_Job read(const Named_Register& reg) { return Register_Job(Kind::Read, reg); }
-    static Register_Job write(const Named_Register& reg, int byte) { return Register_Job(Kind::Write, reg, byte); }
+    RegisterJob(Kind k, const NamedRegister& r, int b = 0) : kind(k), reg(r), byte(b) {}
+    static RegisterJob read(const NamedRegister& reg) { return RegisterJob(Kind::Read, reg); }
+    static RegisterJob write(const NamedRegister& reg, int byte) { return RegisterJob(Kind::Write, reg, byte); }
 };
 
-class Register_Traffic : public QObject
+class RegisterTraffic : public QObject
 {
     Q_OBJECT
 
@@ -48,18 +48,18 @@ public:
     using Gate = std::function<QString()>;
     static constexpr std::chrono::milliseconds ANSWER_TIMEOUT{1000};
 
-    Register_Traffic(RegisterClass& registers, Gate gate, QObject* parent = nullptr);
+    RegisterTraffic(RegisterClass& registers, Gate gate, QObject* parent = nullptr);
 
     bool busy() const { return running_; }
     // Starts a batch; false (and nothing sent) while another runs or the gate is closed, with
     // the reason in `why`.
-    bool run(std::vector<Register_Job> jobs, QString* why = nullptr);
+    bool run(std::vector<RegisterJob> jobs, QString* why = nullptr);
     // Ends the running batch at once, saying why; nothing more is sent for it.
     void cancel(const QString& why);
     // The connection has ended: no request of it will be answered, and none may take an answer
     // of the next one.
     void forget_requests();
-    const std::vector<Register_Job>& jobs() const { return jobs_; }
+    const std::vector<RegisterJob>& jobs() const { return jobs_; }
     qint64 elapsed_ms() const { return started_.msecsTo(QDateTime::currentDateTimeUtc()); }
     QDateTime started_at() const { return started_; }
 
@@ -90,7 +90,7 @@ private:
     Gate gate_;
     // Per response code, the requests waiting for their answer, oldest first, with when they went out.
     std::map<int, std::deque<std::pair<Request, Clock::time_point>>> waiting_for_;
-    std::vector<Register_Job> jobs_;
+    std::vector<RegisterJob> jobs_;
     std::size_t next_ = 0;
     bool running_ = false;
     bool waiting_ = false;  // for the answer to jobs_[next_]

@@ -68,7 +68,7 @@ public:
         auto* editor = new QSpinBox(parent);
         editor->setFrame(false);
         editor->setAlignment(Qt::AlignCenter);
-        editor->setRange(0, index.data(Register_Table_Model::MaximumRole).toInt());
+        editor->setRange(0, index.data(RegisterTableModel::MaximumRole).toInt());
         return editor;
     }
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -132,7 +132,7 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     actions->addStretch(1);
     PageActions->hide();
 
-    table = new Register_Table_Model(this);
+    table = new RegisterTableModel(this);
     RegisterTable = new QTableView;
     RegisterTable->setObjectName(QStringLiteral("RegisterTable"));
     RegisterTable->setAccessibleName(QStringLiteral("Registers"));
@@ -145,7 +145,7 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     RegisterTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed);
     RegisterTable->setWordWrap(false);
-    RegisterTable->setItemDelegateForColumn(Register_Table_Model::ValueColumn, new ValueEditor(RegisterTable));
+    RegisterTable->setItemDelegateForColumn(RegisterTableModel::ValueColumn, new ValueEditor(RegisterTable));
     RegisterTable->setStyleSheet(QStringLiteral(
         "QTableView {border: 1px solid rgba(211, 211, 211, 160); gridline-color: #E6E6EE; "
         "font: 12px 'Barlow Semi Condensed SemiBold';}"
@@ -154,10 +154,10 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     const struct {
         int column;
         int width;
-    } widths[] = {{Register_Table_Model::RegisterColumn, 78}, {Register_Table_Model::FieldColumn, 88},
-                  {Register_Table_Model::BitsColumn, 36},     {Register_Table_Model::ValueColumn, 52},
-                  {Register_Table_Model::CheckColumn, 104},   {Register_Table_Model::SourceColumn, 150},
-                  {Register_Table_Model::ByteColumn, 102}};
+    } widths[] = {{RegisterTableModel::RegisterColumn, 78}, {RegisterTableModel::FieldColumn, 88},
+                  {RegisterTableModel::BitsColumn, 36},     {RegisterTableModel::ValueColumn, 52},
+                  {RegisterTableModel::CheckColumn, 104},   {RegisterTableModel::SourceColumn, 150},
+                  {RegisterTableModel::ByteColumn, 102}};
     for (const auto& w : widths)
         RegisterTable->setColumnWidth(w.column, w.width);
     // The table scrolls inside the page: behind another page it asks for no more room than its
@@ -178,16 +178,16 @@ RegistersPage::RegistersPage(MainWindow& window, QWidget* parent) : QWidget(pare
     layout->addWidget(PageActions);
     layout->addWidget(RegisterTable, 1);
 
-    traffic = new Register_Traffic(*window_.Registers, [this] { return gate(); }, this);
-    connect(traffic, &Register_Traffic::chipRead, table, &Register_Table_Model::chip_read);
-    connect(traffic, &Register_Traffic::consoleWrote, table, &Register_Table_Model::console_wrote);
-    connect(traffic, &Register_Traffic::logLine, this, &RegistersPage::say);
-    connect(traffic, &Register_Traffic::finished, this, &RegistersPage::finished);
-    connect(table, &Register_Table_Model::fieldEdited, this, &RegistersPage::field_edited, Qt::QueuedConnection);
+    traffic = new RegisterTraffic(*window_.Registers, [this] { return gate(); }, this);
+    connect(traffic, &RegisterTraffic::chipRead, table, &RegisterTableModel::chip_read);
+    connect(traffic, &RegisterTraffic::consoleWrote, table, &RegisterTableModel::console_wrote);
+    connect(traffic, &RegisterTraffic::logLine, this, &RegistersPage::say);
+    connect(traffic, &RegisterTraffic::finished, this, &RegistersPage::finished);
+    connect(table, &RegisterTableModel::fieldEdited, this, &RegistersPage::field_edited, Qt::QueuedConnection);
     connect(table, &QAbstractItemModel::modelReset, this, &RegistersPage::lay_out_spans);
     // After the table has taken a write or an answer in, the pages are compared with it again.
-    connect(traffic, &Register_Traffic::chipRead, this, &RegistersPage::compare_with_pages);
-    connect(traffic, &Register_Traffic::consoleWrote, this, &RegistersPage::compare_with_pages);
+    connect(traffic, &RegisterTraffic::chipRead, this, &RegistersPage::compare_with_pages);
+    connect(traffic, &RegisterTraffic::consoleWrote, this, &RegistersPage::compare_with_pages);
     connect(ShowChipButton, &QAbstractButton::clicked, this, [this] { show_chip_values(); });
     connect(WritePagesButton, &QAbstractButton::clicked, this, [this] { write_pages(); });
 
@@ -245,7 +245,7 @@ RegistersPage::~RegistersPage()
         System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
 }
 
-const Chip_Map* RegistersPage::chip() const { return table->chip(); }
+const ChipMap* RegistersPage::chip() const { return table->chip(); }
 
 void RegistersPage::set_page_shown(bool shown)
 {
@@ -293,8 +293,8 @@ void RegistersPage::lay_out_spans()
     for (const auto& [first, rows] : table->register_spans()) {
         if (rows < 2)
             continue;
-        for (int column : {Register_Table_Model::RegisterColumn, Register_Table_Model::CodeColumn,
-                           Register_Table_Model::ByteColumn, Register_Table_Model::SourceColumn})
+        for (int column : {RegisterTableModel::RegisterColumn, RegisterTableModel::CodeColumn,
+                           RegisterTableModel::ByteColumn, RegisterTableModel::SourceColumn})
             RegisterTable->setSpan(first, column, rows, 1);
     }
 }
@@ -329,7 +329,7 @@ void RegistersPage::choose_file(const QString& title, bool saving, const std::fu
 
 void RegistersPage::chip_identified(int devid, bool connected)
 {
-    const Chip_Map* found = Register_Names::chip_by_devid(devid);
+    const ChipMap* found = RegisterNames::chip_by_devid(devid);
     // A new connection starts afresh: nothing written or read on it yet, nothing said about it.
     table->set_chip(found);
     table->set_editable(connected && found);
@@ -360,7 +360,7 @@ void RegistersPage::connection_lost()
 {
     if (recorder_)
         recorder_->note(QStringLiteral("port lost"));
-    const Chip_Map* lost = chip();
+    const ChipMap* lost = chip();
     if (!lost)
         return;
     Snapshot kept = written_settings();
@@ -387,31 +387,31 @@ Snapshot RegistersPage::written_settings() const
     kept.device_id = chip()->devid;
     kept.port = window_.connected_port;
     kept.taken_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    for (const Named_Register& reg : table->registers())
+    for (const NamedRegister& reg : table->registers())
         if (const std::optional<int> byte = table->written_byte(*reg.layout);
-            byte && Register_Catalog::holds_settings(*reg.layout))
+            byte && RegisterCatalog::holds_settings(*reg.layout))
             kept.registers.push_back({reg, *byte});
     return kept;
 }
 
-bool RegistersPage::reads_show_a_reset(const std::vector<Register_Job>& jobs) const
+bool RegistersPage::reads_show_a_reset(const std::vector<RegisterJob>& jobs) const
 {
     // A chip whose power was cycled holds its defaults again: every register the console had
     // set to something else, read in this batch, is back at its defaults. One bit alone could
     // as well be a stuck bit: it takes two that went back.
     int bits_back = 0;
-    for (const Register_Job& job : jobs) {
-        if (job.kind != Register_Job::Kind::Read || !job.answer || !job.answer_ok ||
-            !Register_Catalog::holds_settings(*job.reg.layout))
+    for (const RegisterJob& job : jobs) {
+        if (job.kind != RegisterJob::Kind::Read || !job.answer || !job.answer_ok ||
+            !RegisterCatalog::holds_settings(*job.reg.layout))
             continue;
         const std::optional<int> wrote = table->written_byte(*job.reg.layout);
         if (!wrote)
             continue;
         int kept = 0;
-        for (const Field_Layout* f : Register_Names::fields_of(*job.reg.layout))
-            if (Register_Catalog::is_kept_setting(*f))
-                kept |= Register_Names::field_mask(*f);
-        const int defaults = Register_Catalog::default_byte(*job.reg.layout);
+        for (const FieldLayout* f : RegisterNames::fields_of(*job.reg.layout))
+            if (RegisterCatalog::is_kept_setting(*f))
+                kept |= RegisterNames::field_mask(*f);
+        const int defaults = RegisterCatalog::default_byte(*job.reg.layout);
         const int written_other = (*wrote ^ defaults) & kept;
         if (written_other == 0)
             continue;
@@ -467,15 +467,15 @@ void RegistersPage::forget_defaults()
 {
     // The pages show the chip's defaults again: so does the register model, so that the next
     // write of a register carries no setting from before the loss.
-    for (const Named_Register& reg : table->registers())
-        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-            if (Register_Catalog::is_writable(*f))
-                window_.Registers->*f->member = Register_Catalog::default_value(*f);
+    for (const NamedRegister& reg : table->registers())
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+            if (RegisterCatalog::is_writable(*f))
+                window_.Registers->*f->member = RegisterCatalog::default_value(*f);
 }
 
 // ---- batches ----
 
-bool RegistersPage::start(const QString& operation, std::vector<Register_Job> jobs, Done done)
+bool RegistersPage::start(const QString& operation, std::vector<RegisterJob> jobs, Done done)
 {
     QString why;
     operation_ = operation;
@@ -512,18 +512,18 @@ void RegistersPage::refuse(const QString& operation, const QString& why, bool di
     emit operationFinished(operation, false);
 }
 
-std::vector<Register_Job> RegistersPage::read_jobs() const
+std::vector<RegisterJob> RegistersPage::read_jobs() const
 {
     // The fault registers last: a fault they report holds every later answer back.
-    std::vector<Register_Job> jobs;
-    std::vector<Register_Job> faults;
-    for (const Named_Register& reg : table->registers())
-        (Register_Names::is_fault_register(*reg.layout) ? faults : jobs).push_back(Register_Job::read(reg));
+    std::vector<RegisterJob> jobs;
+    std::vector<RegisterJob> faults;
+    for (const NamedRegister& reg : table->registers())
+        (RegisterNames::is_fault_register(*reg.layout) ? faults : jobs).push_back(RegisterJob::read(reg));
     jobs.insert(jobs.end(), faults.begin(), faults.end());
     return jobs;
 }
 
-std::optional<Snapshot> RegistersPage::snapshot_of_chip(const std::vector<Register_Job>& jobs) const
+std::optional<Snapshot> RegistersPage::snapshot_of_chip(const std::vector<RegisterJob>& jobs) const
 {
     if (!chip())
         return std::nullopt;
@@ -534,9 +534,9 @@ std::optional<Snapshot> RegistersPage::snapshot_of_chip(const std::vector<Regist
     snapshot.taken_at = traffic->started_at().toString(Qt::ISODateWithMs);
     snapshot.duration_ms = traffic->elapsed_ms();
     // In the chip's order, as flz7xx-ctl dump writes them.
-    for (const Named_Register& reg : table->registers())
-        for (const Register_Job& job : jobs)
-            if (job.reg.layout == reg.layout && job.kind == Register_Job::Kind::Read && job.answer)
+    for (const NamedRegister& reg : table->registers())
+        for (const RegisterJob& job : jobs)
+            if (job.reg.layout == reg.layout && job.kind == RegisterJob::Kind::Read && job.answer)
                 snapshot.registers.push_back({reg, *job.answer});
     return snapshot;
 }
@@ -550,12 +550,12 @@ bool RegistersPage::read_all()
         }
         comparing_pages_ = true;
         compare_with_pages();
-        const std::vector<Page_Difference> differences = page_differences();
+        const std::vector<PageDifference> differences = page_differences();
         int as_written = 0;
-        for (const Page_Difference& d : differences) {
+        for (const PageDifference& d : differences) {
             const std::optional<int> wrote = table->written_byte(*d.reg.layout);
             const QString field = QStringLiteral("%1 %2").arg(d.reg.title(), QLatin1String(d.field->name));
-            if (wrote && Register_Names::field_value(*d.field, *wrote) == d.page) {
+            if (wrote && RegisterNames::field_value(*d.field, *wrote) == d.page) {
                 ++as_written;
                 say(QStringLiteral("WARNING"),
                     QStringLiteral("%1: the console wrote %2, the chip holds %3").arg(field).arg(d.page).arg(d.chip));
@@ -597,10 +597,10 @@ bool RegistersPage::read_all()
 
 // ---- the pages against the chip ----
 
-int RegistersPage::page_value(const Field_Layout& field) const
+int RegistersPage::page_value(const FieldLayout& field) const
 {
     const int model = window_.Registers->*field.member;
-    const Field_Control* control = Field_Controls::find(*chip(), field.member);
+    const FieldControl* control = FieldControls::find(*chip(), field.member);
     if (!control)
         return model;
     // What the register model holds, where the control shows it: a slider's repeated capped
@@ -608,36 +608,36 @@ int RegistersPage::page_value(const Field_Layout& field) const
     return control->shows(window_, model) ? model : control->shown(window_);
 }
 
-bool RegistersPage::page_shows(const Field_Layout& field, int value) const
+bool RegistersPage::page_shows(const FieldLayout& field, int value) const
 {
-    const Field_Control* control = Field_Controls::find(*chip(), field.member);
+    const FieldControl* control = FieldControls::find(*chip(), field.member);
     return control ? control->shows(window_, value) : page_value(field) == value;
 }
 
-int RegistersPage::page_byte(const Named_Register& reg) const
+int RegistersPage::page_byte(const NamedRegister& reg) const
 {
     int byte = 0;
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
-        const int value = Register_Catalog::is_writable(*f) ? page_value(*f) : window_.Registers->*f->member;
-        byte |= (value << f->position) & Register_Names::field_mask(*f);
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
+        const int value = RegisterCatalog::is_writable(*f) ? page_value(*f) : window_.Registers->*f->member;
+        byte |= (value << f->position) & RegisterNames::field_mask(*f);
     }
     return byte & 0xFF;
 }
 
-std::vector<RegistersPage::Page_Difference> RegistersPage::page_differences() const
+std::vector<RegistersPage::PageDifference> RegistersPage::page_differences() const
 {
-    std::vector<Page_Difference> differences;
+    std::vector<PageDifference> differences;
     if (!chip())
         return differences;
-    for (const Named_Register& reg : table->registers()) {
+    for (const NamedRegister& reg : table->registers()) {
         // Only what was read is known; a write since then is taken to have taken.
-        if (!Register_Maps::loadable(*reg.layout) || !table->read_byte(*reg.layout))
+        if (!RegisterMaps::loadable(*reg.layout) || !table->read_byte(*reg.layout))
             continue;
         const int held = table->shown(*reg.layout).byte;
-        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
-            if (!Register_Catalog::is_kept_setting(*f))
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
+            if (!RegisterCatalog::is_kept_setting(*f))
                 continue;
-            const int value = Register_Names::field_value(*f, held);
+            const int value = RegisterNames::field_value(*f, held);
             if (!page_shows(*f, value))
                 differences.push_back({reg, f, value, page_value(*f)});
         }
@@ -649,8 +649,8 @@ void RegistersPage::compare_with_pages()
 {
     if (!comparing_pages_)
         return;
-    std::map<const Field_Layout*, int> marks;
-    for (const Page_Difference& d : page_differences())
+    std::map<const FieldLayout*, int> marks;
+    for (const PageDifference& d : page_differences())
         marks[d.field] = d.page;
     table->set_page_differences(std::move(marks));
     update_buttons();
@@ -659,8 +659,8 @@ void RegistersPage::compare_with_pages()
 bool RegistersPage::show_chip_values()
 {
     const QString operation = QStringLiteral("Show the chip's values");
-    const std::vector<Page_Difference> differences =
-        comparing_pages_ ? page_differences() : std::vector<Page_Difference>{};
+    const std::vector<PageDifference> differences =
+        comparing_pages_ ? page_differences() : std::vector<PageDifference>{};
     if (busy() || differences.empty()) {
         refuse(operation, QStringLiteral("%1: nothing to show: %2")
                               .arg(operation, busy() ? QStringLiteral("the page is still busy with the last request")
@@ -669,22 +669,22 @@ bool RegistersPage::show_chip_values()
         return false;
     }
     // The register model takes what the chip holds too: the next write carries it on.
-    std::set<const Register_Layout*> moved;
-    for (const Named_Register& reg : table->registers()) {
-        if (!Register_Maps::loadable(*reg.layout) || !table->read_byte(*reg.layout))
+    std::set<const RegisterLayout*> moved;
+    for (const NamedRegister& reg : table->registers()) {
+        if (!RegisterMaps::loadable(*reg.layout) || !table->read_byte(*reg.layout))
             continue;
         const int held = table->shown(*reg.layout).byte;
-        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-            if (Register_Catalog::is_kept_setting(*f))
-                window_.Registers->*f->member = Register_Names::field_value(*f, held);
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+            if (RegisterCatalog::is_kept_setting(*f))
+                window_.Registers->*f->member = RegisterNames::field_value(*f, held);
     }
-    for (const Page_Difference& d : differences)
+    for (const PageDifference& d : differences)
         moved.insert(d.reg.layout);
-    for (const Register_Layout* layout : moved)
-        Field_Controls::show_register(window_, *chip(), *layout);
+    for (const RegisterLayout* layout : moved)
+        FieldControls::show_register(window_, *chip(), *layout);
     compare_with_pages();
-    const std::vector<Page_Difference> left = page_differences();
-    for (const Page_Difference& d : left)
+    const std::vector<PageDifference> left = page_differences();
+    for (const PageDifference& d : left)
         say(QStringLiteral("WARNING"), QStringLiteral("%1 %2: the page cannot show %3")
                                            .arg(d.reg.title(), QLatin1String(d.field->name))
                                            .arg(d.chip));
@@ -702,18 +702,18 @@ bool RegistersPage::show_chip_values()
 bool RegistersPage::write_pages()
 {
     const QString operation = QStringLiteral("Write the pages");
-    std::set<const Register_Layout*> differing;
+    std::set<const RegisterLayout*> differing;
     if (comparing_pages_)
-        for (const Page_Difference& d : page_differences())
+        for (const PageDifference& d : page_differences())
             differing.insert(d.reg.layout);
     // The registers that differ, in the chip's order, each read back once all are written.
-    std::vector<Register_Job> jobs;
-    std::vector<Register_Job> reads;
-    for (const Named_Register& reg : table->registers()) {
+    std::vector<RegisterJob> jobs;
+    std::vector<RegisterJob> reads;
+    for (const NamedRegister& reg : table->registers()) {
         if (!differing.count(reg.layout))
             continue;
-        jobs.push_back(Register_Job::write(reg, page_byte(reg)));
-        reads.push_back(Register_Job::read(reg));
+        jobs.push_back(RegisterJob::write(reg, page_byte(reg)));
+        reads.push_back(RegisterJob::read(reg));
     }
     if (jobs.empty()) {
         refuse(operation, QStringLiteral("%1: nothing to write: Read all has found no field that differs").arg(operation),
@@ -751,7 +751,7 @@ bool RegistersPage::save_snapshot(const QString& path)
 std::optional<Snapshot> RegistersPage::snapshot_for_chip(const QString& path, const QString& operation, bool to_send)
 {
     const QString verb = to_send ? QStringLiteral("nothing written") : QStringLiteral("nothing compared");
-    Snapshot_Read read = Snapshot::load(path);
+    SnapshotRead read = Snapshot::load(path);
     if (!read) {
         refuse(operation, QStringLiteral("%1 refused (%2): %3").arg(operation, verb, read.error), true);
         return std::nullopt;
@@ -763,7 +763,7 @@ std::optional<Snapshot> RegistersPage::snapshot_for_chip(const QString& path, co
     if (read.snapshot->chip != chip()) {
         refuse(operation, QStringLiteral("%1 refused (%2): snapshot %3 is of the %4, but the chip connected is the %5")
                               .arg(operation, verb, path, QLatin1String(read.snapshot->chip->name),
-                                   Register_Names::chip_text(*chip())),
+                                   RegisterNames::chip_text(*chip())),
                true);
         return std::nullopt;
     }
@@ -785,14 +785,14 @@ bool RegistersPage::load_snapshot(const QString& path)
 bool RegistersPage::apply(const Snapshot& snapshot, const QString& operation, const QString& source)
 {
     // Settings only, in the chip's order; each register read back once all are written.
-    std::vector<Register_Job> jobs;
-    std::vector<Register_Job> reads;
-    for (const Named_Register& reg : table->registers()) {
+    std::vector<RegisterJob> jobs;
+    std::vector<RegisterJob> reads;
+    for (const NamedRegister& reg : table->registers()) {
         const std::optional<int> byte = snapshot.byte_of(*reg.layout);
-        if (!byte || !Register_Catalog::holds_settings(*reg.layout))
+        if (!byte || !RegisterCatalog::holds_settings(*reg.layout))
             continue;
-        jobs.push_back(Register_Job::write(reg, *byte));
-        reads.push_back(Register_Job::read(reg));
+        jobs.push_back(RegisterJob::write(reg, *byte));
+        reads.push_back(RegisterJob::read(reg));
     }
     jobs.insert(jobs.end(), reads.begin(), reads.end());
     return start(operation, std::move(jobs),
@@ -801,18 +801,18 @@ bool RegistersPage::apply(const Snapshot& snapshot, const QString& operation, co
 
 bool RegistersPage::finish_apply(const QString& source, bool complete, const QString& why)
 {
-    const std::vector<Register_Job>& jobs = traffic->jobs();
+    const std::vector<RegisterJob>& jobs = traffic->jobs();
     int written = 0;
-    std::vector<Stuck_Bit_Report> stuck;
-    for (const Register_Job& job : jobs) {
-        if (job.kind != Register_Job::Kind::Write || !job.answer)
+    std::vector<StuckBitReport> stuck;
+    for (const RegisterJob& job : jobs) {
+        if (job.kind != RegisterJob::Kind::Write || !job.answer)
             continue;
         ++written;
         // The pages show what was written, as if the user had set it there.
-        Field_Controls::show_register(window_, *chip(), *job.reg.layout);
-        for (const Register_Job& read : jobs)
-            if (read.kind == Register_Job::Kind::Read && read.reg.layout == job.reg.layout && read.answer) {
-                const std::vector<Stuck_Bit_Report> bits = stuck_bits(job.reg, job.sent_byte, *read.answer);
+        FieldControls::show_register(window_, *chip(), *job.reg.layout);
+        for (const RegisterJob& read : jobs)
+            if (read.kind == RegisterJob::Kind::Read && read.reg.layout == job.reg.layout && read.answer) {
+                const std::vector<StuckBitReport> bits = stuck_bits(job.reg, job.sent_byte, *read.answer);
                 stuck.insert(stuck.end(), bits.begin(), bits.end());
             }
     }
@@ -829,7 +829,7 @@ bool RegistersPage::finish_apply(const QString& source, bool complete, const QSt
         return true;
     }
     QStringList lines;
-    for (const Stuck_Bit_Report& s : stuck) {
+    for (const StuckBitReport& s : stuck) {
         lines << stuck_bit_line(s);
         window_.Main_Logs->log(QStringLiteral("WARNING"), stuck_bit_line(s));
     }
@@ -854,10 +854,10 @@ bool RegistersPage::compare_snapshot(const QString& path)
             return false;
         }
         const std::optional<Snapshot> now = snapshot_of_chip(traffic->jobs());
-        const Snapshot_Diff diff =
-            diff_snapshots(*now, *file, QStringLiteral("the chip"), file_name(path), Diff_Scope::Settings);
+        const SnapshotDiff diff =
+            diff_snapshots(*now, *file, QStringLiteral("the chip"), file_name(path), DiffScope::Settings);
         table->set_comparison(file, file_name(path));
-        for (const Snapshot_Difference& d : diff.differences)
+        for (const SnapshotDifference& d : diff.differences)
             window_.Main_Logs->log(QStringLiteral("INFO"), d.text);
         const int count = int(diff.differences.size());
         say(QStringLiteral("INFO"), count == 0 ? QStringLiteral("The %1 holds the settings of %2")
@@ -871,36 +871,36 @@ bool RegistersPage::compare_snapshot(const QString& path)
     });
 }
 
-void RegistersPage::field_edited(const Named_Register& reg, const Field_Layout* field, int value)
+void RegistersPage::field_edited(const NamedRegister& reg, const FieldLayout* field, int value)
 {
     const QString operation = QStringLiteral("Edit");
-    if (const std::optional<QString> refusal = Register_Catalog::refusal(reg, *field, value)) {
+    if (const std::optional<QString> refusal = RegisterCatalog::refusal(reg, *field, value)) {
         say(QStringLiteral("WARNING"), QStringLiteral("Not written: %1").arg(*refusal));
         emit operationFinished(operation, false);
         return;
     }
     // What the table shows for the register, with the one field changed.
     const int shown = table->shown(*reg.layout).byte;
-    const int mask = Register_Names::field_mask(*field);
+    const int mask = RegisterNames::field_mask(*field);
     const int byte = (shown & ~mask) | ((value << field->position) & mask);
     const QString what = QStringLiteral("%1 %2 set to %3").arg(reg.title(), QLatin1String(field->name)).arg(value);
-    start(operation, {Register_Job::write(reg, byte), Register_Job::read(reg)},
+    start(operation, {RegisterJob::write(reg, byte), RegisterJob::read(reg)},
           [this, reg, what](bool complete, const QString& why) {
-              const std::vector<Register_Job>& jobs = traffic->jobs();
+              const std::vector<RegisterJob>& jobs = traffic->jobs();
               if (jobs.front().answer)
-                  Field_Controls::show_register(window_, *chip(), *reg.layout);
+                  FieldControls::show_register(window_, *chip(), *reg.layout);
               if (!complete) {
                   say(QStringLiteral("ERROR"), QStringLiteral("%1: %2").arg(what, why));
                   return false;
               }
-              const std::vector<Stuck_Bit_Report> stuck = stuck_bits(reg, jobs[0].sent_byte, *jobs[1].answer);
+              const std::vector<StuckBitReport> stuck = stuck_bits(reg, jobs[0].sent_byte, *jobs[1].answer);
               if (stuck.empty()) {
                   say(QStringLiteral("INFO"), QStringLiteral("%1: wrote %2, read back as written")
-                                                  .arg(what, Register_Names::byte_text(jobs[0].sent_byte)));
+                                                  .arg(what, RegisterNames::byte_text(jobs[0].sent_byte)));
                   return true;
               }
               QStringList lines;
-              for (const Stuck_Bit_Report& s : stuck)
+              for (const StuckBitReport& s : stuck)
                   lines << stuck_bit_line(s);
               say(QStringLiteral("WARNING"), QStringLiteral("%1: %2").arg(what, lines.join(QStringLiteral("; "))));
               return false;
@@ -914,10 +914,10 @@ bool RegistersPage::recording_trace() const { return recorder_ && recorder_->rec
 bool RegistersPage::start_trace(const QString& path)
 {
     stop_trace();
-    auto recorder = std::make_unique<Trace_Recorder>(&Command_Table::code_name);
-    const std::optional<Trace_Recorder::Clock::time_point> opened = System_Mod::SYS_MOD_Opened_At();
+    auto recorder = std::make_unique<TraceRecorder>(&CommandTable::code_name);
+    const std::optional<TraceRecorder::Clock::time_point> opened = System_Mod::SYS_MOD_Opened_At();
     QString error;
-    if (!recorder->start(path, opened.value_or(Trace_Recorder::Clock::now()), &error)) {
+    if (!recorder->start(path, opened.value_or(TraceRecorder::Clock::now()), &error)) {
         say(QStringLiteral("ERROR"), QStringLiteral("Trace not recorded: %1: %2").arg(path, error));
         TraceButton->setChecked(false);
         return false;

@@ -4,7 +4,7 @@
 // the pages or to write the pages' values to the chip, a field edited in the table and
 // verified, snapshots saved, loaded and compared in flz7xx-ctl's JSON format, the offer to
 // restore what the console had written to a board that was lost, and the frame trace recorded
-// to a file. Its transactions go one at a time through Register_Traffic.
+// to a file. Its transactions go one at a time through RegisterTraffic.
 
 #include "RegisterNames.h"
 #include "Snapshot.h"
@@ -23,10 +23,10 @@ class MainWindow;
 class PyLabel;
 class PyTextPushButton;
 class QTableView;
-class Register_Table_Model;
-class Register_Traffic;
-class Trace_Recorder;
-struct Register_Job;
+class RegisterTableModel;
+class RegisterTraffic;
+class TraceRecorder;
+struct RegisterJob;
 
 // The bar across the top of the window that offers, once, to restore a lost board's settings.
 class RestoreBar : public QFrame
@@ -88,8 +88,8 @@ public:
     PyTextPushButton* ShowChipButton = nullptr;
     PyTextPushButton* WritePagesButton = nullptr;
     QTableView* RegisterTable = nullptr;
-    Register_Table_Model* table = nullptr;
-    Register_Traffic* traffic = nullptr;
+    RegisterTableModel* table = nullptr;
+    RegisterTraffic* traffic = nullptr;
     RestoreBar* Restore_Bar = nullptr;
 
 signals:
@@ -99,31 +99,31 @@ signals:
 
 private:
     using Done = std::function<bool(bool complete, const QString& why)>;
-    struct Page_Difference {
-        Named_Register reg;
-        const Field_Layout* field;
+    struct PageDifference {
+        NamedRegister reg;
+        const FieldLayout* field;
         int chip;  // what the chip holds (its last answer, or what the console wrote since)
         int page;  // what the page shows
     };
 
-    bool start(const QString& operation, std::vector<Register_Job> jobs, Done done);
+    bool start(const QString& operation, std::vector<RegisterJob> jobs, Done done);
     void finished(bool complete, const QString& why);
-    std::vector<Register_Job> read_jobs() const;
-    std::optional<Snapshot> snapshot_of_chip(const std::vector<Register_Job>& jobs) const;
+    std::vector<RegisterJob> read_jobs() const;
+    std::optional<Snapshot> snapshot_of_chip(const std::vector<RegisterJob>& jobs) const;
     // A snapshot of another chip, or one that cannot be read or sent, is refused with the reason.
     std::optional<Snapshot> snapshot_for_chip(const QString& path, const QString& operation, bool to_send);
     bool apply(const Snapshot& snapshot, const QString& operation, const QString& source);
     bool finish_apply(const QString& source, bool complete, const QString& why);
-    void field_edited(const Named_Register& reg, const Field_Layout* field, int value);
+    void field_edited(const NamedRegister& reg, const FieldLayout* field, int value);
     void refuse(const QString& operation, const QString& why, bool dialog);
     void say(const QString& level, const QString& text);
     void forget_defaults();
     // What the pages stand for in a field: what its control shows or, where no control shows
     // it, what the register model writes with its register.
-    int page_value(const Field_Layout& field) const;
-    bool page_shows(const Field_Layout& field, int value) const;
-    int page_byte(const Named_Register& reg) const;
-    std::vector<Page_Difference> page_differences() const;
+    int page_value(const FieldLayout& field) const;
+    bool page_shows(const FieldLayout& field, int value) const;
+    int page_byte(const NamedRegister& reg) const;
+    std::vector<PageDifference> page_differences() const;
     // Marks the fields where the chip and the pages differ, once Read all has compared them.
     void compare_with_pages();
     void update_buttons();
@@ -132,18 +132,18 @@ private:
     // Where a snapshot dialog opens: the folder last used, else the user's documents.
     QString snapshot_folder() const;
 
-    const Chip_Map* chip() const;
+    const ChipMap* chip() const;
     QString gate() const;
     // What the console wrote of the chip's settings this connection, as a snapshot to restore.
     Snapshot written_settings() const;
     // The batch's reads found the chip back at its defaults where the console had written others.
-    bool reads_show_a_reset(const std::vector<Register_Job>& jobs) const;
+    bool reads_show_a_reset(const std::vector<RegisterJob>& jobs) const;
     void offer_after_reset();
 
     MainWindow& window_;
     QString operation_;
     Done done_;
-    std::unique_ptr<Trace_Recorder> recorder_;
+    std::unique_ptr<TraceRecorder> recorder_;
     std::optional<Snapshot> kept_;
     QDateTime lost_at_;
     bool offer_pending_ = false;

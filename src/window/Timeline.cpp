@@ -32,9 +32,9 @@ struct LineCommand {
 };
 // The torch level travels under the code named TXMASK, the TxMask level under TXMASK2.
 constexpr LineCommand kLineCommands[] = {
-    {Command_Table::code_of("FLZ7XX_MOD_CMD_STROBE"), Lane::Strobe},
-    {Command_Table::code_of("FLZ7XX_MOD_CMD_TXMASK"), Lane::Torch},
-    {Command_Table::code_of("FLZ7XX_MOD_CMD_TXMASK2"), Lane::TxMask},
+    {CommandTable::code_of("FLZ7XX_MOD_CMD_STROBE"), Lane::Strobe},
+    {CommandTable::code_of("FLZ7XX_MOD_CMD_TXMASK"), Lane::Torch},
+    {CommandTable::code_of("FLZ7XX_MOD_CMD_TXMASK2"), Lane::TxMask},
 };
 constexpr int kLineOn = 1;
 constexpr int kLineOff = 2;
@@ -43,19 +43,19 @@ constexpr int kLineOff = 2;
 // current the list whose entry the field's code picks.
 struct ReadingSource {
     int response;
-    int Register_Values::*field;
+    int RegisterValues::*field;
     const QStringList MainWindow::*milliamps;
     Reading reading;
 };
 const ReadingSource kReadingSources[] = {
-    {Command_Table::response_code_of("FLZ710_MOD_AD_ADC_RSP"), &Register_Values::FLZ710_AD_ADC_ADC_VAL, nullptr, Reading::Flz710Adc},
-    {Command_Table::response_code_of("FLZ710_MOD_LOBAT_EN_RSP"), &Register_Values::FLZ710_LOBAT_EN_I_VB_LO, &MainWindow::FLZ710_VBAT_Curr_SetList,
+    {CommandTable::response_code_of("FLZ710_MOD_AD_ADC_RSP"), &RegisterValues::FLZ710_AD_ADC_ADC_VAL, nullptr, Reading::Flz710Adc},
+    {CommandTable::response_code_of("FLZ710_MOD_LOBAT_EN_RSP"), &RegisterValues::FLZ710_LOBAT_EN_I_VB_LO, &MainWindow::FLZ710_VBAT_Curr_SetList,
      Reading::Flz710LowBattery},
-    {Command_Table::response_code_of("FLZ720_MOD_LED1_RBCK_RSP"), &Register_Values::FLZ720_LED1_RBCK_FL_I_FL1, &MainWindow::FLZ720_LED1FlashList,
+    {CommandTable::response_code_of("FLZ720_MOD_LED1_RBCK_RSP"), &RegisterValues::FLZ720_LED1_RBCK_FL_I_FL1, &MainWindow::FLZ720_LED1FlashList,
      Reading::Flz720Led1},
-    {Command_Table::response_code_of("FLZ720_MOD_LED2_RBCK_RSP"), &Register_Values::FLZ720_LED2_RBCK_FL_I_FL2, &MainWindow::FLZ720_LED2FlashList,
+    {CommandTable::response_code_of("FLZ720_MOD_LED2_RBCK_RSP"), &RegisterValues::FLZ720_LED2_RBCK_FL_I_FL2, &MainWindow::FLZ720_LED2FlashList,
      Reading::Flz720Led2},
-    {Command_Table::response_code_of("FLZ720_MOD_LOBAT_CUR_RSP"), &Register_Values::FLZ720_LOBAT_CUR_I_VB_LO, &MainWindow::FLZ720_VBAT_Curr_SetList,
+    {CommandTable::response_code_of("FLZ720_MOD_LOBAT_CUR_RSP"), &RegisterValues::FLZ720_LOBAT_CUR_I_VB_LO, &MainWindow::FLZ720_VBAT_Curr_SetList,
      Reading::Flz720LowBattery},
 };
 
@@ -64,18 +64,18 @@ const ReadingSource kReadingSources[] = {
 struct FaultAnswer {
     int response;
     int reported;
-    const Chip_Map* chip;
+    const ChipMap* chip;
 };
 const std::vector<FaultAnswer>& fault_answers()
 {
     static const std::vector<FaultAnswer> answers = [] {
         std::vector<FaultAnswer> list;
-        for (const Chip_Map& chip : Register_Maps::chips()) {
-            const Register_Layout& layout = Register_Maps::fault_register(chip);
+        for (const ChipMap& chip : RegisterMaps::chips()) {
+            const RegisterLayout& layout = RegisterMaps::fault_register(chip);
             int reported = 0;
-            for (const Field_Layout* field : Register_Names::fields_of(layout)) {
-                if (Register_Catalog::is_reading(*field))
-                    reported |= Register_Names::field_mask(*field);
+            for (const FieldLayout* field : RegisterNames::fields_of(layout)) {
+                if (RegisterCatalog::is_reading(*field))
+                    reported |= RegisterNames::field_mask(*field);
             }
             list.push_back({layout.code + 1, reported, &chip});
         }
@@ -127,7 +127,7 @@ void MainWindow::build_timeline()
                 // The rows are named as the lamps name the chip's bits, roles included.
                 TimelineModel::FaultNames names{};
                 for (int row = 0; row < timeline::kFaultRows; ++row) {
-                    if (const Field_Layout* field = Register_Maps::fault_field(*fault.chip, timeline::fault_row_bit(row)))
+                    if (const FieldLayout* field = RegisterMaps::fault_field(*fault.chip, timeline::fault_row_bit(row)))
                         names[static_cast<std::size_t>(row)] = fault_bit_name(*fault.chip, *field);
                 }
                 Timeline_Model->add_fault_read(now, value, fault.reported, names);

@@ -88,7 +88,7 @@ ValueEntry::Typed ValueEntry::position_of(const QString& typed) const
     for (qsizetype i = 0; value && i < list.size(); ++i) {
         const std::optional<double> entry = number(list.at(i));
         if (entry && std::abs(*entry - *value) < 1e-9)
-            return {Field_Controls::slider_position(int(i), int(list.size())), {}};
+            return {FieldControls::slider_position(int(i), int(list.size())), {}};
     }
     // The lists run in even steps from their first entry to their largest.
     double first = 0, largest = 0, step = 0;

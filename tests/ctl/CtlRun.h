@@ -16,16 +16,16 @@
 #include <utility>
 #include <vector>
 
-struct Ctl_Result {
+struct CtlResult {
     int exit_code = -1;  // -1: crashed or did not finish
     QString out;
     QString err;
 };
 
 // Extra environment: name and value pairs set for this run only.
-using Ctl_Environment = std::vector<std::pair<QString, QString>>;
+using CtlEnvironment = std::vector<std::pair<QString, QString>>;
 
-inline Ctl_Result ctl(const QStringList& args, const Ctl_Environment& environment = {})
+inline CtlResult ctl(const QStringList& args, const CtlEnvironment& environment = {})
 {
     QProcess process;
     process.setProgram(QStringLiteral(FLZ_BIN_DIR "/flz7xx-ctl"));
@@ -38,7 +38,7 @@ inline Ctl_Result ctl(const QStringList& args, const Ctl_Environment& environmen
         env.insert(name, value);
     process.setProcessEnvironment(env);
     process.start();
-    Ctl_Result result;
+    CtlResult result;
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished(5000);

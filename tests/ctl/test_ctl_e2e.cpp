@@ -22,7 +22,7 @@ const char* const DEVID_REQUEST = "RX AF FF 05 02 01 00 FF AF 82 00";
 
 TEST(CtlE2E, HelpListsTheSubcommandsAndExitCodes)
 {
-    const Ctl_Result help = ctl({QStringLiteral("--help")});
+    const CtlResult help = ctl({QStringLiteral("--help")});
     ASSERT_EQ(help.exit_code, 0);
     for (const char* word : {"ports", "identify", "read", "write", "dump", "apply", "diff", "watch", "--port",
                              "--settle-ms", "--timeout-ms", "--trace", "--json", "Exit codes", "4  no answer", "regs",
@@ -34,7 +34,7 @@ TEST(CtlE2E, HelpListsTheSubcommandsAndExitCodes)
 
 TEST(CtlE2E, VersionNamesTheToolAndTheBuild)
 {
-    const Ctl_Result version = ctl({QStringLiteral("--version")});
+    const CtlResult version = ctl({QStringLiteral("--version")});
     ASSERT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out.trimmed(), QStringLiteral("flz7xx-ctl " FLZ_VERSION_TEXT));
 }
@@ -46,7 +46,7 @@ TEST(CtlE2E, IdentifiesEachChip)
     for (const auto& [number, expected] : chips) {
         SCOPED_TRACE(number);
         auto sim = chip(number);
-        const Ctl_Result r = ctl(on(*sim, {QStringLiteral("identify")}));
+        const CtlResult r = ctl(on(*sim, {QStringLiteral("identify")}));
         EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QLatin1String(expected));
         ASSERT_TRUE(sim->waitForLogLines(2));
@@ -58,7 +58,7 @@ TEST(CtlE2E, DefaultSettleIsKeptBeforeTheFirstFrame)
 {
     auto sim = chip("710");
     const auto start = std::chrono::steady_clock::now();
-    const Ctl_Result r = ctl({QStringLiteral("--port"), sim->port(), QStringLiteral("--trace"), QStringLiteral("-"),
+    const CtlResult r = ctl({QStringLiteral("--port"), sim->port(), QStringLiteral("--trace"), QStringLiteral("-"),
                               QStringLiteral("identify")});
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
@@ -77,7 +77,7 @@ TEST(CtlE2E, TraceShowsEveryFrameDecoded)
     auto sim = chip("710");
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("trace.txt"));
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--trace"), trace, QStringLiteral("read"), QStringLiteral("OUTMOD")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("--trace"), trace, QStringLiteral("read"), QStringLiteral("OUTMOD")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     QFile file(trace);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -103,14 +103,14 @@ TEST(CtlE2E, TraceShowsEveryFrameDecoded)
 TEST(CtlE2E, ReadShowsFieldsByTheModelsNames)
 {
     auto sim = chip("710");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("outmod"), QStringLiteral("FLZ710_AD_ADC")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("outmod"), QStringLiteral("FLZ710_AD_ADC")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].simplified(), QLatin1String("OUTMOD 23 0xa4 IL_PEAK=2 STR_LV=1 FREQ_FB=0 OUTPUT_EN=0 STR_MODE=1 LED_MOD=0"));
     EXPECT_EQ(lines[1].simplified(), QLatin1String("AD_ADC 31 0x25 FL_VB_LO=0 ADC_VAL=9 ADC_EN=1"));
 
-    const Ctl_Result j = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("read"), QStringLiteral("curset")}));
+    const CtlResult j = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("read"), QStringLiteral("curset")}));
     ASSERT_EQ(j.exit_code, 0) << j.err.toStdString();
     const QJsonObject curset = json_of(j.out).value(QStringLiteral("registers")).toArray().at(0).toObject();
     EXPECT_EQ(curset.value(QStringLiteral("byte")).toInt(), 0x73);
@@ -120,20 +120,20 @@ TEST(CtlE2E, ReadShowsFieldsByTheModelsNames)
 TEST(CtlE2E, WriteSetsNamedFieldsOnTheChipsValueOrASnapshot)
 {
     auto sim = chip("710");
-    const Ctl_Result w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("outmod"), QStringLiteral("il_peak=3"),
+    const CtlResult w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("outmod"), QStringLiteral("il_peak=3"),
                                        QStringLiteral("LED_MOD=0b10")}));
     ASSERT_EQ(w.exit_code, 0) << w.err.toStdString();
     EXPECT_TRUE(w.out.startsWith(QLatin1String("OUTMOD      23  0xe6"))) << w.out.toStdString();
     // The chip's 0xA4 with IL_PEAK 3 and LED_MOD 2: one write frame with D0 2, D1 0xE6.
     EXPECT_TRUE(sim->logLines().contains(QLatin1String("RX AF FF 17 02 02 E6 FF AF 32 53")));
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("outmod")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("outmod")}));
     EXPECT_TRUE(r.out.contains(QLatin1String("0xe6")));
 
     QTemporaryDir dir;
     const QString base = write_file(dir, QStringLiteral("base.json"),
                                     QStringLiteral(R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ710",
                                         "registers": [{"register": "CURSET", "byte": 199}]})"));
-    const Ctl_Result f = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("i_tor=0"),
+    const CtlResult f = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("i_tor=0"),
                                        QStringLiteral("--from"), base}));
     ASSERT_EQ(f.exit_code, 0) << f.err.toStdString();
     EXPECT_TRUE(f.out.contains(QLatin1String("0xc0  I_FL=24 I_TOR=0"))) << f.out.toStdString();
@@ -164,7 +164,7 @@ TEST(CtlE2E, BadNamesAndValuesAreRefusedBeforeAnythingIsSent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Ctl_Result r = ctl(on(*sim, c.args));
+        const CtlResult r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
@@ -175,7 +175,7 @@ TEST(CtlE2E, BadNamesAndValuesAreRefusedBeforeAnythingIsSent)
 TEST(CtlE2E, AnotherChipsRegisterIsRefusedAfterTheIdentification)
 {
     auto sim = chip("710");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("led1_fl"), QStringLiteral("i_fl1=3")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("led1_fl"), QStringLiteral("i_fl1=3")}));
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(r.err.contains(QLatin1String("belongs to the FLZ720, but the board has an FLZ710 (0x22)")))
         << r.err.toStdString();
@@ -220,7 +220,7 @@ TEST(CtlE2E, FailingBoardsEndWithTheirExitCodeAndNameTheRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         auto sim = board(c.sim);
-        const Ctl_Result r = ctl(on(*sim, c.args));
+        const CtlResult r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }
@@ -229,19 +229,19 @@ TEST(CtlE2E, FailingBoardsEndWithTheirExitCodeAndNameTheRequest)
 TEST(CtlE2E, PortsAndExplicitPaths)
 {
     EXPECT_EQ(ctl({QStringLiteral("ports")}).exit_code, 0);
-    const Ctl_Result missing = ctl({QStringLiteral("--port"), QStringLiteral("/dev/flz7xx-no-such-port"),
+    const CtlResult missing = ctl({QStringLiteral("--port"), QStringLiteral("/dev/flz7xx-no-such-port"),
                                     QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
     EXPECT_EQ(missing.exit_code, 3);
     EXPECT_TRUE(missing.err.contains(QLatin1String("cannot open port /dev/flz7xx-no-such-port: no such device")));
     QTemporaryDir dir;
     const QString plain = write_file(dir, QStringLiteral("plain"), QStringLiteral("x"));
-    const Ctl_Result not_serial = ctl({QStringLiteral("--port"), plain, QStringLiteral("--settle-ms"),
+    const CtlResult not_serial = ctl({QStringLiteral("--port"), plain, QStringLiteral("--settle-ms"),
                                        QStringLiteral("0"), QStringLiteral("identify")});
     EXPECT_EQ(not_serial.exit_code, 3);
     EXPECT_TRUE(not_serial.err.contains(QLatin1String("cannot open port ") + plain)) << not_serial.err.toStdString();
     // Global options may come after the subcommand too.
     auto sim = chip("715");
-    const Ctl_Result after = ctl({QStringLiteral("identify"), QStringLiteral("--port"), sim->port(),
+    const CtlResult after = ctl({QStringLiteral("identify"), QStringLiteral("--port"), sim->port(),
                                   QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("--timeout-ms"),
                                   QStringLiteral("20000"), QStringLiteral("--json")});
     ASSERT_EQ(after.exit_code, 0) << after.err.toStdString();
@@ -266,7 +266,7 @@ TEST(CtlE2E, DumpApplyDumpRoundTripPerChip)
         QTemporaryDir dir;
         auto first = chip(c.chip);
         ASSERT_EQ(ctl(on(*first, QStringList{QStringLiteral("write")} + c.change)).exit_code, 0);
-        const Ctl_Result a = ctl(on(*first, {QStringLiteral("dump"), QStringLiteral("--json")}));
+        const CtlResult a = ctl(on(*first, {QStringLiteral("dump"), QStringLiteral("--json")}));
         ASSERT_EQ(a.exit_code, 0) << a.err.toStdString();
         const QJsonObject snapshot = json_of(a.out);
         EXPECT_EQ(snapshot.value(QStringLiteral("format")).toString(), QLatin1String("flz7xx-ctl snapshot"));
@@ -277,16 +277,16 @@ TEST(CtlE2E, DumpApplyDumpRoundTripPerChip)
         auto fresh = chip(c.chip);
         const QString fresh_path =
             write_file(dir, QStringLiteral("fresh.json"), ctl(on(*fresh, {QStringLiteral("dump"), QStringLiteral("--json")})).out);
-        const Ctl_Result differs = ctl({QStringLiteral("diff"), a_path, fresh_path});
+        const CtlResult differs = ctl({QStringLiteral("diff"), a_path, fresh_path});
         EXPECT_EQ(differs.exit_code, 1);
         EXPECT_FALSE(differs.out.isEmpty());
 
-        const Ctl_Result applied = ctl(on(*fresh, {QStringLiteral("apply"), a_path}));
+        const CtlResult applied = ctl(on(*fresh, {QStringLiteral("apply"), a_path}));
         EXPECT_EQ(applied.exit_code, 0) << applied.err.toStdString();
         EXPECT_TRUE(applied.out.contains(QLatin1String("every register read back as written"))) << applied.out.toStdString();
         const QString b_path =
             write_file(dir, QStringLiteral("b.json"), ctl(on(*fresh, {QStringLiteral("dump"), QStringLiteral("--json")})).out);
-        const Ctl_Result same = ctl({QStringLiteral("diff"), a_path, b_path});
+        const CtlResult same = ctl({QStringLiteral("diff"), a_path, b_path});
         EXPECT_EQ(same.exit_code, 0) << same.out.toStdString();
         EXPECT_EQ(same.out, QLatin1String("no differences\n"));
     }
@@ -295,19 +295,19 @@ TEST(CtlE2E, DumpApplyDumpRoundTripPerChip)
 TEST(CtlE2E, RunningSimulatedBoardsAreFoundWithoutAPort)
 {
     auto sim = chip("720");
-    const Ctl_Result listed = ctl({QStringLiteral("ports")});
+    const CtlResult listed = ctl({QStringLiteral("ports")});
     ASSERT_EQ(listed.exit_code, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.out.contains(sim->port())) << listed.out.toStdString();
     EXPECT_TRUE(listed.out.contains(QLatin1String("FLZ7XX simulated board (pid "))) << listed.out.toStdString();
 
     // The only board found is the default port.
-    const Ctl_Result only = ctl({QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
+    const CtlResult only = ctl({QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
     ASSERT_EQ(only.exit_code, 0) << only.err.toStdString();
     EXPECT_TRUE(only.out.contains(QLatin1String("FLZ720 (0x18)"))) << only.out.toStdString();
 
     // Two boards: the tool names both and asks for --port.
     auto second = chip("710");
-    const Ctl_Result several = ctl({QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
+    const CtlResult several = ctl({QStringLiteral("--settle-ms"), QStringLiteral("0"), QStringLiteral("identify")});
     EXPECT_EQ(several.exit_code, 2);
     EXPECT_TRUE(several.err.contains(sim->port()) && several.err.contains(second->port())) << several.err.toStdString();
 }
@@ -319,12 +319,12 @@ TEST(CtlE2E, ApplyReportsABitTheBoardDoesNotKeep)
                                         QStringLiteral(R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ710",
                                             "registers": [{"register": "OUTMOD", "byte": 172}, {"register": "CURSET", "byte": 115}]})"));
     auto sim = chip("710", {QStringLiteral("--stuck-bit"), QStringLiteral("23:3:0")});
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("apply"), snapshot}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("apply"), snapshot}));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.out.contains(QLatin1String("OUTMOD bit 3 (OUTPUT_EN): wrote 1, read back 0"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("1 bit did not stick")));
 
-    const Ctl_Result j = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("apply"), snapshot}));
+    const CtlResult j = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("apply"), snapshot}));
     EXPECT_EQ(j.exit_code, 1);
     const QJsonArray mismatches = json_of(j.out).value(QStringLiteral("mismatches")).toArray();
     ASSERT_EQ(mismatches.size(), 1);
@@ -338,7 +338,7 @@ TEST(CtlE2E, ApplyRefusesAnotherChipsSnapshotBeforeWriting)
                                         QStringLiteral(R"({"format": "flz7xx-ctl snapshot", "version": 1, "chip": "FLZ720",
                                             "registers": [{"register": "OUTMOD", "byte": 184}]})"));
     auto sim = chip("710");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("apply"), snapshot}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("apply"), snapshot}));
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(r.err.contains(QLatin1String("is of the FLZ720, but the board has an FLZ710 (0x22)"))) << r.err.toStdString();
     ASSERT_TRUE(sim->waitForLogLines(2));
@@ -357,13 +357,13 @@ TEST(CtlE2E, DiffComparesFieldByFieldOffline)
     const QString b = snapshot("b.json", R"([{"register": "OUTMOD", "byte": 183}, {"register": "CURSET", "byte": 105}])");
     const QString c = snapshot("c.json", R"([{"register": "OUTMOD", "byte": 180}])");
     // The settings: bit 3 of CURSET belongs to no field.
-    const Ctl_Result r = ctl({QStringLiteral("diff"), a, b});
+    const CtlResult r = ctl({QStringLiteral("diff"), a, b});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, QLatin1String("OUTMOD.MOD  0 -> 3\n"));
-    const Ctl_Result all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), a, b});
+    const CtlResult all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), a, b});
     EXPECT_EQ(all.exit_code, 1);
     EXPECT_EQ(all.out, QLatin1String("CURSET byte  0x61 -> 0x69 (bits outside its fields)\nOUTMOD.MOD  0 -> 3\n"));
-    const Ctl_Result j = ctl({QStringLiteral("--json"), QStringLiteral("diff"), a, c});
+    const CtlResult j = ctl({QStringLiteral("--json"), QStringLiteral("diff"), a, c});
     EXPECT_EQ(j.exit_code, 1);
     EXPECT_FALSE(json_of(j.out).value(QStringLiteral("equal")).toBool());
     EXPECT_EQ(ctl({QStringLiteral("diff"), a, a}).exit_code, 0);
@@ -376,7 +376,7 @@ TEST(CtlE2E, DiffComparesFieldByFieldOffline)
 TEST(CtlE2E, WatchPrintsEachChangeWithTheFaultNames)
 {
     auto sim = chip("710", {QStringLiteral("--fault"), QStringLiteral("0xC1")});
-    const Ctl_Result r =
+    const CtlResult r =
         ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--interval"), QStringLiteral("0.05"), QStringLiteral("--count"),
                       QStringLiteral("2")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
@@ -389,7 +389,7 @@ TEST(CtlE2E, WatchPrintsEachChangeWithTheFaultNames)
     EXPECT_TRUE(lines[4].endsWith(QLatin1String("FLT_INF   0x00  no faults"))) << "the fault cleared on read";
     // Only the FLZ710 polls ADC and low battery.
     auto sim720 = chip("720");
-    const Ctl_Result j = ctl(on(*sim720, {QStringLiteral("--json"), QStringLiteral("watch"), QStringLiteral("--count"),
+    const CtlResult j = ctl(on(*sim720, {QStringLiteral("--json"), QStringLiteral("watch"), QStringLiteral("--count"),
                                           QStringLiteral("1")}));
     ASSERT_EQ(j.exit_code, 0);
     const QStringList events = j.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -423,7 +423,7 @@ TEST(CtlE2E, WatchNamesEachFaultBitAsTheWindowDoes)
         if (!c.before.isEmpty()) {
             ASSERT_EQ(ctl(on(*sim, c.before)).exit_code, 0);
         }
-        const Ctl_Result r = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
+        const CtlResult r = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 2) << r.out.toStdString();
@@ -456,7 +456,7 @@ TEST(CtlE2E, CtrlCEndsWatchCleanlyWithThePortClosed)
 TEST(CtlE2E, UnplugDuringWatchIsABoardError)
 {
     auto sim = chip("710", {QStringLiteral("--unplug-after"), QStringLiteral("0.5")});
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--interval"), QStringLiteral("0.05")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--interval"), QStringLiteral("0.05")}));
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(r.err.contains(QLatin1String("port ") + sim->port() + QLatin1String(" lost"))) << r.err.toStdString();
 }

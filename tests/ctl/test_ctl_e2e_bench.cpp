@@ -38,11 +38,11 @@ QStringList rx(std::initializer_list<const char*> frames)
 }
 
 // flz7xx-ctl started in the background, read as it goes.
-struct Running_Ctl {
+struct RunningCtl {
     QProcess process;
     QByteArray out, err;
 
-    explicit Running_Ctl(const QStringList& args)
+    explicit RunningCtl(const QStringList& args)
     {
         process.setProgram(QStringLiteral(FLZ_BIN_DIR "/flz7xx-ctl"));
         process.setArguments(args);
@@ -121,7 +121,7 @@ TEST(CtlLines, EachCommandSendsTheWindowsFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         auto sim = chip("720");
-        const Ctl_Result r = ctl(on(*sim, c.args));
+        const CtlResult r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QLatin1String(c.printed) + QLatin1Char('\n'));
         EXPECT_EQ(requests_after(*sim, 1 + static_cast<int>(c.frames.size())),
@@ -166,7 +166,7 @@ TEST(CtlLines, OutOfRangeOrMisnamedOutputsAreRefusedWithNothingSent)
     int devid_reads = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Ctl_Result r = ctl(on(*sim, c.args));
+        const CtlResult r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
@@ -179,7 +179,7 @@ TEST(CtlLines, OutOfRangeOrMisnamedOutputsAreRefusedWithNothingSent)
 TEST(CtlLines, CtrlCDuringAPulseStillSwitchesTheStrobeOff)
 {
     auto sim = chip("720");
-    Running_Ctl pulse(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("pulse"),
+    RunningCtl pulse(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("pulse"),
                                 QStringLiteral("--ms"), QStringLiteral("1600")}));
     ASSERT_TRUE(pulse.wait_for("FLZ7XX_MOD_RSP_STROBE")) << pulse.err.toStdString();
     ::kill(static_cast<pid_t>(pulse.process.processId()), SIGINT);
@@ -206,7 +206,7 @@ TEST(CtlScript, FramesEqualTheCommandsTypedOneByOneWithOneSettle)
     auto typed = chip("720");
     QString typed_out;
     for (const QStringList& command : commands) {
-        const Ctl_Result r = ctl(on(*typed, command));
+        const CtlResult r = ctl(on(*typed, command));
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         typed_out += r.out;
     }
@@ -219,7 +219,7 @@ TEST(CtlScript, FramesEqualTheCommandsTypedOneByOneWithOneSettle)
         text += command.join(QLatin1Char(' ')) + QStringLiteral("\n\n");
     const QString script = write_file(dir, QStringLiteral("bench.txt"), text);
     auto scripted = chip("720");
-    const Ctl_Result r =
+    const CtlResult r =
         ctl(on(*scripted, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, typed_out);
@@ -251,7 +251,7 @@ TEST(CtlScript, ARefusedScriptSendsNothingAndNamesItsLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         QTemporaryDir dir;
-        const Ctl_Result r =
+        const CtlResult r =
             ctl(on(*sim, {QStringLiteral("run"), write_file(dir, QStringLiteral("s.txt"), QLatin1String(c.script))}));
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
@@ -268,7 +268,7 @@ TEST(CtlScript, AFailedExpectStopsWithItsLineNumber)
     const QString script = write_file(dir, QStringLiteral("s.txt"),
                                       QStringLiteral("write led1_fl i_fl1=10\nexpect led1_fl.i_fl1=10\n"
                                                      "expect LED1_FL.I_FL1=11\nline torch on\n"));
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("run"), script}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("run"), script}));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.err.contains(script + QStringLiteral(":3: expected FLZ720 LED1_FL I_FL1=11, read 10")))
         << r.err.toStdString();
@@ -279,7 +279,7 @@ TEST(CtlScript, AFailedExpectStopsWithItsLineNumber)
     const QString writes =
         write_file(dir, QStringLiteral("w.txt"),
                    QStringLiteral("write led1_fl i_fl1=32\nwrite led1_fl i_fl1=33\nline torch on\n"));
-    const Ctl_Result w = ctl(on(*stuck, {QStringLiteral("run"), writes}));
+    const CtlResult w = ctl(on(*stuck, {QStringLiteral("run"), writes}));
     EXPECT_EQ(w.exit_code, 1);
     EXPECT_TRUE(w.err.contains(writes + QStringLiteral(":2: the script stops here (exit 1)"))) << w.err.toStdString();
     EXPECT_TRUE(w.out.contains(QLatin1String("1 bit did not stick"))) << w.out.toStdString();
@@ -308,7 +308,7 @@ TEST(CtlScript, ReadsTheScriptFromStandardInput)
 TEST(CtlSweep, Flz720FlashCurrentOverItsWholeRangeWithReadBacks)
 {
     auto sim = chip("720");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("sweep"), QStringLiteral("led1_fl.i_fl1"), QStringLiteral("0"),
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("sweep"), QStringLiteral("led1_fl.i_fl1"), QStringLiteral("0"),
                                        QStringLiteral("63"), QStringLiteral("--read"), QStringLiteral("led1_rbck")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     const QStringList rows = lines_of(r.out);
@@ -322,7 +322,7 @@ TEST(CtlSweep, Flz720FlashCurrentOverItsWholeRangeWithReadBacks)
         EXPECT_EQ(cells[3].toInt(), i - 1) << "the simulator reads back the current written";
     }
     EXPECT_TRUE(r.err.contains(QLatin1String("LED1_FL.I_FL1 put back to 40"))) << r.err.toStdString();
-    const Ctl_Result after = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("led1_fl")}));
+    const CtlResult after = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("led1_fl")}));
     EXPECT_TRUE(after.out.contains(QLatin1String("I_FL1=40"))) << after.out.toStdString();
 }
 
@@ -331,7 +331,7 @@ TEST(CtlSweep, CtrlCKeepsTheRowsAndPutsTheFieldBack)
     auto sim = chip("720");
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("sweep.csv"));
-    Running_Ctl sweep(on(*sim, {QStringLiteral("sweep"), QStringLiteral("led1_fl.i_fl1"), QStringLiteral("63"),
+    RunningCtl sweep(on(*sim, {QStringLiteral("sweep"), QStringLiteral("led1_fl.i_fl1"), QStringLiteral("63"),
                                 QStringLiteral("0"), QStringLiteral("--pulse-ms"), QStringLiteral("300"),
                                 QStringLiteral("--read"), QStringLiteral("led1_rbck"), QStringLiteral("--csv"), csv}));
     // Two rows are in the file while the sweep runs on.
@@ -354,7 +354,7 @@ TEST(CtlSweep, CtrlCKeepsTheRowsAndPutsTheFieldBack)
     EXPECT_EQ(requests(*sim).filter(QLatin1String("AF FF 58 02 02 01")).size(),
               requests(*sim).filter(QLatin1String("AF FF 58 02 02 02")).size())
         << "every strobe pulse ended";
-    const Ctl_Result after = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("led1_fl")}));
+    const CtlResult after = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("led1_fl")}));
     EXPECT_TRUE(after.out.contains(QLatin1String("I_FL1=40"))) << after.out.toStdString();
 }
 
@@ -367,17 +367,17 @@ TEST(CtlBoards, TwoBoardsSideBySideAndABusyPortNamesItsOwner)
     QTemporaryDir dir;
     // Each holds its board until told to go: the sleep ends at Ctrl-C.
     const QString script = write_file(dir, QStringLiteral("s.txt"), QStringLiteral("line torch on\nsleep 600\n"));
-    Running_Ctl a(on(*first, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
-    Running_Ctl b(on(*second, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
+    RunningCtl a(on(*first, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
+    RunningCtl b(on(*second, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("run"), script}));
     ASSERT_TRUE(a.wait_for("sleep 600000 ms")) << a.err.toStdString();
     ASSERT_TRUE(b.wait_for("sleep 600000 ms")) << b.err.toStdString();
 
-    const Ctl_Result refused = ctl(on(*first, {QStringLiteral("identify")}));
+    const CtlResult refused = ctl(on(*first, {QStringLiteral("identify")}));
     EXPECT_EQ(refused.exit_code, 3);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("in use by flz7xx-ctl (PID %1").arg(a.process.processId())))
         << refused.err.toStdString();
 
-    for (Running_Ctl* run : {&a, &b}) {
+    for (RunningCtl* run : {&a, &b}) {
         ::kill(static_cast<pid_t>(run->process.processId()), SIGINT);
         EXPECT_EQ(run->finish(), 130) << run->err.toStdString();
     }

@@ -49,7 +49,7 @@ TEST(CtlAnswers, ARepeatedAnswerIsNotTakenForTheNextRequest)
 {
     // The fault clears when read: the three reads are answered 0x81, 0x00, 0x00, each twice.
     auto sim = chip("710", {QStringLiteral("--fault"), QStringLiteral("0x81"), QStringLiteral("--answer-twice")});
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("read"),
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("read"),
                                        QStringLiteral("flt_inf"), QStringLiteral("flt_inf"), QStringLiteral("flt_inf")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     const QStringList lines = lines_of(r.out);
@@ -68,10 +68,10 @@ TEST(CtlAnswers, ALateAnswerToAnAbandonedRequestIsDropped)
     constexpr int LATE_MS = 600;
     auto sim = chip("710", {QStringLiteral("--answer-late"), QString::number(LATE_MS)});
     // The first run gives up on its device-ID read; the answer arrives after it has gone.
-    const Ctl_Result gave_up = ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("100"), QStringLiteral("identify")}));
+    const CtlResult gave_up = ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("100"), QStringLiteral("identify")}));
     ASSERT_EQ(gave_up.exit_code, 4) << gave_up.err.toStdString();
     // The next run settles for longer than the late answer takes to arrive, so it waits for it.
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--settle-ms"), QStringLiteral("2000"), QStringLiteral("--trace"),
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("--settle-ms"), QStringLiteral("2000"), QStringLiteral("--trace"),
                                        QStringLiteral("-"), QStringLiteral("identify")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QLatin1String("FLZ710 (0x22)\n"));
@@ -114,7 +114,7 @@ TEST(CtlAnswers, AnswersNobodyAskedForAreCountedAndNeverPrinted)
         auto sim = chip("710", QStringList{QStringLiteral("--fault"), QStringLiteral("0x81")} + c.sim);
         QString err;
         if (c.earlier_run_gives_up) {
-            const Ctl_Result gave_up =
+            const CtlResult gave_up =
                 ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("100"), QStringLiteral("identify")}));
             ASSERT_EQ(gave_up.exit_code, 4) << gave_up.err.toStdString();
             err += gave_up.err;
@@ -123,7 +123,7 @@ TEST(CtlAnswers, AnswersNobodyAskedForAreCountedAndNeverPrinted)
                          QStringLiteral("-"), QStringLiteral("read")};
         for (int i = 0; i < c.reads; ++i)
             args << QStringLiteral("flt_inf");
-        const Ctl_Result r = ctl(on(*sim, args));
+        const CtlResult r = ctl(on(*sim, args));
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         err += r.err;
         const QStringList lines = lines_of(r.out);
@@ -196,11 +196,11 @@ TEST(CtlWrite, ChangesOnlyTheNamedFields)
         SCOPED_TRACE(c.name);
         auto sim = chip("710", c.sim);
         for (const Step& step : c.steps) {
-            const Ctl_Result r = ctl(on(*sim, step.args));
+            const CtlResult r = ctl(on(*sim, step.args));
             EXPECT_EQ(r.exit_code, step.exit_code) << step.args.join(QLatin1Char(' ')).toStdString() << "\n"
                                                    << r.out.toStdString() << r.err.toStdString();
         }
-        const Ctl_Result read = ctl(on(*sim, {QStringLiteral("read"), QLatin1String(c.reg)}));
+        const CtlResult read = ctl(on(*sim, {QStringLiteral("read"), QLatin1String(c.reg)}));
         ASSERT_EQ(read.exit_code, 0) << read.err.toStdString();
         EXPECT_TRUE(read.out.contains(QLatin1String(c.expected))) << read.out.toStdString();
     }
@@ -224,7 +224,7 @@ TEST(CtlWrite, RefusalsNameTheReasonAndSendNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Ctl_Result r = ctl(on(*sim, c.args));
+        const CtlResult r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }
@@ -234,7 +234,7 @@ TEST(CtlWrite, RefusalsNameTheReasonAndSendNothing)
 TEST(CtlWrite, TheTraceShowsReadModifyWriteAndReadBack)
 {
     auto sim = chip("710");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("write"),
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("write"),
                                        QStringLiteral("curset"), QStringLiteral("i_fl=5")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QLatin1String("CURSET      21  0x2b  I_FL=5 I_TOR=3  written"))) << r.out.toStdString();
@@ -259,12 +259,12 @@ TEST(CtlWrite, AWriteOnlyBitIsWrittenWithoutReadingTheFaultsAway)
 {
     // The FLZ715's fault register: a load writes its LED bit, a read reports (and clears) faults.
     auto sim = chip("715", {QStringLiteral("--fault"), QStringLiteral("0x10")});
-    const Ctl_Result w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("flt_inf"), QStringLiteral("led=0")}));
+    const CtlResult w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("flt_inf"), QStringLiteral("led=0")}));
     ASSERT_EQ(w.exit_code, 0) << w.err.toStdString();
     EXPECT_FALSE(sim->logLines().join(QLatin1Char('\n')).contains(QLatin1String("RX AF FF 0F 02 01 00")))
         << "the fault register was read";
     EXPECT_TRUE(sim->logLines().join(QLatin1Char('\n')).contains(QLatin1String("RX AF FF 0F 02 02 00")));
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("flt_inf")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("read"), QStringLiteral("flt_inf")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(byte_in(r.out), QLatin1String("0x10")) << "the fault is still there to be read";
 }
@@ -276,30 +276,30 @@ TEST(CtlReadings, TheBenchRunPassesOnABoardWhoseAdcDrifts)
     // The steps of the README's bench run, on a board whose ADC moves and whose fault clears.
     auto sim = chip("710", {QStringLiteral("--adc-drift"), QStringLiteral("--fault"), QStringLiteral("0x10")});
     QTemporaryDir dir;
-    const Ctl_Result before = ctl(on(*sim, {QStringLiteral("dump"), QStringLiteral("--json")}));
+    const CtlResult before = ctl(on(*sim, {QStringLiteral("dump"), QStringLiteral("--json")}));
     ASSERT_EQ(before.exit_code, 0) << before.err.toStdString();
     const QString before_path = write_file(dir, QStringLiteral("before.json"), before.out);
     for (const char* current : {"0", "6", "12", "18", "24"}) {
         SCOPED_TRACE(current);
-        const Ctl_Result w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("curset"),
+        const CtlResult w = ctl(on(*sim, {QStringLiteral("write"), QStringLiteral("curset"),
                                            QStringLiteral("i_fl=") + QLatin1String(current), QStringLiteral("i_tor=3")}));
         ASSERT_EQ(w.exit_code, 0) << w.err.toStdString();
-        const Ctl_Result r =
+        const CtlResult r =
             ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("read"), QStringLiteral("curset"), QStringLiteral("flt_inf")}));
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     }
-    const Ctl_Result applied = ctl(on(*sim, {QStringLiteral("apply"), before_path}));
+    const CtlResult applied = ctl(on(*sim, {QStringLiteral("apply"), before_path}));
     EXPECT_EQ(applied.exit_code, 0) << applied.out.toStdString() << applied.err.toStdString();
     EXPECT_TRUE(applied.out.contains(QLatin1String("not written (readings): FLT_INF"))) << applied.out.toStdString();
-    const Ctl_Result after = ctl(on(*sim, {QStringLiteral("dump"), QStringLiteral("--json")}));
+    const CtlResult after = ctl(on(*sim, {QStringLiteral("dump"), QStringLiteral("--json")}));
     ASSERT_EQ(after.exit_code, 0) << after.err.toStdString();
     const QString after_path = write_file(dir, QStringLiteral("after.json"), after.out);
 
-    const Ctl_Result same = ctl({QStringLiteral("diff"), before_path, after_path});
+    const CtlResult same = ctl({QStringLiteral("diff"), before_path, after_path});
     EXPECT_EQ(same.exit_code, 0) << same.out.toStdString() << same.err.toStdString();
     EXPECT_EQ(same.out, QLatin1String("no differences\n"));
     // The fault cleared when read, and --all shows it. (The ADC moved under apply's read-back.)
-    const Ctl_Result all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), before_path, after_path});
+    const CtlResult all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), before_path, after_path});
     EXPECT_EQ(all.exit_code, 1) << all.out.toStdString() << all.err.toStdString();
     EXPECT_TRUE(all.out.contains(QLatin1String("FLT_INF.FL_TO  1 -> 0"))) << all.out.toStdString();
 }
@@ -331,9 +331,9 @@ TEST(CtlReadings, DiffComparesSettingsUnlessAskedForAll)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString other = snapshot_file(dir, QStringLiteral("other.json"), "FLZ710", c.registers);
-        const Ctl_Result r = ctl({QStringLiteral("diff"), base, other});
+        const CtlResult r = ctl({QStringLiteral("diff"), base, other});
         EXPECT_EQ(r.exit_code, c.exit_code) << r.out.toStdString() << r.err.toStdString();
-        const Ctl_Result all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), base, other});
+        const CtlResult all = ctl({QStringLiteral("diff"), QStringLiteral("--all"), base, other});
         EXPECT_EQ(all.exit_code, c.exit_code_all) << all.out.toStdString() << all.err.toStdString();
     }
 }
@@ -362,7 +362,7 @@ TEST(CtlAllowedValues, ValuesOutsideTheAllowedOnesAreRefusedWithTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         auto sim = chip(c.chip);
-        const Ctl_Result r = ctl(on(*sim, c.args));
+        const CtlResult r = ctl(on(*sim, c.args));
         EXPECT_EQ(r.exit_code, 2) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_TRUE(sim->logLines().isEmpty()) << "nothing reached the board";
@@ -397,7 +397,7 @@ TEST(CtlSnapshots, ThoseThatSayNothingOrContradictThemselvesAreRefused)
                                         QStringList{QStringLiteral("write"), QStringLiteral("outmod"),
                                                     QStringLiteral("led_mod=1"), QStringLiteral("--from"), path},
                                         QStringList{QStringLiteral("diff"), path, path}}) {
-            const Ctl_Result r = ctl(on(*sim, args));
+            const CtlResult r = ctl(on(*sim, args));
             EXPECT_EQ(r.exit_code, 2) << args.first().toStdString() << ": " << r.out.toStdString();
             EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         }
@@ -412,7 +412,7 @@ TEST(CtlOptions, EveryNumericOptionIsCheckedAndTheRangeSaidInPlainWords)
     auto sim = chip("710");
     struct Case {
         QStringList args;
-        Ctl_Environment environment;
+        CtlEnvironment environment;
         const char* message;
     };
     const QString interval_range = QStringLiteral("from 0.01 to 86400 seconds (a day)");
@@ -446,7 +446,7 @@ TEST(CtlOptions, EveryNumericOptionIsCheckedAndTheRangeSaidInPlainWords)
             args = QStringList{QStringLiteral("--settle-ms"), QStringLiteral("0")} + args;
         if (!args.contains(QStringLiteral("--timeout-ms")))
             args = QStringList{QStringLiteral("--timeout-ms"), QStringLiteral("20000")} + args;
-        const Ctl_Result r = ctl(QStringList{QStringLiteral("--port"), sim->port()} + args, c.environment);
+        const CtlResult r = ctl(QStringList{QStringLiteral("--port"), sim->port()} + args, c.environment);
         EXPECT_EQ(r.exit_code, 2) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         const QString option = QLatin1String(c.message);
@@ -507,7 +507,7 @@ TEST(CtlPortErrors, EachCauseIsToldApartWithWhatToDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ctl_Result r = ctl({QStringLiteral("--port"), c.port, QStringLiteral("--settle-ms"), QStringLiteral("0"),
+        const CtlResult r = ctl({QStringLiteral("--port"), c.port, QStringLiteral("--settle-ms"), QStringLiteral("0"),
                                   QStringLiteral("identify")});
         EXPECT_EQ(r.exit_code, 3);
         EXPECT_TRUE(r.err.contains(QStringLiteral("cannot open port ") + c.port)) << r.err.toStdString();
@@ -557,7 +557,7 @@ TEST(CtlPortErrors, ABusyPortNamesTheProgramThatHasIt)
         out += holder.readAllStandardOutput();
     ASSERT_TRUE(out.contains("watching")) << "the first run holds the port";
 
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("identify")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("identify")}));
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("in use by flz7xx-ctl (PID %1").arg(holder.processId())))
         << r.err.toStdString();
@@ -569,12 +569,12 @@ TEST(CtlPortErrors, ABusyPortNamesTheProgramThatHasIt)
 
 TEST(CtlRegs, ListsRegistersAndFieldsFromTheModelsTables)
 {
-    const Ctl_Result all = ctl({QStringLiteral("regs")});
+    const CtlResult all = ctl({QStringLiteral("regs")});
     ASSERT_EQ(all.exit_code, 0) << all.err.toStdString();
     for (const char* chip_name : {"FLZ710", "FLZ715", "FLZ720"})
         EXPECT_TRUE(all.out.contains(QLatin1String(chip_name))) << all.out.toStdString();
 
-    const Ctl_Result chip710 = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710")});
+    const CtlResult chip710 = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710")});
     ASSERT_EQ(chip710.exit_code, 0) << chip710.err.toStdString();
     EXPECT_EQ(lines_of(chip710.out).filter(QRegularExpression(QStringLiteral("^FLZ710 "))).size(), 8) << chip710.out.toStdString();
     EXPECT_FALSE(chip710.out.contains(QLatin1String("FLZ720")));
@@ -595,7 +595,7 @@ TEST(CtlRegs, ListsRegistersAndFieldsFromTheModelsTables)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Ctl_Result r = ctl(c.args);
+        const CtlResult r = ctl(c.args);
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         const QString simplified = r.out;
         for (const QString& part : c.parts) {
@@ -606,7 +606,7 @@ TEST(CtlRegs, ListsRegistersAndFieldsFromTheModelsTables)
         }
     }
 
-    const Ctl_Result unknown = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("gptim")});
+    const CtlResult unknown = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("gptim")});
     EXPECT_EQ(unknown.exit_code, 2);
     for (const char* name : {"VRTIM", "CURSET", "OUTMOD", "FLT_INF", "INCON", "AD_MOD", "AD_ADC", "LOBAT_EN"})
         EXPECT_TRUE(unknown.err.contains(QLatin1String(name))) << unknown.err.toStdString();
@@ -632,7 +632,7 @@ TEST(CtlRegs, ListsEachAllowedValueWithItsText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.reg);
-        const Ctl_Result r = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QLatin1String(c.chip), QLatin1String(c.reg)});
+        const CtlResult r = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QLatin1String(c.chip), QLatin1String(c.reg)});
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         const QStringList lines = r.out.split(QLatin1Char('\n'));
         const int heading = static_cast<int>(lines.indexOf(QLatin1String(c.field) + QStringLiteral(" values:")));
@@ -648,11 +648,11 @@ TEST(CtlRegs, ListsEachAllowedValueWithItsText)
     }
 
     // A field whose values are plain numbers lists none.
-    const Ctl_Result adc = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("ad_adc")});
+    const CtlResult adc = ctl({QStringLiteral("regs"), QStringLiteral("--chip"), QStringLiteral("710"), QStringLiteral("ad_adc")});
     EXPECT_FALSE(adc.out.contains(QStringLiteral("ADC_VAL values:"))) << adc.out.toStdString();
     EXPECT_TRUE(adc.out.contains(QStringLiteral("ADC_EN values:"))) << adc.out.toStdString();
 
-    const Ctl_Result json = ctl({QStringLiteral("--json"), QStringLiteral("regs"), QStringLiteral("--chip"),
+    const CtlResult json = ctl({QStringLiteral("--json"), QStringLiteral("regs"), QStringLiteral("--chip"),
                                  QStringLiteral("710"), QStringLiteral("curset")});
     ASSERT_EQ(json.exit_code, 0) << json.err.toStdString();
     const QJsonArray regs = QJsonDocument::fromJson(json.out.toUtf8()).array();
@@ -671,13 +671,13 @@ TEST(CtlHabits, EnvironmentDefaultsForPortAndSettle)
 {
     auto sim = chip("715");
     auto other = chip("720");  // two boards: without a port the tool would have to ask
-    const Ctl_Result r = ctl({QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("identify")},
+    const CtlResult r = ctl({QStringLiteral("--trace"), QStringLiteral("-"), QStringLiteral("identify")},
                              {{QStringLiteral("FLZ7XX_PORT"), sim->port()}, {QStringLiteral("FLZ7XX_SETTLE_MS"), QStringLiteral("0")}});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QLatin1String("FLZ715 (0x21)\n"));
     EXPECT_TRUE(r.err.contains(QLatin1String("settle 0 ms"))) << r.err.toStdString();
     // An option given beats the environment.
-    const Ctl_Result given = ctl({QStringLiteral("--port"), other->port(), QStringLiteral("identify")},
+    const CtlResult given = ctl({QStringLiteral("--port"), other->port(), QStringLiteral("identify")},
                                  {{QStringLiteral("FLZ7XX_PORT"), sim->port()}, {QStringLiteral("FLZ7XX_SETTLE_MS"), QStringLiteral("0")}});
     ASSERT_EQ(given.exit_code, 0) << given.err.toStdString();
     EXPECT_EQ(given.out, QLatin1String("FLZ720 (0x18)\n"));
@@ -686,7 +686,7 @@ TEST(CtlHabits, EnvironmentDefaultsForPortAndSettle)
 TEST(CtlHabits, JsonFieldsInBitOrderAndWatchTimesWithTheirZone)
 {
     auto sim = chip("710");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("read"), QStringLiteral("outmod")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("read"), QStringLiteral("outmod")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     int last = -1;
     for (const char* field : {"IL_PEAK", "STR_LV", "FREQ_FB", "OUTPUT_EN", "STR_MODE", "LED_MOD"}) {
@@ -696,12 +696,12 @@ TEST(CtlHabits, JsonFieldsInBitOrderAndWatchTimesWithTheirZone)
     }
 
     const QRegularExpression iso(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)$)"));
-    const Ctl_Result text = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
+    const CtlResult text = ctl(on(*sim, {QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
     ASSERT_EQ(text.exit_code, 0) << text.err.toStdString();
     const QStringList lines = lines_of(text.out);
     ASSERT_GE(lines.size(), 2) << text.out.toStdString();
     EXPECT_TRUE(iso.match(lines[1].section(QLatin1Char(' '), 0, 0)).hasMatch()) << lines[1].toStdString();
-    const Ctl_Result json = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
+    const CtlResult json = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("1")}));
     ASSERT_EQ(json.exit_code, 0) << json.err.toStdString();
     const QString time = json_of(lines_of(json.out).value(0)).value(QStringLiteral("time")).toString();
     EXPECT_TRUE(iso.match(time).hasMatch()) << time.toStdString();
@@ -712,7 +712,7 @@ TEST(CtlHabits, DiffOfTwoChipsIsAUsageError)
     QTemporaryDir dir;
     const QString a = snapshot_file(dir, QStringLiteral("a.json"), "FLZ715", R"([{"register": "OUTMOD", "byte": 180}])");
     const QString b = snapshot_file(dir, QStringLiteral("b.json"), "FLZ720", R"([{"register": "OUTMOD", "byte": 184}])");
-    const Ctl_Result r = ctl({QStringLiteral("diff"), a, b});
+    const CtlResult r = ctl({QStringLiteral("diff"), a, b});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_TRUE(r.err.contains(QLatin1String("FLZ715")) && r.err.contains(QLatin1String("FLZ720"))) << r.err.toStdString();
 }

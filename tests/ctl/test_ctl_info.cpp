@@ -24,7 +24,7 @@ bool any_line_starts(const QStringList& lines, const char* start)
 TEST(CtlInfo, ShowsTheChipAndTheBoardSoftwareVersion)
 {
     auto sim = chip("710");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("info")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("info")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("chip:            FLZ710 (0x22)\n"
                                     "board software:  " FLZ_VERSION "\n"
@@ -34,7 +34,7 @@ TEST(CtlInfo, ShowsTheChipAndTheBoardSoftwareVersion)
     for (const char* request : VERSION_REQUESTS)
         EXPECT_TRUE(any_line_starts(sim->logLines(), request)) << request;
 
-    const Ctl_Result json = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("info")}));
+    const CtlResult json = ctl(on(*sim, {QStringLiteral("--json"), QStringLiteral("info")}));
     ASSERT_EQ(json.exit_code, 0) << json.err.toStdString();
     const QJsonObject object = json_of(json.out);
     EXPECT_EQ(object.value(QStringLiteral("chip")).toString(), QStringLiteral("FLZ710"));
@@ -45,7 +45,7 @@ TEST(CtlInfo, ShowsTheChipAndTheBoardSoftwareVersion)
 TEST(CtlInfo, ABoardThatIgnoresTheVersionCommandsShowsUnknown)
 {
     auto sim = chip("720", {QStringLiteral("--ignore-version")});
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("300"), QStringLiteral("info")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("--timeout-ms"), QStringLiteral("300"), QStringLiteral("info")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("chip:            FLZ720 (0x18)\n"
                                     "board software:  unknown\n"
@@ -57,10 +57,10 @@ TEST(CtlInfo, ABoardThatIgnoresTheVersionCommandsShowsUnknown)
 TEST(CtlInfo, IdentifyAsksNoVersion)
 {
     auto sim = chip("715");
-    const Ctl_Result r = ctl(on(*sim, {QStringLiteral("identify")}));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("identify")}));
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     ASSERT_TRUE(sim->waitForLogLines(2));
     EXPECT_EQ(sim->logLines().size(), 2);
-    const Ctl_Result help = ctl({QStringLiteral("--help")});
+    const CtlResult help = ctl({QStringLiteral("--help")});
     EXPECT_TRUE(help.out.contains(QLatin1String("info"))) << help.out.toStdString();
 }

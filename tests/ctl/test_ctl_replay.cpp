@@ -18,7 +18,7 @@ TEST(CtlReplay, ASessionRunAgainstTheReplayReadsWhatTheRecordedBoardAnswered)
     {
         auto sim = chip("710", {QStringLiteral("--adc-drift"), QStringLiteral("--fault"), QStringLiteral("0x08"),
                                 QStringLiteral("--stuck-bit"), QStringLiteral("21:0:1")});
-        const Ctl_Result r = ctl(on(*sim, {QStringLiteral("--trace"), trace, QStringLiteral("--json"),
+        const CtlResult r = ctl(on(*sim, {QStringLiteral("--trace"), trace, QStringLiteral("--json"),
                                            QStringLiteral("dump")}));
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         recorded = json_of(r.out).value(QStringLiteral("registers")).toArray();
@@ -26,7 +26,7 @@ TEST(CtlReplay, ASessionRunAgainstTheReplayReadsWhatTheRecordedBoardAnswered)
     }
     // A board of another chip answers nothing the recorded one did: the trace decides.
     auto replay = chip("720", {QStringLiteral("--replay"), trace});
-    const Ctl_Result again = ctl(on(*replay, {QStringLiteral("--json"), QStringLiteral("dump")}));
+    const CtlResult again = ctl(on(*replay, {QStringLiteral("--json"), QStringLiteral("dump")}));
     ASSERT_EQ(again.exit_code, 0) << again.err.toStdString();
     EXPECT_EQ(json_of(again.out).value(QStringLiteral("chip")).toString(), QStringLiteral("FLZ710"));
     EXPECT_EQ(json_of(again.out).value(QStringLiteral("registers")).toArray(), recorded);
@@ -34,7 +34,7 @@ TEST(CtlReplay, ASessionRunAgainstTheReplayReadsWhatTheRecordedBoardAnswered)
 
     // A write the recorded session never made: the usual answer, and a line on stderr. Its
     // read-back is a read the trace holds, answered as recorded: the write did not stick.
-    const Ctl_Result write = ctl(on(*replay, {QStringLiteral("write"), QStringLiteral("INCON"),
+    const CtlResult write = ctl(on(*replay, {QStringLiteral("write"), QStringLiteral("INCON"),
                                               QStringLiteral("I_TX1=1")}));
     EXPECT_EQ(write.exit_code, 1) << write.err.toStdString();
     QByteArray told;

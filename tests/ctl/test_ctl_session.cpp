@@ -28,9 +28,9 @@ QString text_of(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-Named_Register flz710(const char* name)
+NamedRegister flz710(const char* name)
 {
-    return Register_Names::on_chip(QString::fromLatin1(name), *Register_Names::chip_by_name(QStringLiteral("FLZ710")))
+    return RegisterNames::on_chip(QString::fromLatin1(name), *RegisterNames::chip_by_name(QStringLiteral("FLZ710")))
         .found.front();
 }
 
@@ -42,14 +42,14 @@ TEST(CtlSession, ARequestTakesOnlyTheAnswerToItselfAndDropsWhatCameBefore)
     ASSERT_TRUE(pty.ok());
     QTemporaryDir dir;
     const QString trace_path = dir.filePath(QStringLiteral("trace"));
-    Frame_Trace trace(&Command_Table::code_name);
+    FrameTrace trace(&CommandTable::code_name);
     ASSERT_TRUE(trace.open(trace_path));
-    Session_Options options;
+    SessionOptions options;
     options.port = pty.slavePath();
     options.settle = 0ms;
     options.timeout = 20s;
     {
-        Board_Session session(options, trace);
+        BoardSession session(options, trace);
         session.open();
         // An answer left over from an earlier request: it has become a record before the request
         // goes out, and the request drops it (0x42 is no chip).
@@ -71,8 +71,8 @@ TEST(CtlSession, ARequestTakesOnlyTheAnswerToItselfAndDropsWhatCameBefore)
         try {
             session.read(flz710("outmod"));
             ADD_FAILURE() << "a refused read was taken";
-        } catch (const Ctl_Error& error) {
-            EXPECT_EQ(error.exit_code(), Exit_Code::BOARD);
+        } catch (const CtlError& error) {
+            EXPECT_EQ(error.exit_code(), ExitCode::BOARD);
             EXPECT_TRUE(error.message().contains(QLatin1String("refused the read of FLZ710 OUTMOD"))) << error.what();
         }
         refusing.join();
@@ -92,14 +92,14 @@ TEST(CtlSession, AnswersNobodyAskedForAreCountedUpToTheClose)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    Frame_Trace trace;
+    FrameTrace trace;
     QStringList told;
-    Session_Options options;
+    SessionOptions options;
     options.port = pty.slavePath();
     options.settle = 0ms;
     options.timeout = 20s;
     options.warn = [&](const QString& message) { told << message; };
-    Board_Session session(options, trace);
+    BoardSession session(options, trace);
     session.open();
     std::thread board([&] {
         // A stranger before the device-ID answer and a repeat behind it; the read's answer repeated.
@@ -125,14 +125,14 @@ TEST(CtlSession, AnUnpluggedBoardIsNoticedBeforeTheTimeout)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    Frame_Trace trace;
-    Session_Options options;
+    FrameTrace trace;
+    SessionOptions options;
     options.port = pty.slavePath();
     options.settle = 0ms;
     // Far beyond any test's deadline: if the loss were noticed only at the timeout, the test would
     // run into ctest's limit.
     options.timeout = 1h;
-    Board_Session session(options, trace);
+    BoardSession session(options, trace);
     session.open();
     std::thread unplug([&] {
         pty.receive(10);  // the request is out: the board goes away without an answer
@@ -141,8 +141,8 @@ TEST(CtlSession, AnUnpluggedBoardIsNoticedBeforeTheTimeout)
     try {
         session.identify();
         ADD_FAILURE() << "identified without an answer";
-    } catch (const Ctl_Error& error) {
-        EXPECT_EQ(error.exit_code(), Exit_Code::BOARD);
+    } catch (const CtlError& error) {
+        EXPECT_EQ(error.exit_code(), ExitCode::BOARD);
         EXPECT_TRUE(error.message().contains(QLatin1String("lost during the device-ID read"))) << error.what();
     }
     unplug.join();
@@ -152,20 +152,20 @@ TEST(CtlSession, AStopEndsTheWaitForAnAnswerAtOnce)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    Stop_Signal stop;
-    Frame_Trace trace;
-    Session_Options options;
+    StopSignal stop;
+    FrameTrace trace;
+    SessionOptions options;
     options.port = pty.slavePath();
     options.settle = 0ms;
     options.timeout = 1h;  // the stop, not the timeout, must end the wait
     options.stop = &stop;
-    Board_Session session(options, trace);
+    BoardSession session(options, trace);
     session.open();
     std::thread interrupt([&] {
         pty.receive(10);  // the request is out and the board stays silent
         stop.request_stop();
     });
-    EXPECT_THROW(session.identify(), Stop_Requested);
+    EXPECT_THROW(session.identify(), StopRequested);
     EXPECT_TRUE(stop.stopped());
     interrupt.join();
 }

@@ -2,7 +2,7 @@
 // pseudo-terminal.
 
 #include "BoardModel.h"
-#include "Frame_Stream_Aligner.h"
+#include "FrameStreamAligner.h"
 #include "Frame_Protocol_Parser.h"
 #include "SimProcess.h"
 #include "FrameTrace.h"
@@ -33,9 +33,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray frame(const Record_Fields& f)
+QByteArray frame(const RecordFields& f)
 {
-    const CRC_Pair crc =
+    const CrcPair crc =
         Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
     QByteArray bytes;
     for (const int b : {0xAF, 0xFF, f[0], f[1], f[2], f[3], 0xFF, 0xAF, crc[0], crc[1]})
@@ -52,24 +52,24 @@ QByteArray corrupted(QByteArray bytes)
 struct Parsed {
     bool format_ok;
     bool crc_ok;
-    Record_Fields fields;
+    RecordFields fields;
 };
 
 Parsed parse(const QByteArray& bytes)
 {
     Frame_Protocol_Parser parser;
     parser.FP_Set_Elements(bytes);
-    const Record_Fields fields = parser.FP_Get_Elements();
-    const CRC_Pair crc =
+    const RecordFields fields = parser.FP_Get_Elements();
+    const CrcPair crc =
         Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
-    return {parser.FP_Check_Format(), crc == CRC_Pair{parser.get_fp_crc1(), parser.get_fp_crc2()}, fields};
+    return {parser.FP_Check_Format(), crc == CrcPair{parser.get_fp_crc1(), parser.get_fp_crc2()}, fields};
 }
 
 // ---- The board model, frame in, frame out ----
 
 struct Step {
-    Record_Fields request;
-    Record_Fields answer;
+    RecordFields request;
+    RecordFields answer;
     bool bad_crc = false;
 };
 
@@ -259,7 +259,7 @@ TEST(BoardModel, BadCrcEveryNthAnswer)
         const auto answer = board.answer(frame({5, 2, 1, 0}));
         ASSERT_TRUE(answer.has_value());
         const Parsed parsed = parse(*answer);
-        EXPECT_EQ(parsed.fields, (Record_Fields{6, 2, 0, 0x21}));
+        EXPECT_EQ(parsed.fields, (RecordFields{6, 2, 0, 0x21}));
         EXPECT_EQ(parsed.crc_ok, i % 3 != 0) << "answer " << i;
     }
 }
@@ -274,12 +274,12 @@ TEST(BoardModel, ADriftingAdcMovesItsResultAtEveryRead)
     for (const int result : {9, 10, 9, 8, 9}) {
         const auto answer = board.answer(frame({31, 2, 1, 0}));
         ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(parse(*answer).fields, (Record_Fields{32, 2, 0, (result << 2) | 1})) << result;
+        EXPECT_EQ(parse(*answer).fields, (RecordFields{32, 2, 0, (result << 2) | 1})) << result;
     }
     // A disabled converter reads 0 and does not drift.
     ASSERT_TRUE(board.answer(frame({31, 2, 2, 0})).has_value());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(parse(*board.answer(frame({31, 2, 1, 0}))).fields, (Record_Fields{32, 2, 0, 0}));
+        EXPECT_EQ(parse(*board.answer(frame({31, 2, 1, 0}))).fields, (RecordFields{32, 2, 0, 0}));
 }
 
 // A software-strobe flash (strobe mode bit 0) ends by itself after the flash time, as the
@@ -289,9 +289,9 @@ TEST(BoardModel, ASoftwareStrobeFlashEndsAfterTheFlashTime)
     using Clock = std::chrono::steady_clock;
     Clock::time_point now{};
     const auto at = [&] { return now; };
-    const auto ask = [](BoardModel& board, const Record_Fields& request) {
+    const auto ask = [](BoardModel& board, const RecordFields& request) {
         const auto answer = board.answer(frame(request));
-        return answer ? parse(*answer).fields : Record_Fields{};
+        return answer ? parse(*answer).fields : RecordFields{};
     };
     {
         SCOPED_TRACE("FLZ710, 300 ms");
@@ -301,14 +301,14 @@ TEST(BoardModel, ASoftwareStrobeFlashEndsAfterTheFlashTime)
         ask(board, {23, 2, 2, 0xA3});  // Flash, software strobe, output off
         ask(board, {23, 2, 2, 0xAB});  // output on: the flash starts
         now += 299ms;
-        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (Record_Fields{24, 2, 0, 0xAB}));
+        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (RecordFields{24, 2, 0, 0xAB}));
         now += 1ms;
-        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (Record_Fields{24, 2, 0, 0xA0}));
+        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (RecordFields{24, 2, 0, 0xA0}));
         // Written again while off: a new flash; other writes start none.
         ask(board, {23, 2, 2, 0xAB});
         ask(board, {23, 2, 2, 0x2B});
         now += 300ms;
-        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (Record_Fields{24, 2, 0, 0x20}));
+        EXPECT_EQ(ask(board, {23, 2, 1, 0}), (RecordFields{24, 2, 0, 0x20}));
     }
     {
         SCOPED_TRACE("FLZ720, hardware strobe: no timed end");
@@ -316,15 +316,15 @@ TEST(BoardModel, ASoftwareStrobeFlashEndsAfterTheFlashTime)
         ask(board, {35, 2, 2, 0xBB});  // Flash, hardware strobe (bit 4 set)
         ask(board, {63, 2, 2, 1});
         now += 10s;
-        EXPECT_EQ(ask(board, {63, 2, 1, 0}), (Record_Fields{64, 2, 0, 1}));
+        EXPECT_EQ(ask(board, {63, 2, 1, 0}), (RecordFields{64, 2, 0, 1}));
         SCOPED_TRACE("then software strobe, 100 ms");
         ask(board, {37, 2, 2, 0x40});  // flash timer index 0
         ask(board, {35, 2, 2, 0xAB});
         ask(board, {63, 2, 2, 0});
         ask(board, {63, 2, 2, 2});
         now += 100ms;
-        EXPECT_EQ(ask(board, {63, 2, 1, 0}), (Record_Fields{64, 2, 0, 0}));
-        EXPECT_EQ(ask(board, {35, 2, 1, 0}), (Record_Fields{36, 2, 0, 0xA8}));
+        EXPECT_EQ(ask(board, {63, 2, 1, 0}), (RecordFields{64, 2, 0, 0}));
+        EXPECT_EQ(ask(board, {35, 2, 1, 0}), (RecordFields{36, 2, 0, 0xA8}));
     }
 }
 
@@ -348,27 +348,27 @@ TEST(BoardModel, IgnoredVersionCommandsGoUnanswered)
         EXPECT_FALSE(board.answer(frame({command, 2, 1, 0})).has_value()) << command;
     const auto devid = board.answer(frame({5, 2, 1, 0}));
     ASSERT_TRUE(devid.has_value());
-    EXPECT_EQ(parse(*devid).fields, (Record_Fields{6, 2, 0, 0x21}));
+    EXPECT_EQ(parse(*devid).fields, (RecordFields{6, 2, 0, 0x21}));
     config.ignore_version = false;
     BoardModel answering(config);
     const auto minor = answering.answer(frame({84, 2, 1, 0}));
     ASSERT_TRUE(minor.has_value());
-    EXPECT_EQ(parse(*minor).fields, (Record_Fields{85, 2, 0, 5}));
+    EXPECT_EQ(parse(*minor).fields, (RecordFields{85, 2, 0, 5}));
 }
 
 // A power cycle takes the chip back to its power-on registers; the board answers on.
 TEST(BoardModel, PowerCycleRestoresThePowerOnRegisters)
 {
     BoardModel board(chip(710));
-    const auto ask = [&](const Record_Fields& request) {
+    const auto ask = [&](const RecordFields& request) {
         const auto answer = board.answer(frame(request));
-        return answer ? parse(*answer).fields : Record_Fields{};
+        return answer ? parse(*answer).fields : RecordFields{};
     };
-    EXPECT_EQ(ask({21, 2, 2, 0x10}), (Record_Fields{22, 2, 0, 0x10}));
-    EXPECT_EQ(ask({21, 2, 1, 0}), (Record_Fields{22, 2, 0, 0x10}));
+    EXPECT_EQ(ask({21, 2, 2, 0x10}), (RecordFields{22, 2, 0, 0x10}));
+    EXPECT_EQ(ask({21, 2, 1, 0}), (RecordFields{22, 2, 0, 0x10}));
     board.power_cycle();
-    EXPECT_EQ(ask({21, 2, 1, 0}), (Record_Fields{22, 2, 0, 0x73}));
-    EXPECT_EQ(ask({5, 2, 1, 0}), (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(ask({21, 2, 1, 0}), (RecordFields{22, 2, 0, 0x73}));
+    EXPECT_EQ(ask({5, 2, 1, 0}), (RecordFields{6, 2, 0, 0x22}));
 }
 
 // ---- A recorded trace played back ----
@@ -376,32 +376,32 @@ TEST(BoardModel, PowerCycleRestoresThePowerOnRegisters)
 // A trace in the recorder's own lines: each request with the answer the board gave, or none.
 struct TracedExchange {
     double ms;
-    Record_Fields request;
+    RecordFields request;
     std::optional<QByteArray> answer;
 };
 
 QString trace_text(const std::vector<TracedExchange>& exchanges)
 {
-    Frame_Trace names;
-    QString text = Frame_Trace::line_text(0, QStringLiteral("--"), QStringLiteral("port open")) + QLatin1Char('\n');
+    FrameTrace names;
+    QString text = FrameTrace::line_text(0, QStringLiteral("--"), QStringLiteral("port open")) + QLatin1Char('\n');
     for (const TracedExchange& e : exchanges) {
         const QByteArray sent = frame(e.request);
-        text += Frame_Trace::line_text(e.ms, QStringLiteral("TX"),
-                                       names.sent_text(sent, Frame_Trace::request_verdict(sent, true))) +
+        text += FrameTrace::line_text(e.ms, QStringLiteral("TX"),
+                                       names.sent_text(sent, FrameTrace::request_verdict(sent, true))) +
                 QLatin1Char('\n');
         if (!e.answer)
             continue;
         Frame_Protocol_Parser parser;
         parser.FP_Set_Elements(*e.answer);
         const FP_Record record = parser.FP_Get_Record();
-        text += Frame_Trace::line_text(e.ms + 12, QStringLiteral("RX"),
-                                       names.received_text(record, Frame_Trace::answer_verdict(record))) +
+        text += FrameTrace::line_text(e.ms + 12, QStringLiteral("RX"),
+                                       names.received_text(record, FrameTrace::answer_verdict(record))) +
                 QLatin1Char('\n');
     }
     return text;
 }
 
-bool load_trace(Trace_Replay& replay, const QTemporaryDir& dir, const QString& text)
+bool load_trace(TraceReplay& replay, const QTemporaryDir& dir, const QString& text)
 {
     QFile file(dir.filePath(QStringLiteral("trace.txt")));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
@@ -427,10 +427,10 @@ TEST(TraceReplay, AnswersSettingsInOrderAndReadingsByTheRecordedClock)
         {42000, {33, 2, 1, 0}, std::nullopt},
     };
     QTemporaryDir dir;
-    Trace_Replay replay;
+    TraceReplay replay;
     ASSERT_TRUE(load_trace(replay, dir, trace_text(recorded)));
     EXPECT_EQ(replay.chip(), std::optional<int>(710));
-    const auto answer = [&](const Record_Fields& request, double ms, bool reading = false) {
+    const auto answer = [&](const RecordFields& request, double ms, bool reading = false) {
         return replay.reply(frame(request), ms, reading);
     };
     EXPECT_EQ(answer({5, 2, 1, 0}, 10).bytes, frame({6, 2, 0, 0x22}));
@@ -446,15 +446,15 @@ TEST(TraceReplay, AnswersSettingsInOrderAndReadingsByTheRecordedClock)
     EXPECT_EQ(answer({25, 2, 1, 0}, 40300, true).bytes, frame({26, 2, 0, 0x80}));
     EXPECT_EQ(answer({25, 2, 1, 0}, 40900, true).bytes, frame({26, 2, 0, 0x00}));
     // What the recorded board left unanswered stays unanswered; what it never saw is unseen.
-    EXPECT_EQ(answer({33, 2, 1, 0}, 42100).kind, Trace_Replay::Kind::Silence);
-    EXPECT_EQ(answer({27, 2, 1, 0}, 42100).kind, Trace_Replay::Kind::Unseen);
-    EXPECT_EQ(answer({19, 2, 2, 0x2F}, 42100).kind, Trace_Replay::Kind::Unseen);
+    EXPECT_EQ(answer({33, 2, 1, 0}, 42100).kind, TraceReplay::Kind::Silence);
+    EXPECT_EQ(answer({27, 2, 1, 0}, 42100).kind, TraceReplay::Kind::Unseen);
+    EXPECT_EQ(answer({19, 2, 2, 0x2F}, 42100).kind, TraceReplay::Kind::Unseen);
 }
 
 TEST(TraceReplay, RefusesATraceWithoutRequests)
 {
     QTemporaryDir dir;
-    Trace_Replay replay;
+    TraceReplay replay;
     EXPECT_FALSE(load_trace(replay, dir, QStringLiteral("not a trace\n")));
     QString error;
     EXPECT_FALSE(replay.load(dir.filePath(QStringLiteral("missing.txt")), error));
@@ -483,7 +483,7 @@ TEST(FrameStream, CutsFramesAndResynchronises)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Frame_Stream_Aligner stream;
+        FrameStreamAligner stream;
         std::vector<QByteArray> frames;
         for (const QByteArray& chunk : c.chunks)
             for (const QByteArray& f : stream.append(chunk))

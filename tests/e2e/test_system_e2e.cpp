@@ -41,7 +41,7 @@ TEST_F(SystemE2E, DeviceIdIsAnsweredPerChip)
         auto sim = connect({"--chip", chip});
         ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
         const FP_Record r = next_record();
-        EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, id}));
+        EXPECT_EQ(r.fields, (RecordFields{6, 2, 0, id}));
         EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
         sys().SYS_MOD_Close();
         ASSERT_TRUE(sim->waitForLogLines(2));
@@ -55,7 +55,7 @@ TEST_F(SystemE2E, WrittenRegisterReadsBack)
     ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 2, 0xC7));  // FLZ710 CURSET
     EXPECT_EQ(next_record().fields.at(0), 22);
     ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 1, 0));
-    EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, 0xC7}));
+    EXPECT_EQ(next_record().fields, (RecordFields{22, 2, 0, 0xC7}));
 }
 
 TEST_F(SystemE2E, TenRecordsWaitAndTheEleventhIsDropped)
@@ -67,7 +67,7 @@ TEST_F(SystemE2E, TenRecordsWaitAndTheEleventhIsDropped)
     ASSERT_TRUE(eventually([] { return sys().SYS_MOD_Parse_Data().at(0) == 2; }));
     EXPECT_EQ(System_Mod::SYS_MOD_Queues()._get_queues_size(), 10);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x21}));
+        EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x21}));
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
 }
 
@@ -84,18 +84,18 @@ TEST_F(SystemE2E, AfterASlipEveryAnswerArrivesBeforeTheNextRequest)
         SCOPED_TRACE(c.option);
         auto sim = connect({"--chip", "710", c.option, "1"});
         ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
-        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+        EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x22}));
         ASSERT_TRUE(sys().SYS_MOD_Register(19, 2, 1, 0));  // answered after the slip
         if (c.second_answer_arrives) {
-            EXPECT_EQ(next_record().fields, (Record_Fields{20, 2, 0, 0x0F}));
+            EXPECT_EQ(next_record().fields, (RecordFields{20, 2, 0, 0x0F}));
         }
         ASSERT_TRUE(sys().SYS_MOD_Register(21, 2, 1, 0));
         FP_Record r = next_record();
-        EXPECT_EQ(r.fields, (Record_Fields{22, 2, 0, 0x73}));
+        EXPECT_EQ(r.fields, (RecordFields{22, 2, 0, 0x73}));
         EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
         ASSERT_TRUE(sys().SYS_MOD_Register(23, 2, 1, 0));
         r = next_record();
-        EXPECT_EQ(r.fields, (Record_Fields{24, 2, 0, 0xA4}));
+        EXPECT_EQ(r.fields, (RecordFields{24, 2, 0, 0xA4}));
         EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
         EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
         close_and_drain();
@@ -164,7 +164,7 @@ TEST_F(SimulatedBoardDiscovery, RunningSimulatorsFollowTheUsbBoardsAndConnectFro
     sys().SYS_MOD_Settings({listed.at(2), "115200"});
     ASSERT_TRUE(open());
     ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
-    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x18}));
+    EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x18}));
     close_and_drain();
 
     second.stop();

@@ -24,9 +24,9 @@ namespace {
 
 // Root opens any file: for the permission case this thread gives up, while it lives, the two
 // capabilities that let it. Capabilities belong to a thread, so no other thread is touched.
-class Without_File_Permission_Override {
+class WithoutFilePermissionOverride {
 public:
-    Without_File_Permission_Override()
+    WithoutFilePermissionOverride()
     {
         if (::geteuid() != 0)
             return;
@@ -36,13 +36,13 @@ public:
         lowered[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
         dropped_ = ::syscall(SYS_capset, &header_, lowered) == 0;
     }
-    ~Without_File_Permission_Override()
+    ~WithoutFilePermissionOverride()
     {
         if (dropped_)
             ::syscall(SYS_capset, &header_, saved_);
     }
-    Without_File_Permission_Override(const Without_File_Permission_Override&) = delete;
-    Without_File_Permission_Override& operator=(const Without_File_Permission_Override&) = delete;
+    WithoutFilePermissionOverride(const WithoutFilePermissionOverride&) = delete;
+    WithoutFilePermissionOverride& operator=(const WithoutFilePermissionOverride&) = delete;
     bool ok() const { return ::geteuid() != 0 || dropped_; }
 
 private:
@@ -103,7 +103,7 @@ TEST(PortOpenError, APortWithoutPermissionNamesTheDialoutGroupAndTheUdevRule)
     ASSERT_EQ(::chmod(path.constData(), 0), 0);
     PortOpenError error;
     {
-        Without_File_Permission_Override lowered;
+        WithoutFilePermissionOverride lowered;
         ASSERT_TRUE(lowered.ok());
         error = classifyPortOpenFailure(pty.slavePath(), QString());
     }

@@ -2,7 +2,7 @@
 // folders it refuses. Each test runs with runtime and temporary folders of its own.
 #include "PtyPair.h"
 #include "Serial_Class.h"
-#include "Simulated_Boards.h"
+#include "SimulatedBoards.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ using Ports = std::vector<std::pair<std::string, long>>;
 Ports live()
 {
     Ports out;
-    for (const Simulated_Boards::Port& p : Simulated_Boards::live_ports())
+    for (const SimulatedBoards::Port& p : SimulatedBoards::live_ports())
         out.emplace_back(p.path, p.pid);
     return out;
 }
@@ -103,7 +103,7 @@ mode_t mode_of(const QString& path)
     return st.st_mode & 07777;
 }
 
-class SimulatedBoards : public ::testing::Test {
+class SimulatedBoardPorts : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -133,7 +133,7 @@ protected:
 
 // The board a simulator plays travels with its port, for the port list to say what it is; a
 // board text that is not one short printable line is dropped, the port kept.
-TEST_F(SimulatedBoards, TheBoardPlayedIsAnnouncedWithThePort)
+TEST_F(SimulatedBoardPorts, TheBoardPlayedIsAnnouncedWithThePort)
 {
     const long self = static_cast<long>(::getpid());
     const struct {
@@ -147,12 +147,12 @@ TEST_F(SimulatedBoards, TheBoardPlayedIsAnnouncedWithThePort)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
         std::string problem;
-        Sim_Port_Announcement announcement;
+        SimPortAnnouncement announcement;
         ASSERT_TRUE(announcement.announce(port(), problem, c.board)) << problem;
-        const std::vector<Simulated_Boards::Port> ports = Simulated_Boards::live_ports();
+        const std::vector<SimulatedBoards::Port> ports = SimulatedBoards::live_ports();
         ASSERT_EQ(ports.size(), 1u);
         EXPECT_EQ(ports.front().path, port());
-        EXPECT_EQ(Simulated_Boards::description(ports.front()), c.description);
+        EXPECT_EQ(SimulatedBoards::description(ports.front()), c.description);
         Serial_Class::_set_port_enumerator([] { return std::vector<HardwarePort>{}; });
         const std::vector<HardwarePort> boards = Serial_Class::supported_boards();
         Serial_Class::_set_port_enumerator(nullptr);
@@ -161,12 +161,12 @@ TEST_F(SimulatedBoards, TheBoardPlayedIsAnnouncedWithThePort)
     }
 }
 
-TEST_F(SimulatedBoards, AnnouncedPortIsListedUntilWithdrawn)
+TEST_F(SimulatedBoardPorts, AnnouncedPortIsListedUntilWithdrawn)
 {
     const long self = static_cast<long>(::getpid());
     std::string problem;
     {
-        Sim_Port_Announcement announcement;
+        SimPortAnnouncement announcement;
         ASSERT_TRUE(announcement.announce(port(), problem)) << problem;
         EXPECT_EQ(QString::fromStdString(announcement.entry_path()), QDir(folder()).filePath(entry_name(self)));
         EXPECT_EQ(mode_of(folder()), mode_t(0700));
@@ -192,11 +192,11 @@ TEST_F(SimulatedBoards, AnnouncedPortIsListedUntilWithdrawn)
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the entry is removed";
 }
 
-TEST_F(SimulatedBoards, EntriesThatCannotBeTrustedAreIgnored)
+TEST_F(SimulatedBoardPorts, EntriesThatCannotBeTrustedAreIgnored)
 {
     const long self = static_cast<long>(::getpid());
     std::string problem;
-    ASSERT_FALSE(Simulated_Boards::folder(true, problem).empty()) << problem;
+    ASSERT_FALSE(SimulatedBoards::folder(true, problem).empty()) << problem;
     QFile plain(runtime.filePath(QStringLiteral("not-a-terminal")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
@@ -236,7 +236,7 @@ TEST_F(SimulatedBoards, EntriesThatCannotBeTrustedAreIgnored)
     EXPECT_EQ(live(), Ports{});
 }
 
-TEST_F(SimulatedBoards, UnsafeFoldersAreRefused)
+TEST_F(SimulatedBoardPorts, UnsafeFoldersAreRefused)
 {
     struct Case {
         const char* name;
@@ -280,9 +280,9 @@ TEST_F(SimulatedBoards, UnsafeFoldersAreRefused)
         EXPECT_EQ(live(), Ports{});
 
         std::string problem;
-        EXPECT_TRUE(Simulated_Boards::folder(false, problem).empty());
+        EXPECT_TRUE(SimulatedBoards::folder(false, problem).empty());
         EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
-        Sim_Port_Announcement announcement;
+        SimPortAnnouncement announcement;
         EXPECT_FALSE(announcement.announce(port(), problem));
         EXPECT_NE(problem.find(folder().toStdString()), std::string::npos) << problem;
         EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
@@ -295,7 +295,7 @@ TEST_F(SimulatedBoards, UnsafeFoldersAreRefused)
     }
 }
 
-TEST_F(SimulatedBoards, AnUnusableRuntimeFolderFallsBackToAPrivateTemporaryOne)
+TEST_F(SimulatedBoardPorts, AnUnusableRuntimeFolderFallsBackToAPrivateTemporaryOne)
 {
     const QString shared = temp.filePath(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkdir(shared));
@@ -312,7 +312,7 @@ TEST_F(SimulatedBoards, AnUnusableRuntimeFolderFallsBackToAPrivateTemporaryOne)
         SCOPED_TRACE(name);
         ScopedEnv unusable("XDG_RUNTIME_DIR", value);
         std::string problem;
-        Sim_Port_Announcement announcement;
+        SimPortAnnouncement announcement;
         ASSERT_TRUE(announcement.announce(port(), problem)) << problem;
         EXPECT_EQ(QString::fromStdString(announcement.entry_path()), QDir(fallback()).filePath(entry_name(self)));
         EXPECT_EQ(mode_of(fallback()), mode_t(0700));
@@ -324,15 +324,15 @@ TEST_F(SimulatedBoards, AnUnusableRuntimeFolderFallsBackToAPrivateTemporaryOne)
     ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
     ::chmod(fallback().toLocal8Bit().constData(), 0777);
     std::string problem;
-    Sim_Port_Announcement announcement;
+    SimPortAnnouncement announcement;
     EXPECT_FALSE(announcement.announce(port(), problem));
     EXPECT_NE(problem.find("group or others"), std::string::npos) << problem;
 }
 
-TEST_F(SimulatedBoards, AnnouncingClearsWhatDeadSimulatorsLeftAndNothingElse)
+TEST_F(SimulatedBoardPorts, AnnouncingClearsWhatDeadSimulatorsLeftAndNothingElse)
 {
     std::string problem;
-    ASSERT_FALSE(Simulated_Boards::folder(true, problem).empty()) << problem;
+    ASSERT_FALSE(SimulatedBoards::folder(true, problem).empty()) << problem;
     const QByteArray terminal = board.slavePath().toLocal8Bit() + '\n';
     const long dead = dead_pid();
     const QString stale = QDir(folder()).filePath(entry_name(dead));
@@ -346,7 +346,7 @@ TEST_F(SimulatedBoards, AnnouncingClearsWhatDeadSimulatorsLeftAndNothingElse)
     HandEntry alive(live_one, terminal, true);
     ASSERT_TRUE(alive.ok());
 
-    Sim_Port_Announcement announcement;
+    SimPortAnnouncement announcement;
     ASSERT_TRUE(announcement.announce(port(), problem)) << problem;
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_FALSE(QFile::exists(stale_half));

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override { uart.UART_Close(); }
 
-    static QByteArray chunk(const Chunk_Result& r)
+    static QByteArray chunk(const ChunkResult& r)
     {
         return std::holds_alternative<QByteArray>(r) ? std::get<QByteArray>(r) : QByteArray();
     }
@@ -169,7 +169,7 @@ TEST_F(UartTest, TheFirstPieceAfterEachOpenStartsAStream)
     ASSERT_TRUE(eventually([] { return queued() == 4; }));
     std::vector<bool> starts;
     for (int i = 0; i < 4; ++i) {
-        const Chunk_Take taken = uart.UART_Read_Chunk();
+        const ChunkTake taken = uart.UART_Read_Chunk();
         ASSERT_TRUE(std::holds_alternative<UART_Chunk>(taken));
         EXPECT_EQ(std::get<UART_Chunk>(taken).bytes, counting_bytes(10, 10 * i));
         starts.push_back(std::get<UART_Chunk>(taken).stream_start);
@@ -184,7 +184,7 @@ TEST_F(UartTest, ChunksSurviveCloseAndComeOutAfterReopen)
     ASSERT_TRUE(eventually([] { return queued() == 2; }));
     ASSERT_TRUE(uart.UART_Close());
 
-    const Chunk_Result closed = uart.UART_Read();
+    const ChunkResult closed = uart.UART_Read();
     ASSERT_TRUE(std::holds_alternative<int>(closed));
     EXPECT_EQ(std::get<int>(closed), 0);
     EXPECT_TRUE(uart.UART_Is_Data_Available()) << "closing keeps the queued chunks";
@@ -349,7 +349,7 @@ protected:
     {
         std::vector<UART_Chunk> pieces;
         for (;;) {
-            Chunk_Take t = UART_Class::UART_Queues_class()._get_queues_data();
+            ChunkTake t = UART_Class::UART_Queues_class()._get_queues_data();
             if (!std::holds_alternative<UART_Chunk>(t))
                 return pieces;
             pieces.push_back(std::get<UART_Chunk>(std::move(t)));
@@ -357,7 +357,7 @@ protected:
     }
 
     UART_Class uart;
-    Arriving_Bytes& source = Arriving_Bytes::shared();
+    ArrivingBytes& source = ArrivingBytes::shared();
 };
 
 TEST_F(UartByteSource, CutsChunksAndHandsOverOddBytesAsFromThePort)

@@ -1,7 +1,7 @@
 // Re-alignment as the receive thread does it: every piece of the stream goes through the system
 // module's own receive step, and the records it queues are what counts.
 #include "ArrivingBytes.h"
-#include "Frame_Stream_Aligner.h"
+#include "FrameStreamAligner.h"
 #include "SystemTestBase.h"
 #include "WireFrames.h"
 
@@ -33,15 +33,15 @@ protected:
 
     // Runs the pieces through the receive step, the first as the start of a stream, and returns
     // the records that came out with a matching CRC, and how many came out without one.
-    static std::vector<Record_Fields> records(const std::vector<QByteArray>& pieces, int* bad_crc = nullptr)
+    static std::vector<RecordFields> records(const std::vector<QByteArray>& pieces, int* bad_crc = nullptr)
     {
-        std::vector<Record_Fields> out;
+        std::vector<RecordFields> out;
         bool first = true;
         for (const QByteArray& piece : pieces) {
             sys().SYS_MOD_Handle_Chunk(UART_Chunk(piece, first));
             first = false;
             while (sys().SYS_MOD_Is_Data_Available()) {
-                const Record_Result r = sys().SYS_MOD_Data_Read();
+                const RecordResult r = sys().SYS_MOD_Data_Read();
                 const FP_Record& record = std::get<FP_Record>(r);
                 if (System_Mod::SYS_MOD_CRC_Matched(record))
                     out.push_back(record.fields);
@@ -57,7 +57,7 @@ struct Case {
     const char* name;
     QByteArray stream;
     std::vector<int> piece_sizes;
-    std::vector<Record_Fields> expected;
+    std::vector<RecordFields> expected;
 };
 
 QByteArray without_byte(QByteArray bytes, int at)
@@ -114,8 +114,8 @@ TEST_F(Realignment, AStreamStartDropsWhatTheOldStreamHeldBack)
     // The old stream slipped and ends nine bytes into a frame; glued to the new stream's first
     // frame those would pass the format check as a frame of their own.
     int bad_crc = 0;
-    EXPECT_EQ(records({STRAY + frame(44, 1).left(9)}, &bad_crc), std::vector<Record_Fields>{});
-    EXPECT_EQ(records({frame(6, 0x22), frame(8, 1)}, &bad_crc), (std::vector<Record_Fields>{{6, 2, 0, 0x22}, {8, 2, 0, 1}}));
+    EXPECT_EQ(records({STRAY + frame(44, 1).left(9)}, &bad_crc), std::vector<RecordFields>{});
+    EXPECT_EQ(records({frame(6, 0x22), frame(8, 1)}, &bad_crc), (std::vector<RecordFields>{{6, 2, 0, 0x22}, {8, 2, 0, 1}}));
     EXPECT_EQ(bad_crc, 0);
 }
 
@@ -125,14 +125,14 @@ TEST_F(Realignment, AStreamStartDropsWhatTheOldStreamHeldBack)
 TEST_F(Realignment, NoFrameIsMadeAcrossAPieceTheLinkLost)
 {
     UART_Class& link = *System_Mod::uart_obj().IF_Class.Controller;
-    Arriving_Bytes& port = Arriving_Bytes::shared();
+    ArrivingBytes& port = ArrivingBytes::shared();
     port.clear();
     link.UART_Receive_From(port);
     auto& pieces = UART_Class::UART_Queues_class();
-    std::vector<Record_Fields> out;
+    std::vector<RecordFields> out;
     const auto receive_waiting = [&] {
         for (;;) {
-            Chunk_Take taken = pieces._get_queues_data();
+            ChunkTake taken = pieces._get_queues_data();
             if (!std::holds_alternative<UART_Chunk>(taken))
                 break;
             sys().SYS_MOD_Receive_Piece(std::get<UART_Chunk>(taken));
@@ -143,7 +143,7 @@ TEST_F(Realignment, NoFrameIsMadeAcrossAPieceTheLinkLost)
 
     port.arrive(link, QByteArray(10, char(0x01)));
     receive_waiting();  // not a frame: from here on the link hands over bytes as they come
-    ASSERT_EQ(out, std::vector<Record_Fields>{});
+    ASSERT_EQ(out, std::vector<RecordFields>{});
 
     const QByteArray answer = frame(6, 0x22);
     const int held = UART_Class::CHUNK_QUEUE_BOUND;
@@ -156,9 +156,9 @@ TEST_F(Realignment, NoFrameIsMadeAcrossAPieceTheLinkLost)
     receive_waiting();
     port.arrive(link, answer.mid(6));
     receive_waiting();
-    EXPECT_EQ(out, std::vector<Record_Fields>{});
+    EXPECT_EQ(out, std::vector<RecordFields>{});
 
     port.arrive(link, frame(26, 0x81) + frame(28, 2));
     receive_waiting();
-    EXPECT_EQ(out, (std::vector<Record_Fields>{{26, 2, 0, 0x81}, {28, 2, 0, 2}})) << "the stream goes on";
+    EXPECT_EQ(out, (std::vector<RecordFields>{{26, 2, 0, 0x81}, {28, 2, 0, 2}})) << "the stream goes on";
 }

@@ -14,13 +14,13 @@ TEST(Crc, CheckValueOfTheStandardString)
 }
 
 struct FrameCase {
-    Record_Fields fields;
+    RecordFields fields;
     const char* wire;
 };
 
-class FrameBytes : public ::testing::TestWithParam<FrameCase> {};
+class FrameBytesCases : public ::testing::TestWithParam<FrameCase> {};
 
-TEST_P(FrameBytes, BuilderWritesTheFrameWithCrcHighByteFirst)
+TEST_P(FrameBytesCases, BuilderWritesTheFrameWithCrcHighByteFirst)
 {
     const FrameCase& c = GetParam();
     FLZ7XX_Mod builder;
@@ -29,7 +29,7 @@ TEST_P(FrameBytes, BuilderWritesTheFrameWithCrcHighByteFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, FrameBytes,
+    WorkedExamples, FrameBytesCases,
     ::testing::Values(FrameCase{{5, 2, 1, 0}, "AF FF 05 02 01 00 FF AF 82 00"},      // device-ID read
                       FrameCase{{6, 2, 0, 0x22}, "AF FF 06 02 00 22 FF AF 24 45"},   // FLZ710 answers
                       FrameCase{{1, 2, 2, 1}, "AF FF 01 02 02 01 FF AF ED BD"},      // yellow LED on
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Crc, SplitAndJoinAreInverse)
 {
-    EXPECT_EQ(P::FP_CRC_16bit_to_8_bit(0x2445), (CRC_Pair{0x24, 0x45}));
+    EXPECT_EQ(P::FP_CRC_16bit_to_8_bit(0x2445), (CrcPair{0x24, 0x45}));
     EXPECT_EQ(P::FP_CRC_8bit_to_16_bit({0x82, 0x00}), 0x8200);
     EXPECT_EQ(P::crc16_mcrf4xx_gen({5 + 256, 2, 1, 0}), P::crc16_mcrf4xx_gen({5, 2, 1, 0}))
         << "only the low eight bits of a value take part";
@@ -60,15 +60,15 @@ TEST(Parser, AnswerChunkGivesItsRecordAndCrcCheck)
     QByteArray chunk = QByteArray::fromHex("AFFF06020022FFAF2445");
     parser.FP_Set_Elements(chunk);
     ASSERT_TRUE(parser.FP_Check_Format());
-    EXPECT_EQ(parser.FP_Get_Elements(), (Record_Fields{6, 2, 0, 34}));
+    EXPECT_EQ(parser.FP_Get_Elements(), (RecordFields{6, 2, 0, 34}));
     FP_Record record = parser.FP_Get_Record();
-    EXPECT_EQ(record.crc, (CRC_Pair{0x24, 0x45}));
+    EXPECT_EQ(record.crc, (CrcPair{0x24, 0x45}));
 
     chunk[9] = char(0x46);  // the format check ignores the CRC; the record's own check does not
     parser.FP_Set_Elements(chunk);
     ASSERT_TRUE(parser.FP_Check_Format());
-    EXPECT_EQ(parser.FP_Get_Elements(), (Record_Fields{6, 2, 0, 34}));
-    EXPECT_EQ(parser.FP_Get_Record().crc, (CRC_Pair{0x24, 0x46}));
+    EXPECT_EQ(parser.FP_Get_Elements(), (RecordFields{6, 2, 0, 34}));
+    EXPECT_EQ(parser.FP_Get_Record().crc, (CrcPair{0x24, 0x46}));
 }
 
 TEST(Parser, WrongHeaderOrTrailerFailsTheFormatCheck)

@@ -1,5 +1,5 @@
 #include "PtyPair.h"
-#include "Simulated_Boards.h"
+#include "SimulatedBoards.h"
 #include "SystemTestBase.h"
 #include "WireFrames.h"
 
@@ -57,11 +57,11 @@ TEST_F(SystemModTest, AnswersBecomeRecordsWithTheirOwnCrc)
     ASSERT_TRUE(open());
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
     const FP_Record r = next_record();
-    EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 34}));
+    EXPECT_EQ(r.fields, (RecordFields{6, 2, 0, 34}));
     EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
-    EXPECT_EQ(sys().SYS_MOD_Parse_Data(), (Record_Fields{6, 2, 0, 34}));
+    EXPECT_EQ(sys().SYS_MOD_Parse_Data(), (RecordFields{6, 2, 0, 34}));
     EXPECT_TRUE(sys().SYS_MOD_CRC_Matched());
-    const Record_Result none = sys().SYS_MOD_Data_Read();
+    const RecordResult none = sys().SYS_MOD_Data_Read();
     ASSERT_TRUE(std::holds_alternative<int>(none));
     EXPECT_EQ(std::get<int>(none), 0);
 }
@@ -77,7 +77,7 @@ TEST_F(SystemModTest, CrcCheckConcernsTheRecordNotTheNewestFrame)
     const FP_Record bad = next_record();
     EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(good)) << "a newer bad frame must not fail a good record";
     EXPECT_FALSE(System_Mod::SYS_MOD_CRC_Matched(bad));
-    EXPECT_EQ(bad.fields, (Record_Fields{26, 2, 0, 0x81}));
+    EXPECT_EQ(bad.fields, (RecordFields{26, 2, 0, 0x81}));
 }
 
 TEST_F(SystemModTest, TenRecordsWaitAndTheEleventhIsDropped)
@@ -90,7 +90,7 @@ TEST_F(SystemModTest, TenRecordsWaitAndTheEleventhIsDropped)
     ASSERT_TRUE(eventually([] { return UART_Class::UART_Queues_class()._get_queues_status_if_empty() &&
                                        System_Mod::SYS_MOD_Queues()._get_queues_size() == 10; }));
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(next_record().fields, (Record_Fields{22, 2, 0, i}));
+        EXPECT_EQ(next_record().fields, (RecordFields{22, 2, 0, i}));
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
 }
 
@@ -100,7 +100,7 @@ TEST_F(SystemModTest, AfterASlipEveryAnswerArrivesWithNoFurtherTraffic)
     // it sends anything more: no answer may wait for the bytes of the next one.
     struct Step {
         QByteArray bytes;
-        std::vector<Record_Fields> records;
+        std::vector<RecordFields> records;
     };
     struct Case {
         const char* name;
@@ -138,7 +138,7 @@ TEST_F(SystemModTest, AfterASlipEveryAnswerArrivesWithNoFurtherTraffic)
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             ASSERT_TRUE(pty.send(c.steps[i].bytes));
-            for (const Record_Fields& expected : c.steps[i].records) {
+            for (const RecordFields& expected : c.steps[i].records) {
                 const FP_Record r = next_record();
                 EXPECT_EQ(r.fields, expected);
                 EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
@@ -160,10 +160,10 @@ TEST_F(SystemModTest, BytesHeldBackFromTheOldStreamNeverReachTheNewOne)
     ASSERT_TRUE(open());
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
     const FP_Record r = next_record();
-    EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(r.fields, (RecordFields{6, 2, 0, 0x22}));
     EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
     ASSERT_TRUE(pty.send(wire_frame(8, 0, 1)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{8, 2, 0, 1}));
+    EXPECT_EQ(next_record().fields, (RecordFields{8, 2, 0, 1}));
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
 }
 
@@ -175,7 +175,7 @@ TEST_F(SystemModTest, BytesArrivingWhileTheNewStreamSettlesStartItCleanly)
     // A slip, an answer, and the start of another that the close cuts off: once the answer is
     // out, its tail is held back.
     ASSERT_TRUE(pty.send(QByteArray(1, char(0x00)) + wire_frame(28, 0, 5) + wire_frame(30, 0, 7).left(9)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{28, 2, 0, 5}));
+    EXPECT_EQ(next_record().fields, (RecordFields{28, 2, 0, 5}));
     ASSERT_TRUE(sys().SYS_MOD_Close());
     UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(300));
     std::thread board([&] {
@@ -187,7 +187,7 @@ TEST_F(SystemModTest, BytesArrivingWhileTheNewStreamSettlesStartItCleanly)
     UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(0));
     ASSERT_TRUE(opened);
     const FP_Record r = next_record();
-    EXPECT_EQ(r.fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(r.fields, (RecordFields{6, 2, 0, 0x22}));
     EXPECT_TRUE(System_Mod::SYS_MOD_CRC_Matched(r));
 }
 
@@ -204,7 +204,7 @@ TEST_F(SystemModTest, ChunksFromBeforeACloseAreDeliveredAfterTheNextOpen)
     ASSERT_TRUE(open());
     EXPECT_TRUE(sys().SYS_MOD_Read_Thread_Running());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(next_record().fields, (Record_Fields{30, 2, 0, i}));
+        EXPECT_EQ(next_record().fields, (RecordFields{30, 2, 0, i}));
 }
 
 TEST_F(SystemModTest, ALostPortWakesWhoeverWaitsForRecords)
@@ -249,7 +249,7 @@ TEST_F(SystemModTest, ComPortsListsLiveSimulatedBoardsAfterTheUsbOnes)
     ASSERT_TRUE(usb.contains("/dev/ttySIM-arduino2"));
     {
         // This process plays a simulated board that announced the test's terminal.
-        Sim_Port_Announcement announcement;
+        SimPortAnnouncement announcement;
         std::string problem;
         ASSERT_TRUE(announcement.announce(pty.slavePath().toStdString(), problem)) << problem;
         EXPECT_EQ(sys().SYS_MOD_COM_Ports(), usb + QStringList{pty.slavePath()});
@@ -287,7 +287,7 @@ TEST_F(SystemModTest, ReceivePathSurvivesRandomBytesAndKeepsUntouchedFrames)
     for (qsizetype at = 0; at + 10 <= stream.size(); at += 10) {
         sys().SYS_MOD_Handle_Chunk(UART_Chunk(stream.mid(at, 10), at == 0));
         while (sys().SYS_MOD_Is_Data_Available()) {
-            const Record_Result r = sys().SYS_MOD_Data_Read();
+            const RecordResult r = sys().SYS_MOD_Data_Read();
             const FP_Record& rec = std::get<FP_Record>(r);
             if (System_Mod::SYS_MOD_CRC_Matched(rec) && rec.fields[0] == 60)
                 found.push_back(rec.fields[3]);
@@ -303,28 +303,28 @@ TEST_F(SystemModTest, DiscardDropsEverythingReceivedBeforeIt)
     const QByteArray partial = wire_frame(6, 0, 0x44).left(3);
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x42) + wire_frame(6, 0, 0x43) + partial));
     ASSERT_TRUE(eventually([] { return System_Mod::SYS_MOD_Queues()._get_queues_size() == 2; }));
-    const Discarded_Input dropped = sys().SYS_MOD_Discard_Input();
+    const DiscardedInput dropped = sys().SYS_MOD_Discard_Input();
     ASSERT_EQ(dropped.records.size(), 2u);
-    EXPECT_EQ(dropped.records[0].fields, (Record_Fields{6, 2, 0, 0x42}));
-    EXPECT_EQ(dropped.records[1].fields, (Record_Fields{6, 2, 0, 0x43}));
+    EXPECT_EQ(dropped.records[0].fields, (RecordFields{6, 2, 0, 0x42}));
+    EXPECT_EQ(dropped.records[1].fields, (RecordFields{6, 2, 0, 0x43}));
     EXPECT_EQ(dropped.bytes, partial);
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
     // What arrives next is a stream of its own: the three bytes before it complete nothing.
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x22}));
 }
 
 TEST_F(SystemModTest, APieceCutBeforeADiscardIsDroppedWhenItIsHandledAfterIt)
 {
     ASSERT_TRUE(open());
     sys().SYS_MOD_Discard_Input();
-    const Discarded_Input second = sys().SYS_MOD_Discard_Input();
+    const DiscardedInput second = sys().SYS_MOD_Discard_Input();
     EXPECT_TRUE(second.records.empty() && second.bytes.isEmpty());
     // The receive thread took this piece before the last discard and handles it only now.
     sys().SYS_MOD_Handle_Chunk(UART_Chunk(wire_frame(6, 0, 0x42), false, 0));
     EXPECT_FALSE(sys().SYS_MOD_Is_Data_Available());
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x22}));
 }
 
 TEST_F(SystemModTest, AFailedOpenSaysWhy)

@@ -55,7 +55,7 @@ protected:
     QString path;
 };
 
-class Counter : public Frame_Observer {
+class Counter : public FrameObserver {
 public:
     void port_opened(const QString&, Clock::time_point, std::chrono::milliseconds) override {}
     void frame_sending(const QByteArray&, Clock::time_point) override { ++sent; }
@@ -70,8 +70,8 @@ public:
 // The board answers within the send's 10 ms pause: the answer still stands below its request.
 TEST_F(TraceRecorderTest, EveryFrameStandsInTheOrderItWentWithItsVerdict)
 {
-    Trace_Recorder recorder(&names);
-    ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
+    TraceRecorder recorder(&names);
+    ASSERT_TRUE(recorder.start(path, TraceRecorder::Clock::now()));
     System_Mod::SYS_MOD_Set_Frame_Observer(&recorder);
     // A settle of its own, so that the open note shows the one this open waited.
     UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds(30));
@@ -120,8 +120,8 @@ TEST_F(TraceRecorderTest, EveryFrameStandsInTheOrderItWentWithItsVerdict)
 // whatever its CRC and value.
 TEST_F(TraceRecorderTest, AnAnswerTheBoardRefusedIsMarkedAsSuch)
 {
-    Trace_Recorder recorder(&names);
-    ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
+    TraceRecorder recorder(&names);
+    ASSERT_TRUE(recorder.start(path, TraceRecorder::Clock::now()));
     System_Mod::SYS_MOD_Set_Frame_Observer(&recorder);
     ASSERT_TRUE(open());
     const struct {
@@ -130,7 +130,7 @@ TEST_F(TraceRecorderTest, AnAnswerTheBoardRefusedIsMarkedAsSuch)
     } answers[] = {{1, "CRC ok, status FAIL"}, {0x80, "CRC ok, status FAIL"}, {0, "CRC ok, status ok"}};
     for (const auto& a : answers) {
         ASSERT_TRUE(pty.send(wire_frame(6, a.d0, 0x22)));
-        EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, a.d0, 0x22}));
+        EXPECT_EQ(next_record().fields, (RecordFields{6, 2, a.d0, 0x22}));
     }
     System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
     recorder.stop();
@@ -147,19 +147,19 @@ TEST_F(TraceRecorderTest, AnAnswerTheBoardRefusedIsMarkedAsSuch)
 // after is left out, counted, and named in the file once the writer goes on.
 TEST_F(TraceRecorderTest, AWriterFallenBehindLeavesFramesOutAndSaysHowMany)
 {
-    Trace_Recorder recorder(&names);
-    ASSERT_TRUE(recorder.start(path, Trace_Recorder::Clock::now()));
-    recorder.frame_sending(wire_frame(5, 1, 0), Trace_Recorder::Clock::now());
+    TraceRecorder recorder(&names);
+    ASSERT_TRUE(recorder.start(path, TraceRecorder::Clock::now()));
+    recorder.frame_sending(wire_frame(5, 1, 0), TraceRecorder::Clock::now());
     // Once the writer holds on the announced frame, nothing leaves the queue until its verdict:
     // the queue fills to its bound however slowly this thread fills it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!recorder.writer_awaits_verdict() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(recorder.writer_awaits_verdict());
-    const FP_Record answer{{6, 2, 0, 0x22}, CRC_Pair{0, 0}};
+    const FP_Record answer{{6, 2, 0, 0x22}, CrcPair{0, 0}};
     const int extra = 10;
-    for (std::size_t i = 0; i < Trace_Recorder::QUEUE_BOUND + extra; ++i)
-        recorder.frame_received(answer, Trace_Recorder::Clock::now());
+    for (std::size_t i = 0; i < TraceRecorder::QUEUE_BOUND + extra; ++i)
+        recorder.frame_received(answer, TraceRecorder::Clock::now());
     const auto left_out = recorder.frames_left_out();
     EXPECT_EQ(left_out, std::uint64_t(extra));
     recorder.frame_sent(true);
@@ -167,7 +167,7 @@ TEST_F(TraceRecorderTest, AWriterFallenBehindLeavesFramesOutAndSaysHowMany)
     const QStringList lines = lines_of(path);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.front().endsWith("read request")) << lines.front().toStdString();
-    EXPECT_EQ(lines.size(), int(Trace_Recorder::QUEUE_BOUND + extra + 1 - left_out) + 1);
+    EXPECT_EQ(lines.size(), int(TraceRecorder::QUEUE_BOUND + extra + 1 - left_out) + 1);
     EXPECT_TRUE(lines.back().endsWith(QStringLiteral("--  %1 frames not recorded: the trace writer fell behind")
                                           .arg(left_out)))
         << lines.back().toStdString();
@@ -181,13 +181,13 @@ TEST_F(TraceRecorderTest, ARemovedObserverHearsNothingMore)
     ASSERT_TRUE(open());
     ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x22}));
     EXPECT_EQ(counter.sent.load(), 1);
     EXPECT_EQ(counter.received.load(), 1);
     System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
     ASSERT_TRUE(sys().SYS_MOD_Register(5, 2, 1, 0));
     ASSERT_TRUE(pty.send(wire_frame(6, 0, 0x22)));
-    EXPECT_EQ(next_record().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(next_record().fields, (RecordFields{6, 2, 0, 0x22}));
     EXPECT_EQ(counter.sent.load(), 1);
     EXPECT_EQ(counter.received.load(), 1);
 }
@@ -206,9 +206,9 @@ TEST(FrameTraceWords, RequestsAnswersAndTheOpenAreWordedInOnePlace)
         {wire_frame({5, 2, 1, 0}), false, "NOT SENT"},
     };
     for (const auto& r : requests)
-        EXPECT_EQ(Frame_Trace::request_verdict(r.frame, r.written), QLatin1String(r.verdict)) << r.verdict;
+        EXPECT_EQ(FrameTrace::request_verdict(r.frame, r.written), QLatin1String(r.verdict)) << r.verdict;
 
-    const auto with_crc = [](const Record_Fields& f) {
+    const auto with_crc = [](const RecordFields& f) {
         return FP_Record{f, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f))};
     };
     FP_Record bad_crc = with_crc({6, 2, 0, 0x22});
@@ -224,8 +224,8 @@ TEST(FrameTraceWords, RequestsAnswersAndTheOpenAreWordedInOnePlace)
         {FP_Record{{6, 2, 0, 0x22}, std::nullopt}, "CRC BAD, status ok"},
     };
     for (const auto& a : answers)
-        EXPECT_EQ(Frame_Trace::answer_verdict(a.record), QLatin1String(a.verdict)) << a.verdict;
+        EXPECT_EQ(FrameTrace::answer_verdict(a.record), QLatin1String(a.verdict)) << a.verdict;
 
-    EXPECT_EQ(Frame_Trace::open_note(QStringLiteral("/dev/pts/7"), std::chrono::milliseconds(2000)),
+    EXPECT_EQ(FrameTrace::open_note(QStringLiteral("/dev/pts/7"), std::chrono::milliseconds(2000)),
               QLatin1String("open /dev/pts/7 at 115200 baud, settle 2000 ms"));
 }

@@ -46,13 +46,13 @@ struct Recorder {
     }
 };
 
-inline CRC_Pair crc_of(const Record_Fields& fields)
+inline CrcPair crc_of(const RecordFields& fields)
 {
     return Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields));
 }
 
 // The ten bytes of a frame, as readable hex for failure messages.
-inline std::string frame_hex(const Record_Fields& fields, CRC_Pair crc)
+inline std::string frame_hex(const RecordFields& fields, CrcPair crc)
 {
     QByteArray bytes;
     for (int v : {0xAF, 0xFF, fields[0], fields[1], fields[2], fields[3], 0xFF, 0xAF, crc[0], crc[1]})
@@ -61,7 +61,7 @@ inline std::string frame_hex(const Record_Fields& fields, CRC_Pair crc)
 }
 inline std::string frame_hex(int cmd, int d0, int d1) { return frame_hex({cmd, 2, d0, d1}, crc_of({cmd, 2, d0, d1})); }
 
-inline FP_Record record_with_crc(const Record_Fields& fields) { return FP_Record{fields, crc_of(fields)}; }
+inline FP_Record record_with_crc(const RecordFields& fields) { return FP_Record{fields, crc_of(fields)}; }
 
 // A fresh model on the shared facade with its signals recorded.
 class RegisterTest : public ::testing::Test {

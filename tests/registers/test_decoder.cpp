@@ -13,11 +13,11 @@ using R = RegisterClass;
 
 TEST(CommandTable, ThirtyNineCommandsEachAnsweredByItsCodePlusOne)
 {
-    const auto& table = Command_Table::entries();
+    const auto& table = CommandTable::entries();
     ASSERT_EQ(table.size(), 39u);
     std::set<int> codes;
     std::set<std::string> names;
-    for (const Command_Entry& e : table) {
+    for (const CommandEntry& e : table) {
         SCOPED_TRACE(e.command_name);
         EXPECT_EQ(e.response_code, e.command_code + 1);
         EXPECT_TRUE(codes.insert(e.command_code).second) << "duplicate code";
@@ -39,7 +39,7 @@ TEST(CommandTable, ThirtyNineCommandsEachAnsweredByItsCodePlusOne)
 TEST(CommandTable, UnknownNamesGiveTheirTextAndNoCode)
 {
     const struct {
-        Code_Lookup lookup;
+        CodeLookup lookup;
         const char* text;
     } cases[] = {
         {R::FLZ7XX_MOD_COMMAND("FLZ710_MOD_NOPE"), "Invalid Command"},
@@ -88,12 +88,12 @@ TEST_F(RegisterTest, ConstructionSendsNothingAndSetsDefaults)
 
 TEST_F(RegisterTest, ResponseByteIsCopiedBothWays)
 {
-    Record_Fields given{6, 2, 0, 0x22};
+    RecordFields given{6, 2, 0, 0x22};
     reg.set_Response_Byte(given);
     given[3] = 0x18;
     FP_Record taken = reg.Response_Byte();
     taken.fields[3] = 0x99;
-    EXPECT_EQ(reg.Response_Byte().fields, (Record_Fields{6, 2, 0, 0x22}));
+    EXPECT_EQ(reg.Response_Byte().fields, (RecordFields{6, 2, 0, 0x22}));
     EXPECT_FALSE(reg.Response_Byte().crc.has_value());
 }
 
@@ -131,9 +131,9 @@ std::size_t index_of(Member m)
 
 struct DecodeCase {
     const char* name;
-    Record_Fields record;
+    RecordFields record;
     std::vector<std::string> logs;
-    Answer_Kind kind;
+    AnswerKind kind;
     std::vector<std::pair<Member, int>> changes;
 };
 
@@ -141,38 +141,38 @@ const std::string SUCCESS = "INFO|RESPONSE: Success";
 const std::string FAIL = "ERROR|RESPONSE: Fail";
 
 const DecodeCase DECODES[] = {
-    {"DeviceId", {6, 2, 0, 0x22}, {SUCCESS, "INFO|DEVID: 0x22"}, Answer_Kind::Device_Id, {{&R::DEVID, 34}}},
-    {"FLZ715Faults", {16, 2, 0, 0xF2}, {SUCCESS}, Answer_Kind::Faults,
+    {"DeviceId", {6, 2, 0, 0x22}, {SUCCESS, "INFO|DEVID: 0x22"}, AnswerKind::Device_Id, {{&R::DEVID, 34}}},
+    {"FLZ715Faults", {16, 2, 0, 0xF2}, {SUCCESS}, AnswerKind::Faults,
      {{&R::FLT_INF, 0xF2}, {&R::FLT_INF_OV, 1}, {&R::FLT_INF_SC, 1}, {&R::FLT_INF_OT, 1}, {&R::FLT_INF_TO, 1},
       {&R::FLT_INF_CL, 1}}},
     // A failing answer is still decoded; bit 3 is the control bit and stays as it was.
-    {"FLZ715FaultsInAFailingAnswer", {16, 2, 1, 0xFF}, {FAIL}, Answer_Kind::Faults,
+    {"FLZ715FaultsInAFailingAnswer", {16, 2, 1, 0xFF}, {FAIL}, AnswerKind::Faults,
      {{&R::FLT_INF, 0xFF}, {&R::FLT_INF_OV, 1}, {&R::FLT_INF_SC, 1}, {&R::FLT_INF_OT, 1}, {&R::FLT_INF_TO, 1},
       {&R::FLT_INF_CL, 1}}},
-    {"FLZ710Faults", {26, 2, 0, 0x81}, {SUCCESS}, Answer_Kind::Faults,
+    {"FLZ710Faults", {26, 2, 0, 0x81}, {SUCCESS}, AnswerKind::Faults,
      {{&R::FLZ710_FLT_INF, 0x81}, {&R::FLZ710_FLT_INF_FL_OVP, 1}, {&R::FLZ710_FLT_INF_FL_SC, 0},
       {&R::FLZ710_FLT_INF_FL_OT, 0}, {&R::FLZ710_FLT_INF_FL_TO, 0}, {&R::FLZ710_FLT_INF_FL_TX1, 0},
       {&R::FLZ710_FLT_INF_FL_IO2, 0}, {&R::FLZ710_FLT_INF_FL_IL, 0}, {&R::FLZ710_FLT_INF_FL_IDC, 1}}},
-    {"FLZ720Faults", {58, 2, 0, 0x5A}, {SUCCESS}, Answer_Kind::Faults,
+    {"FLZ720Faults", {58, 2, 0, 0x5A}, {SUCCESS}, AnswerKind::Faults,
      {{&R::FLZ720_FLT_INF, 0x5A}, {&R::FLZ720_FLT_INF_FL_OVP, 0}, {&R::FLZ720_FLT_INF_FL_SC, 1},
       {&R::FLZ720_FLT_INF_FL_OT, 0}, {&R::FLZ720_FLT_INF_FL_TO, 1}, {&R::FLZ720_FLT_INF_FL_TX, 1},
       {&R::FLZ720_FLT_INF_FL_VB_LO, 0}, {&R::FLZ720_FLT_INF_FL_IL, 1}, {&R::FLZ720_FLT_INF_FL_IDC, 0}}},
-    {"Led1Readback", {60, 2, 0, 0xFF}, {SUCCESS}, Answer_Kind::Led_Readback,
+    {"Led1Readback", {60, 2, 0, 0xFF}, {SUCCESS}, AnswerKind::Led_Readback,
      {{&R::FLZ720_LED1_RBCK, 0xFF}, {&R::FLZ720_LED1_RBCK_FL_I_FL1, 63}}},
-    {"Led2Readback", {62, 2, 0, 0x95}, {SUCCESS}, Answer_Kind::Led_Readback,
+    {"Led2Readback", {62, 2, 0, 0x95}, {SUCCESS}, AnswerKind::Led_Readback,
      {{&R::FLZ720_LED2_RBCK, 0x95}, {&R::FLZ720_LED2_RBCK_FL_I_FL2, 0x15}}},
-    {"FLZ710Adc", {32, 2, 0, 0x5D}, {SUCCESS}, Answer_Kind::Adc,
+    {"FLZ710Adc", {32, 2, 0, 0x5D}, {SUCCESS}, AnswerKind::Adc,
      {{&R::FLZ710_AD_ADC, 0x5D}, {&R::FLZ710_AD_ADC_FL_VB_LO, 1}, {&R::FLZ710_AD_ADC_ADC_VAL, 7},
       {&R::FLZ710_AD_ADC_ADC_EN, 1}}},
-    {"FLZ710LowBattery", {34, 2, 0, 0xAA}, {SUCCESS}, Answer_Kind::Low_Battery,
+    {"FLZ710LowBattery", {34, 2, 0, 0xAA}, {SUCCESS}, AnswerKind::Low_Battery,
      {{&R::FLZ710_LOBAT_EN, 0xAA}, {&R::FLZ710_LOBAT_EN_CL_SOFT, 1}, {&R::FLZ710_LOBAT_EN_I_VB_LO, 5},
       {&R::FLZ710_LOBAT_EN_V_VB_LO, 2}}},
-    {"FLZ720LowBatteryCurrent", {44, 2, 0, 40}, {SUCCESS}, Answer_Kind::Low_Battery_Current,
+    {"FLZ720LowBatteryCurrent", {44, 2, 0, 40}, {SUCCESS}, AnswerKind::Low_Battery_Current,
      {{&R::FLZ720_LOBAT_CUR, 40}, {&R::FLZ720_LOBAT_CUR_I_VB_LO, 40}}},
-    {"WriteAcknowledged", {36, 2, 0, 0}, {SUCCESS}, Answer_Kind::None, {}},
-    {"WriteRefusedByLength", {14, 3, 0, 0}, {FAIL}, Answer_Kind::None, {}},
-    {"PwmAcknowledged", {72, 2, 0, 1}, {SUCCESS}, Answer_Kind::None, {}},
-    {"UnknownCode", {200, 2, 0, 0xFF}, {SUCCESS}, Answer_Kind::None, {}},
+    {"WriteAcknowledged", {36, 2, 0, 0}, {SUCCESS}, AnswerKind::None, {}},
+    {"WriteRefusedByLength", {14, 3, 0, 0}, {FAIL}, AnswerKind::None, {}},
+    {"PwmAcknowledged", {72, 2, 0, 1}, {SUCCESS}, AnswerKind::None, {}},
+    {"UnknownCode", {200, 2, 0, 0xFF}, {SUCCESS}, AnswerKind::None, {}},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Responses, Decoder, ::testing::ValuesIn(DECODES), decod
 
 namespace {
 // Makes the newest chunk the system module has seen one whose CRC does not match its record.
-void arrive_chunk(const Record_Fields& f, CRC_Pair crc)
+void arrive_chunk(const RecordFields& f, CrcPair crc)
 {
     QByteArray bytes;
     for (int v : {0xAF, 0xFF, f[0], f[1], f[2], f[3], 0xFF, 0xAF, crc[0], crc[1]})
@@ -218,13 +218,13 @@ void arrive_good_chunk() { arrive_chunk({36, 2, 0, 0}, crc_of({36, 2, 0, 0})); }
 TEST_F(RegisterTest, IncompleteRecordIsRefusedBeforeAnyCrcCheck)
 {
     arrive_bad_chunk();  // a CRC check now would fail and say so
-    const Record_Fields records[] = {{6, 2, 0}, {}, {6, 2, 0, 0x22, 0}};
-    for (const Record_Fields& r : records) {
+    const RecordFields records[] = {{6, 2, 0}, {}, {6, 2, 0, 0x22, 0}};
+    for (const RecordFields& r : records) {
         SCOPED_TRACE(r.size());
         rec.clear();
         reg.set_Response_Byte(r);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
+        EXPECT_EQ(reg.UpdateRegisterTable(), AnswerKind::None);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(rec.logs, std::vector<std::string>{"ERROR|DATA INCOMPLETE"});
         EXPECT_EQ(reg.DEVID, 0x21);
@@ -235,13 +235,13 @@ TEST_F(RegisterTest, CarriedCrcJudgesTheRecordWhateverArrivedSince)
 {
     arrive_bad_chunk();
     reg.set_Response_Byte(record_with_crc({26, 2, 0, 0x81}));
-    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::Faults);
+    EXPECT_EQ(reg.UpdateRegisterTable(), AnswerKind::Faults);
     EXPECT_EQ(reg.FLZ710_FLT_INF, 0x81);
 
     // A plain list has only the newest chunk to go by, and that one is bad.
     rec.clear();
-    reg.set_Response_Byte(Record_Fields{6, 2, 0, 0x18});
-    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
+    reg.set_Response_Byte(RecordFields{6, 2, 0, 0x18});
+    EXPECT_EQ(reg.UpdateRegisterTable(), AnswerKind::None);
     EXPECT_EQ(rec.logs, std::vector<std::string>{"ERROR|CRC Mismatched"});
     EXPECT_EQ(reg.DEVID, 0x21);
 }
@@ -249,19 +249,19 @@ TEST_F(RegisterTest, CarriedCrcJudgesTheRecordWhateverArrivedSince)
 TEST_F(RegisterTest, BadCarriedCrcChangesNothingEvenAfterAGoodChunk)
 {
     arrive_good_chunk();
-    CRC_Pair wrong = crc_of({6, 2, 0, 0x22});
+    CrcPair wrong = crc_of({6, 2, 0, 0x22});
     wrong[1] ^= 0x01;
     reg.set_Response_Byte(FP_Record{{6, 2, 0, 0x22}, wrong});
     testing::internal::CaptureStdout();
-    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
+    EXPECT_EQ(reg.UpdateRegisterTable(), AnswerKind::None);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "CRC Mismatched\n");
     EXPECT_EQ(rec.logs, std::vector<std::string>{"ERROR|CRC Mismatched"});
     EXPECT_EQ(reg.DEVID, 0x21);
 
     // With the newest chunk good, a plain list passes.
     rec.clear();
-    reg.set_Response_Byte(Record_Fields{36, 2, 0, 0});
-    EXPECT_EQ(reg.UpdateRegisterTable(), Answer_Kind::None);
+    reg.set_Response_Byte(RecordFields{36, 2, 0, 0});
+    EXPECT_EQ(reg.UpdateRegisterTable(), AnswerKind::None);
     EXPECT_EQ(rec.logs, std::vector<std::string>{SUCCESS});
 }
 
@@ -280,7 +280,7 @@ TEST_F(RegisterTest, EveryCheckedAnswerIsToldOnceDecoded)
         {"a control line's answer", record_with_crc({89, 2, 0, 1}), true},
         {"no response code", record_with_crc({66, 2, 0, 0}), false},
         {"a command code, not a response", record_with_crc({25, 2, 0, 0}), false},
-        {"a wrong CRC", FP_Record{{26, 2, 0, 0x81}, CRC_Pair{0x12, 0x34}}, false},
+        {"a wrong CRC", FP_Record{{26, 2, 0, 0x81}, CrcPair{0x12, 0x34}}, false},
         {"incomplete", FP_Record{{26, 2, 0}, std::nullopt}, false},
     };
     for (const auto& c : cases) {
@@ -302,7 +302,7 @@ TEST_F(RegisterTest, EveryCheckedAnswerIsToldOnceDecoded)
             EXPECT_TRUE(told.empty());
             continue;
         }
-        const Record_Fields& f = c.record.fields;
+        const RecordFields& f = c.record.fields;
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told.front(), (std::array<int, 3>{f[0], f[2], f[3]}));
         if (f[0] == 26) {

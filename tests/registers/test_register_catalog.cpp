@@ -10,20 +10,20 @@
 
 namespace {
 
-const Chip_Map& chip(const char* name) { return *Register_Names::chip_by_name(QString::fromLatin1(name)); }
+const ChipMap& chip(const char* name) { return *RegisterNames::chip_by_name(QString::fromLatin1(name)); }
 
-Named_Register reg(const char* chip_name, const char* mnemonic)
+NamedRegister reg(const char* chip_name, const char* mnemonic)
 {
-    const Register_Lookup lookup = Register_Names::on_chip(QString::fromLatin1(mnemonic), chip(chip_name));
+    const RegisterLookup lookup = RegisterNames::on_chip(QString::fromLatin1(mnemonic), chip(chip_name));
     EXPECT_TRUE(lookup) << mnemonic << ": " << lookup.error.toStdString();
-    return lookup ? lookup.found.front() : Named_Register{nullptr, nullptr};
+    return lookup ? lookup.found.front() : NamedRegister{nullptr, nullptr};
 }
 
-const Field_Layout& field(const Named_Register& r, const char* name)
+const FieldLayout& field(const NamedRegister& r, const char* name)
 {
-    const Field_Lookup lookup = Register_Names::field(r, QString::fromLatin1(name));
+    const FieldLookup lookup = RegisterNames::field(r, QString::fromLatin1(name));
     EXPECT_TRUE(lookup) << lookup.error.toStdString();
-    static const Field_Layout none{};
+    static const FieldLayout none{};
     return lookup ? *lookup.field : none;
 }
 
@@ -48,13 +48,13 @@ TEST(RegisterLookup, RegistersByNameCaseInsensitiveChipPrefixOptional)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const Named_Register r = reg(c.chip, c.typed);
+        const NamedRegister r = reg(c.chip, c.typed);
         ASSERT_NE(r.layout, nullptr);
         EXPECT_EQ(r.title(), QLatin1String(c.title));
         EXPECT_EQ(r.command(), c.command);
     }
     for (const char* name : {"710", "flz710", "FLZ710"})
-        EXPECT_EQ(Register_Names::chip_by_name(QString::fromLatin1(name)), &chip("FLZ710")) << name;
+        EXPECT_EQ(RegisterNames::chip_by_name(QString::fromLatin1(name)), &chip("FLZ710")) << name;
 }
 
 TEST(RegisterLookup, UnknownAndOtherChipsNamesAreResultsWithTheReason)
@@ -74,8 +74,8 @@ TEST(RegisterLookup, UnknownAndOtherChipsNamesAreResultsWithTheReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const Register_Lookup lookup = c.on ? Register_Names::on_chip(QString::fromLatin1(c.typed), chip(c.on))
-                                            : Register_Names::candidates(QString::fromLatin1(c.typed));
+        const RegisterLookup lookup = c.on ? RegisterNames::on_chip(QString::fromLatin1(c.typed), chip(c.on))
+                                            : RegisterNames::candidates(QString::fromLatin1(c.typed));
         EXPECT_FALSE(lookup);
         EXPECT_EQ(lookup.other_chip, c.other_chip);
         EXPECT_TRUE(lookup.error.contains(QLatin1String(c.message))) << lookup.error.toStdString();
@@ -84,18 +84,18 @@ TEST(RegisterLookup, UnknownAndOtherChipsNamesAreResultsWithTheReason)
 
 TEST(RegisterLookup, FieldsByOwnNameOrWithRegisterAndChipPrefix)
 {
-    const Named_Register outmod = reg("FLZ710", "outmod");
+    const NamedRegister outmod = reg("FLZ710", "outmod");
     for (const char* typed : {"IL_PEAK", "il_peak", "outmod_il_peak", "FLZ710_OUTMOD_IL_PEAK"}) {
         SCOPED_TRACE(typed);
-        const Field_Layout& f = field(outmod, typed);
+        const FieldLayout& f = field(outmod, typed);
         EXPECT_EQ(QLatin1String(f.name), QLatin1String("IL_PEAK"));
-        EXPECT_EQ(Register_Names::field_max(f), 3);
-        EXPECT_EQ(Register_Names::field_value(f, 0xE6), 3);
-        EXPECT_EQ(Register_Names::field_mask(f), 0xC0);
+        EXPECT_EQ(RegisterNames::field_max(f), 3);
+        EXPECT_EQ(RegisterNames::field_value(f, 0xE6), 3);
+        EXPECT_EQ(RegisterNames::field_mask(f), 0xC0);
     }
     // FLZ715 OUTMOD has a field MOD: its name must not be eaten as a register prefix.
     EXPECT_EQ(QLatin1String(field(reg("FLZ715", "outmod"), "outmod_mod").name), QLatin1String("MOD"));
-    const Field_Lookup missing = Register_Names::field(outmod, QStringLiteral("il_pk"));
+    const FieldLookup missing = RegisterNames::field(outmod, QStringLiteral("il_pk"));
     EXPECT_FALSE(missing);
     EXPECT_TRUE(missing.error.contains(QLatin1String("did you mean IL_PEAK"))) << missing.error.toStdString();
     EXPECT_TRUE(missing.error.contains(QLatin1String("LED_MOD"))) << "the register's fields are listed";
@@ -126,32 +126,32 @@ TEST(RegisterCatalog, AllowedValuesAreTheChipsNotJustTheFieldsWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.reg + " " + c.field);
-        const Named_Register r = reg(c.chip, c.reg);
-        const Field_Layout& f = field(r, c.field);
-        EXPECT_EQ(Register_Catalog::allowed_text(f), QLatin1String(c.allowed));
-        for (int v = 0; v <= Register_Names::field_max(f); ++v) {
-            EXPECT_EQ(Register_Catalog::allows(f, v), c.refused.count(v) == 0) << v;
-            EXPECT_EQ(Register_Catalog::refusal(r, f, v).has_value(), c.refused.count(v) == 1) << v;
+        const NamedRegister r = reg(c.chip, c.reg);
+        const FieldLayout& f = field(r, c.field);
+        EXPECT_EQ(RegisterCatalog::allowed_text(f), QLatin1String(c.allowed));
+        for (int v = 0; v <= RegisterNames::field_max(f); ++v) {
+            EXPECT_EQ(RegisterCatalog::allows(f, v), c.refused.count(v) == 0) << v;
+            EXPECT_EQ(RegisterCatalog::refusal(r, f, v).has_value(), c.refused.count(v) == 1) << v;
         }
-        EXPECT_FALSE(Register_Catalog::allows(f, Register_Names::field_max(f) + 1));
-        EXPECT_FALSE(Register_Catalog::allows(f, -1));
+        EXPECT_FALSE(RegisterCatalog::allows(f, RegisterNames::field_max(f) + 1));
+        EXPECT_FALSE(RegisterCatalog::allows(f, -1));
     }
-    const Named_Register curset = reg("FLZ710", "CURSET");
-    EXPECT_EQ(Register_Catalog::refusal(curset, field(curset, "I_FL"), 31).value_or(QString()),
+    const NamedRegister curset = reg("FLZ710", "CURSET");
+    EXPECT_EQ(RegisterCatalog::refusal(curset, field(curset, "I_FL"), 31).value_or(QString()),
               QLatin1String("31 is not an allowed value of FLZ710 CURSET I_FL (allowed: 0 to 24)"));
-    EXPECT_EQ(Register_Catalog::refusal(curset, field(curset, "I_TOR"), 8).value_or(QString()),
+    EXPECT_EQ(RegisterCatalog::refusal(curset, field(curset, "I_TOR"), 8).value_or(QString()),
               QLatin1String("8 does not fit FLZ710 CURSET I_TOR (3 bits: 0 to 7)"));
 }
 
 TEST(RegisterCatalog, EverySettingsDefaultIsAllowedAndEveryFieldSaysWhatItMeans)
 {
-    for (const Chip_Map& c : Register_Maps::chips()) {
-        for (const Register_Info& info : Register_Catalog::registers(c)) {
-            for (const Field_Info& f : info.fields) {
+    for (const ChipMap& c : RegisterMaps::chips()) {
+        for (const RegisterInfo& info : RegisterCatalog::registers(c)) {
+            for (const FieldInfo& f : info.fields) {
                 SCOPED_TRACE(f.member.toStdString());
                 EXPECT_FALSE(f.meaning.isEmpty());
                 if (!f.reading) {
-                    EXPECT_TRUE(Register_Catalog::allows(*f.layout, f.default_value)) << f.default_value;
+                    EXPECT_TRUE(RegisterCatalog::allows(*f.layout, f.default_value)) << f.default_value;
                 }
             }
         }
@@ -176,7 +176,7 @@ TEST(RegisterCatalog, DefaultBytesAreWhatTheFieldDefaultsPackTo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.reg);
-        EXPECT_EQ(Register_Catalog::default_byte(*reg(c.chip, c.reg).layout), c.byte);
+        EXPECT_EQ(RegisterCatalog::default_byte(*reg(c.chip, c.reg).layout), c.byte);
     }
 }
 
@@ -202,8 +202,8 @@ TEST(RegisterCatalog, ReadingsAreTheFaultsAdcResultsLowBatteryCurrentAndReadBack
         SCOPED_TRACE(c.chip);
         std::set<std::string> readings;
         std::set<std::string> without_settings;
-        for (const Register_Info& info : Register_Catalog::registers(chip(c.chip))) {
-            for (const Field_Info& f : info.fields)
+        for (const RegisterInfo& info : RegisterCatalog::registers(chip(c.chip))) {
+            for (const FieldInfo& f : info.fields)
                 if (f.reading)
                     readings.insert(info.mnemonic.toStdString() + "." + f.name.toStdString());
             if (!info.holds_settings)
@@ -213,22 +213,22 @@ TEST(RegisterCatalog, ReadingsAreTheFaultsAdcResultsLowBatteryCurrentAndReadBack
         EXPECT_EQ(without_settings, c.without_settings);
     }
     // The FLZ715's fault register carries one control bit a load writes and no read reports.
-    const Named_Register flt715 = reg("FLZ715", "FLT_INF");
-    const Field_Info led = Register_Catalog::describe(flt715, field(flt715, "LED"));
+    const NamedRegister flt715 = reg("FLZ715", "FLT_INF");
+    const FieldInfo led = RegisterCatalog::describe(flt715, field(flt715, "LED"));
     EXPECT_TRUE(led.writable);
     EXPECT_FALSE(led.reported);
-    EXPECT_FALSE(Register_Catalog::is_kept_setting(*led.layout));
+    EXPECT_FALSE(RegisterCatalog::is_kept_setting(*led.layout));
 }
 
 TEST(RegisterCatalog, DescribesARegisterForAPageOfRegisters)
 {
-    const Register_Info curset = Register_Catalog::describe(reg("FLZ710", "CURSET"));
+    const RegisterInfo curset = RegisterCatalog::describe(reg("FLZ710", "CURSET"));
     EXPECT_EQ(curset.command, 21);
     EXPECT_EQ(curset.command_name, QLatin1String("FLZ710_MOD_CURSET"));
     EXPECT_EQ(curset.default_byte, 0x73);
     EXPECT_FALSE(curset.read_only);
     ASSERT_EQ(curset.fields.size(), 2u);
-    const Field_Info& i_fl = curset.fields[0];
+    const FieldInfo& i_fl = curset.fields[0];
     EXPECT_EQ(i_fl.name, QLatin1String("I_FL"));
     EXPECT_EQ(i_fl.member, QLatin1String("FLZ710_CURSET_I_FL"));
     EXPECT_EQ(i_fl.bits, QLatin1String("7:3"));
@@ -239,12 +239,12 @@ TEST(RegisterCatalog, DescribesARegisterForAPageOfRegisters)
     EXPECT_TRUE(i_fl.writable);
     EXPECT_FALSE(i_fl.reading);
 
-    const Register_Info outmod715 = Register_Catalog::describe(reg("FLZ715", "OUTMOD"));
+    const RegisterInfo outmod715 = RegisterCatalog::describe(reg("FLZ715", "OUTMOD"));
     EXPECT_EQ(outmod715.fields.back().member, QLatin1String("OUTMOD_MOD")) << "FLZ715 members have no chip prefix";
     EXPECT_EQ(outmod715.fields.back().bits, QLatin1String("1:0"));
     EXPECT_EQ(outmod715.fields[1].bits, QLatin1String("5"));
 
-    const Register_Info rbck = Register_Catalog::describe(reg("FLZ720", "LED1_RBCK"));
+    const RegisterInfo rbck = RegisterCatalog::describe(reg("FLZ720", "LED1_RBCK"));
     EXPECT_TRUE(rbck.read_only);
     EXPECT_FALSE(rbck.fields.front().writable);
 }

@@ -47,13 +47,13 @@ using Member = int RegisterClass::*;
     M(FLZ720_LED1_RBCK_FL_I_FL1) M(FLZ720_LED2_RBCK_FL_I_FL2) M(FLZ720_LED_EN_LED2_EN) \
     M(FLZ720_LED_EN_LED1_EN)
 // Member pointers have no order, so the lists are searched.
-using Named_Members = std::vector<std::pair<Member, std::string>>;
-const Named_Members REGISTER_NAMES = {REGISTER_MEMBERS};
-const Named_Members FIELD_NAMES = {FIELD_MEMBERS};
+using NamedMembers = std::vector<std::pair<Member, std::string>>;
+const NamedMembers REGISTER_NAMES = {REGISTER_MEMBERS};
+const NamedMembers FIELD_NAMES = {FIELD_MEMBERS};
 #undef M
 
 // The index of `member` in `list`, or -1.
-int index_of(const Named_Members& list, Member member)
+int index_of(const NamedMembers& list, Member member)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].first == member)
@@ -62,7 +62,7 @@ int index_of(const Named_Members& list, Member member)
 }
 
 // FLZ715 members carry no chip prefix.
-std::string member_prefix(const Chip_Map& chip)
+std::string member_prefix(const ChipMap& chip)
 {
     return std::string(chip.name) == "FLZ715" ? std::string() : std::string(chip.name) + "_";
 }
@@ -72,7 +72,7 @@ std::string member_prefix(const Chip_Map& chip)
 TEST(RegisterNames, ChipsAreTheThreeWithTheirDeviceIds)
 {
     std::map<std::string, int> ids;
-    for (const Chip_Map& chip : Register_Maps::chips())
+    for (const ChipMap& chip : RegisterMaps::chips())
         ids[chip.name] = chip.devid;
     EXPECT_EQ(ids, (std::map<std::string, int>{{"FLZ710", 0x22}, {"FLZ715", 0x21}, {"FLZ720", 0x18}}));
 }
@@ -80,11 +80,11 @@ TEST(RegisterNames, ChipsAreTheThreeWithTheirDeviceIds)
 TEST(RegisterNames, RegistersMatchTheirMembersAndCommands)
 {
     std::set<int> seen;
-    for (const Chip_Map& chip : Register_Maps::chips()) {
+    for (const ChipMap& chip : RegisterMaps::chips()) {
         SCOPED_TRACE(chip.name);
         std::set<std::string> mnemonics;
         int last_code = 0;
-        for (const Register_Layout* reg : chip.registers) {
+        for (const RegisterLayout* reg : chip.registers) {
             if (!reg)
                 break;
             SCOPED_TRACE(reg->mnemonic);
@@ -93,7 +93,7 @@ TEST(RegisterNames, RegistersMatchTheirMembersAndCommands)
             ASSERT_GE(index, 0);
             EXPECT_EQ(REGISTER_NAMES[index].second, member_prefix(chip) + reg->mnemonic);
             EXPECT_EQ(std::string(reg->command), std::string(chip.name) + "_MOD_" + reg->mnemonic);
-            const Code_Lookup code = Command_Table::command_code(QString::fromLatin1(reg->command));
+            const CodeLookup code = CommandTable::command_code(QString::fromLatin1(reg->command));
             ASSERT_TRUE(code.is_valid());
             EXPECT_GT(code.code(), last_code) << "registers are listed by command code";
             last_code = code.code();
@@ -106,14 +106,14 @@ TEST(RegisterNames, RegistersMatchTheirMembersAndCommands)
 TEST(RegisterNames, FieldNamesAreUniquePerRegisterAndMatchTheirMembers)
 {
     std::set<int> seen;
-    for (const Chip_Map& chip : Register_Maps::chips()) {
-        for (const Register_Layout* reg : chip.registers) {
+    for (const ChipMap& chip : RegisterMaps::chips()) {
+        for (const RegisterLayout* reg : chip.registers) {
             if (!reg)
                 break;
             SCOPED_TRACE(std::string(chip.name) + " " + reg->mnemonic);
             std::set<std::string> names;
             int covered = 0;
-            for (const Field_Layout& f : reg->fields) {
+            for (const FieldLayout& f : reg->fields) {
                 if (!f.member)
                     break;
                 ASSERT_NE(f.name, nullptr);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using R = Register_Values;
+using R = RegisterValues;
 
 // No library of the port is mapped into a process that uses only the tables.
 TEST(RegisterTables, LinkWithoutTheSerialPort)
@@ -22,7 +22,7 @@ TEST(RegisterTables, LinkWithoutTheSerialPort)
     EXPECT_FALSE(mapped.contains("SerialPort")) << mapped.constData();
 }
 
-struct Text_Case {
+struct TextCase {
     int R::*member;
     int value;
     const char* text;
@@ -30,7 +30,7 @@ struct Text_Case {
 
 TEST(RegisterTables, FieldValueTextsCarryTheirUnitsSpaced)
 {
-    const Text_Case cases[] = {
+    const TextCase cases[] = {
         {&R::FLZ710_OUTMOD_IL_PEAK, 0, "1.75 A"},
         {&R::FLZ710_OUTMOD_IL_PEAK, 3, "3.0 A"},
         {&R::FLZ710_CURSET_I_FL, 14, "1000 mA"},
@@ -50,8 +50,8 @@ TEST(RegisterTables, FieldValueTextsCarryTheirUnitsSpaced)
         {&R::FLZ710_CURSET_I_FL, 25, ""},             // beyond the list
         {&R::FLZ710_OUTMOD_STR_LV, 1, ""},            // a plain bit has no texts
     };
-    for (const Text_Case& c : cases) {
-        const Register_Maps::Field_Place place = Register_Maps::place_of(c.member);
+    for (const TextCase& c : cases) {
+        const RegisterMaps::FieldPlace place = RegisterMaps::place_of(c.member);
         ASSERT_NE(place.field, nullptr);
         SCOPED_TRACE(std::string(place.chip->name) + " " + place.field->name + "=" + std::to_string(c.value));
         EXPECT_EQ(field_value_text(*place.chip, *place.reg, *place.field, c.value).toStdString(), c.text);
@@ -61,18 +61,18 @@ TEST(RegisterTables, FieldValueTextsCarryTheirUnitsSpaced)
 // A list that lost or gained an entry would shift every text after it onto the wrong code.
 TEST(RegisterTables, EveryAllowedValueOfAFieldWithTextsHasOneText)
 {
-    for (const Chip_Map& chip : Register_Maps::chips())
-        for (const Named_Register& reg : Register_Names::registers_of(chip))
-            for (const Field_Layout* field : Register_Names::fields_of(*reg.layout)) {
+    for (const ChipMap& chip : RegisterMaps::chips())
+        for (const NamedRegister& reg : RegisterNames::registers_of(chip))
+            for (const FieldLayout* field : RegisterNames::fields_of(*reg.layout)) {
                 if (!field->texts)
                     continue;
                 SCOPED_TRACE(std::string(chip.name) + " " + reg.layout->mnemonic + " " + field->name);
                 const std::vector<int> codes = field_value_codes(chip, *reg.layout, *field);
                 EXPECT_EQ(codes.size(), std::size_t(field_value_list(chip, *reg.layout, *field).size()));
                 for (int code : codes)
-                    EXPECT_TRUE(Register_Catalog::allows(*field, code)) << code;
-                for (int value = 0; value <= Register_Names::field_max(*field); ++value)
-                    if (Register_Catalog::allows(*field, value))
+                    EXPECT_TRUE(RegisterCatalog::allows(*field, code)) << code;
+                for (int value = 0; value <= RegisterNames::field_max(*field); ++value)
+                    if (RegisterCatalog::allows(*field, value))
                         EXPECT_FALSE(field_value_text(chip, *reg.layout, *field, value).isEmpty()) << value;
             }
 }

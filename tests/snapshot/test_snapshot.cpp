@@ -13,7 +13,7 @@
 
 namespace {
 
-const Chip_Map& chip(const char* name) { return *Register_Names::chip_by_name(QString::fromLatin1(name)); }
+const ChipMap& chip(const char* name) { return *RegisterNames::chip_by_name(QString::fromLatin1(name)); }
 
 Snapshot sample()
 {
@@ -23,14 +23,14 @@ Snapshot sample()
     s.port = QStringLiteral("/dev/pts/3");
     s.taken_at = QStringLiteral("2026-01-02T03:04:05.006Z");
     s.duration_ms = 93;
-    for (const Named_Register& reg : Register_Names::registers_of(*s.chip))
+    for (const NamedRegister& reg : RegisterNames::registers_of(*s.chip))
         s.registers.push_back({reg, reg.command() * 3 & 0xFF});
     return s;
 }
 
 Snapshot parsed(const QByteArray& json)
 {
-    Snapshot_Read read = Snapshot::from_json(json, QStringLiteral("test.json"));
+    SnapshotRead read = Snapshot::from_json(json, QStringLiteral("test.json"));
     EXPECT_TRUE(read) << read.error.toStdString();
     return read ? *read.snapshot : Snapshot{};
 }
@@ -140,12 +140,12 @@ TEST(Snapshot, FlawsAreRefusedByName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const Snapshot_Read read = Snapshot::from_json(QByteArray(c.json), QStringLiteral("bad.json"));
+        const SnapshotRead read = Snapshot::from_json(QByteArray(c.json), QStringLiteral("bad.json"));
         EXPECT_FALSE(read);
         EXPECT_TRUE(read.error.startsWith(QLatin1String("snapshot bad.json: "))) << read.error.toStdString();
         EXPECT_TRUE(read.error.contains(QLatin1String(c.expected))) << read.error.toStdString();
     }
-    const Snapshot_Read missing = Snapshot::load(QStringLiteral("/nonexistent/snap.json"));
+    const SnapshotRead missing = Snapshot::load(QStringLiteral("/nonexistent/snap.json"));
     EXPECT_FALSE(missing);
     EXPECT_TRUE(missing.error.contains(QLatin1String("/nonexistent/snap.json"))) << missing.error.toStdString();
 }
@@ -229,17 +229,17 @@ TEST(SnapshotDiff, SettingsAreComparedAndReadingsOnlyWhenAskedFor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Snapshot b = parsed(hand_written("FLZ710", c.other));
-        for (const auto& [scope, expected] : {std::make_pair(Diff_Scope::Settings, c.settings), std::make_pair(Diff_Scope::All, c.all)}) {
-            const Snapshot_Diff diff = diff_snapshots(a, b, QStringLiteral("a.json"), QStringLiteral("b.json"), scope);
+        for (const auto& [scope, expected] : {std::make_pair(DiffScope::Settings, c.settings), std::make_pair(DiffScope::All, c.all)}) {
+            const SnapshotDiff diff = diff_snapshots(a, b, QStringLiteral("a.json"), QStringLiteral("b.json"), scope);
             EXPECT_TRUE(diff.error.isEmpty());
             QStringList texts;
-            for (const Snapshot_Difference& d : diff.differences)
+            for (const SnapshotDifference& d : diff.differences)
                 texts << d.text;
-            EXPECT_EQ(texts, expected) << (scope == Diff_Scope::All ? "all" : "settings");
+            EXPECT_EQ(texts, expected) << (scope == DiffScope::All ? "all" : "settings");
         }
     }
     const Snapshot other = parsed(hand_written("FLZ720", R"([{"register": "OUTMOD", "byte": 184}])"));
-    const Snapshot_Diff two_chips = diff_snapshots(a, other, QStringLiteral("a.json"), QStringLiteral("c.json"), Diff_Scope::All);
+    const SnapshotDiff two_chips = diff_snapshots(a, other, QStringLiteral("a.json"), QStringLiteral("c.json"), DiffScope::All);
     EXPECT_TRUE(two_chips.differences.empty());
     EXPECT_TRUE(two_chips.error.contains(QLatin1String("FLZ710")) && two_chips.error.contains(QLatin1String("FLZ720")))
         << two_chips.error.toStdString();
@@ -247,11 +247,11 @@ TEST(SnapshotDiff, SettingsAreComparedAndReadingsOnlyWhenAskedFor)
 
 TEST(OrderedJson, ScalarsAreEscapedAndEmptyContainersClosed)
 {
-    Ordered_Json object = Ordered_Json::object();
+    OrderedJson object = OrderedJson::object();
     object.add(QStringLiteral("b"), QStringLiteral("quote \" and \\ back"))
         .add(QStringLiteral("a"), 1.5)
         .add(QStringLiteral("none"), QJsonValue())
-        .add(QStringLiteral("list"), Ordered_Json::array())
+        .add(QStringLiteral("list"), OrderedJson::array())
         .add(QStringLiteral("flag"), true);
     EXPECT_EQ(object.compact(), QByteArray(R"({"b":"quote \" and \\ back","a":1.5,"none":null,"list":[],"flag":true})"));
     const QJsonObject back = QJsonDocument::fromJson(object.indented()).object();

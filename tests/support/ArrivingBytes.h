@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-class Arriving_Bytes : public UART_Byte_Source {
+class ArrivingBytes : public UART_Byte_Source {
 public:
     // Bytes arrive and wait at the port until the channel reads them.
     void arrive(const QByteArray& bytes) { waiting_.append(bytes); }
@@ -29,9 +29,9 @@ public:
 
     // The channel keeps using a source until the next open: one that lives as long as the test
     // program, so that no test leaves it pointing at a destroyed one.
-    static Arriving_Bytes& shared()
+    static ArrivingBytes& shared()
     {
-        static Arriving_Bytes& source = *new Arriving_Bytes;
+        static ArrivingBytes& source = *new ArrivingBytes;
         return source;
     }
     void clear() { waiting_.clear(); }

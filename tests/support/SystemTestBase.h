@@ -52,7 +52,7 @@ protected:
     {
         if (!sys().SYS_MOD_Wait_For_Data(std::chrono::seconds(20)))
             return {};
-        const Record_Result r = sys().SYS_MOD_Data_Read();
+        const RecordResult r = sys().SYS_MOD_Data_Read();
         return std::holds_alternative<FP_Record>(r) ? std::get<FP_Record>(r) : FP_Record{};
     }
 

@@ -6,9 +6,9 @@
 
 #include <QByteArray>
 
-inline QByteArray wire_frame(const Record_Fields& f)
+inline QByteArray wire_frame(const RecordFields& f)
 {
-    const CRC_Pair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
+    const CrcPair crc = Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(f));
     QByteArray bytes;
     for (int v : {0xAF, 0xFF, f.at(0), f.at(1), f.at(2), f.at(3), 0xFF, 0xAF, crc[0], crc[1]})
         bytes.append(static_cast<char>(v));

@@ -43,7 +43,7 @@ TEST_F(WindowChips, Flz710EveryControlWritesItsRegister)
         return w().ADCValueReadValueLabel->text() == "0b1001" && w().VBATValue->text() == "800mA";
     }));
     // A latched fault holds the poll, so no later read-back changes those fields under the table.
-    const Record_Fields fault{26, 2, 0, 0x01};
+    const RecordFields fault{26, 2, 0, 0x01};
     w().process_data(FP_Record{fault, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
                                           Frame_Protocol_Parser::crc16_mcrf4xx_gen(fault))});
     ASSERT_EQ(w().PDC_LED->accessibleDescription(), "on");
@@ -305,14 +305,14 @@ TEST_F(WindowChips, AfterAFlashAReadAllFindsWhatThePagesShow)
         QSignalSpy finished(w().RegistersFrame, &RegistersPage::operationFinished);
         ASSERT_TRUE(w().RegistersFrame->read_all());
         ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
-        const Chip_Map& chip = *Register_Names::chip_by_devid(w().Registers->DEVID);
+        const ChipMap& chip = *RegisterNames::chip_by_devid(w().Registers->DEVID);
         for (const char* name : c.registers) {
-            const Named_Register reg = Register_Names::on_chip(QLatin1String(name), chip).found.front();
+            const NamedRegister reg = RegisterNames::on_chip(QLatin1String(name), chip).found.front();
             const std::optional<int> held = w().RegistersFrame->table->read_byte(*reg.layout);
             ASSERT_TRUE(held.has_value()) << name;
-            for (const Field_Layout* field : Register_Names::fields_of(*reg.layout)) {
-                if (const Field_Control* control = Field_Controls::find(chip, field->member)) {
-                    EXPECT_EQ(control->shown(w()), Register_Names::field_value(*field, *held)) << name << "." << field->name;
+            for (const FieldLayout* field : RegisterNames::fields_of(*reg.layout)) {
+                if (const FieldControl* control = FieldControls::find(chip, field->member)) {
+                    EXPECT_EQ(control->shown(w()), RegisterNames::field_value(*field, *held)) << name << "." << field->name;
                 }
             }
         }

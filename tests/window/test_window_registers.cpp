@@ -59,16 +59,16 @@ namespace {
 WireFrame write(int cmd, int value) { return {cmd, 2, 2, value}; }
 WireFrame read(int cmd) { return {cmd, 2, 1, 0}; }
 
-const Chip_Map& chip_named(const char* name) { return *Register_Names::chip_by_name(QString::fromLatin1(name)); }
+const ChipMap& chip_named(const char* name) { return *RegisterNames::chip_by_name(QString::fromLatin1(name)); }
 
-Named_Register reg_of(const Chip_Map& chip, const char* mnemonic)
+NamedRegister reg_of(const ChipMap& chip, const char* mnemonic)
 {
-    return Register_Names::on_chip(QString::fromLatin1(mnemonic), chip).found.at(0);
+    return RegisterNames::on_chip(QString::fromLatin1(mnemonic), chip).found.at(0);
 }
 
-const Field_Layout& field_of(const Named_Register& reg, const char* name)
+const FieldLayout& field_of(const NamedRegister& reg, const char* name)
 {
-    return *Register_Names::field(reg, QString::fromLatin1(name)).field;
+    return *RegisterNames::field(reg, QString::fromLatin1(name)).field;
 }
 
 // Answers the next file dialog with `path`, as a user typing the name and pressing Enter.
@@ -95,7 +95,7 @@ class WindowRegisters : public UnsettledWindowTest {
 protected:
 
     RegistersPage& page() { return *w().RegistersFrame; }
-    Register_Table_Model& table() { return *page().table; }
+    RegisterTableModel& table() { return *page().table; }
 
     void connect(const char* chip, const char* label, QStringList more = {})
     {
@@ -122,10 +122,10 @@ protected:
     std::vector<WireFrame> framesOf(const std::function<void()>& act) { return framesSentBy(w(), *sim_, act); }
 
     // Types a value into the table's cell as a user does: the editor, the number, Enter.
-    void typeInto(const Named_Register& reg, const Field_Layout& field, int value)
+    void typeInto(const NamedRegister& reg, const FieldLayout& field, int value)
     {
         QTableView* view = page().RegisterTable;
-        const QModelIndex cell = table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn);
+        const QModelIndex cell = table().index(table().row_of(*reg.layout, field), RegisterTableModel::ValueColumn);
         ASSERT_TRUE(cell.isValid());
         view->scrollTo(cell);
         view->setCurrentIndex(cell);
@@ -152,14 +152,14 @@ protected:
         }, 5000);
     }
 
-    QString cell(const Named_Register& reg, const Field_Layout& field, int column, int role = Qt::DisplayRole)
+    QString cell(const NamedRegister& reg, const FieldLayout& field, int column, int role = Qt::DisplayRole)
     {
         return table().index(table().row_of(*reg.layout, field), column).data(role).toString();
     }
     // Where the register's value comes from, shown once beside all of its fields.
-    QString source(const Named_Register& reg)
+    QString source(const NamedRegister& reg)
     {
-        return cell(reg, *Register_Names::fields_of(*reg.layout).front(), Register_Table_Model::SourceColumn);
+        return cell(reg, *RegisterNames::fields_of(*reg.layout).front(), RegisterTableModel::SourceColumn);
     }
 
     std::unique_ptr<SimProcess> sim_;
@@ -221,16 +221,16 @@ TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWitho
     QSignalSpy writes(w().Registers, &RegisterClass::registerWritten);
     for (const auto& c : chips) {
         SCOPED_TRACE(c.chip);
-        const Chip_Map& chip = chip_named(c.chip);
+        const ChipMap& chip = chip_named(c.chip);
         (w().*c.build)();
         w().set_ui_status(true);
         std::set<QString> unshown;
-        for (const Named_Register& reg : Register_Names::registers_of(chip)) {
-            for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
+        for (const NamedRegister& reg : RegisterNames::registers_of(chip)) {
+            for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
                 const QString name = reg.mnemonic() + "." + QLatin1String(f->name);
                 SCOPED_TRACE(name.toStdString());
-                const Field_Control* control = Field_Controls::find(chip, f->member);
-                if (!Register_Catalog::is_writable(*f)) {
+                const FieldControl* control = FieldControls::find(chip, f->member);
+                if (!RegisterCatalog::is_writable(*f)) {
                     EXPECT_EQ(control, nullptr) << "a reading on a control";
                     continue;
                 }
@@ -238,8 +238,8 @@ TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWitho
                     unshown.insert(name);
                     continue;
                 }
-                for (int value = 0; value <= Register_Names::field_max(*f); ++value) {
-                    if (!Register_Catalog::allows(*f, value))
+                for (int value = 0; value <= RegisterNames::field_max(*f); ++value) {
+                    if (!RegisterCatalog::allows(*f, value))
                         continue;
                     control->show(w(), value);
                     QCoreApplication::sendPostedEvents();
@@ -281,9 +281,9 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
         ASSERT_NO_FATAL_FAILURE(connect(c.chip, c.label, {"--stuck-bit", c.stuck}));
-        const Chip_Map& chip = *table().chip();
-        const Named_Register reg = reg_of(chip, c.reg);
-        const Field_Layout& field = field_of(reg, c.field);
+        const ChipMap& chip = *table().chip();
+        const NamedRegister reg = reg_of(chip, c.reg);
+        const FieldLayout& field = field_of(reg, c.field);
         click(w().RegistersButton);
         c.write(w());
         // A page's write shows in the table at once.
@@ -296,7 +296,7 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
         // Each register of the chip read, one request at a time: every answer before the next request.
         const std::vector<int>& order = c.order;
         std::vector<int> asked;
-        for (const Register_Job& job : page().traffic->jobs())
+        for (const RegisterJob& job : page().traffic->jobs())
             asked.push_back(job.reg.command());
         EXPECT_EQ(asked, order);
         // What is missing from the board's log, if anything; its lines may trail the answers the
@@ -330,14 +330,14 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
             return true;
         };
         ASSERT_TRUE(waitFor(in_order)) << missing;
-        for (const Named_Register& r : Register_Names::registers_of(chip))
-            EXPECT_EQ(table().shown(*r.layout).source, Register_Table_Model::Source::Chip) << r.mnemonic().toStdString();
+        for (const NamedRegister& r : RegisterNames::registers_of(chip))
+            EXPECT_EQ(table().shown(*r.layout).source, RegisterTableModel::Source::Chip) << r.mnemonic().toStdString();
 
-        EXPECT_EQ(table().check(*reg.layout, field), Register_Table_Model::Check::Differs);
-        EXPECT_EQ(cell(reg, field, Register_Table_Model::ValueColumn), QString::number(c.holds));
-        EXPECT_EQ(cell(reg, field, Register_Table_Model::CheckColumn),
+        EXPECT_EQ(table().check(*reg.layout, field), RegisterTableModel::Check::Differs);
+        EXPECT_EQ(cell(reg, field, RegisterTableModel::ValueColumn), QString::number(c.holds));
+        EXPECT_EQ(cell(reg, field, RegisterTableModel::CheckColumn),
                   QStringLiteral("chip: %1, page: %2").arg(c.holds).arg(c.wrote));
-        EXPECT_EQ(table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn)
+        EXPECT_EQ(table().index(table().row_of(*reg.layout, field), RegisterTableModel::ValueColumn)
                       .data(Qt::BackgroundRole)
                       .value<QBrush>()
                       .color(),
@@ -347,23 +347,23 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
                                           .arg(c.wrote)
                                           .arg(c.holds)));
         // The other fields of the register the console wrote hold what it wrote.
-        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout)) {
-            if (f != &field && Register_Catalog::is_kept_setting(*f)) {
-                EXPECT_EQ(table().check(*reg.layout, *f), Register_Table_Model::Check::AsWritten) << f->name;
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
+            if (f != &field && RegisterCatalog::is_kept_setting(*f)) {
+                EXPECT_EQ(table().check(*reg.layout, *f), RegisterTableModel::Check::AsWritten) << f->name;
             }
         }
         // What the user cannot change is marked and cannot be edited.
-        for (const Named_Register& r : Register_Names::registers_of(chip)) {
-            for (const Field_Layout* f : Register_Names::fields_of(*r.layout)) {
-                const QModelIndex value = table().index(table().row_of(*r.layout, *f), Register_Table_Model::ValueColumn);
-                const QString mark = cell(r, *f, Register_Table_Model::CheckColumn);
+        for (const NamedRegister& r : RegisterNames::registers_of(chip)) {
+            for (const FieldLayout* f : RegisterNames::fields_of(*r.layout)) {
+                const QModelIndex value = table().index(table().row_of(*r.layout, *f), RegisterTableModel::ValueColumn);
+                const QString mark = cell(r, *f, RegisterTableModel::CheckColumn);
                 const bool editable = table().flags(value) & Qt::ItemIsEditable;
-                if (!Register_Maps::loadable(*r.layout)) {
+                if (!RegisterMaps::loadable(*r.layout)) {
                     EXPECT_EQ(mark, "read-only") << r.mnemonic().toStdString() << f->name;
-                } else if (Register_Catalog::is_reading(*f)) {
+                } else if (RegisterCatalog::is_reading(*f)) {
                     EXPECT_EQ(mark, "measured") << r.mnemonic().toStdString() << f->name;
                 }
-                EXPECT_EQ(editable, Register_Catalog::is_writable(*f) && Register_Maps::loadable(*r.layout))
+                EXPECT_EQ(editable, RegisterCatalog::is_writable(*f) && RegisterMaps::loadable(*r.layout))
                     << r.mnemonic().toStdString() << f->name;
             }
         }
@@ -374,7 +374,7 @@ TEST_F(WindowRegisters, ReadAllOnEachChipHighlightsAndLogsTheFieldThatDiffersFro
         const QString own = dir.filePath("own.json");
         ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
         Snapshot wanted = *Snapshot::load(own).snapshot;
-        for (Snapshot_Register& r : wanted.registers)
+        for (SnapshotRegister& r : wanted.registers)
             if (r.reg.layout == reg.layout)
                 r.byte = *table().written_byte(*reg.layout);
         const QString path = write_file(dir, "wanted.json", QString::fromUtf8(wanted.to_json_text()));
@@ -402,7 +402,7 @@ TEST_F(WindowRegisters, AnEditWritesItsRegisterOnceMovesThePageControlAndAPageCh
     ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
     click(w().RegistersButton);
     ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
-    const Chip_Map& chip = chip_named("FLZ710");
+    const ChipMap& chip = chip_named("FLZ710");
     const struct {
         const char* reg;
         const char* field;
@@ -420,8 +420,8 @@ TEST_F(WindowRegisters, AnEditWritesItsRegisterOnceMovesThePageControlAndAPageCh
     };
     for (const auto& e : edits) {
         SCOPED_TRACE(std::string(e.reg) + "." + e.field);
-        const Named_Register reg = reg_of(chip, e.reg);
-        const Field_Layout& field = field_of(reg, e.field);
+        const NamedRegister reg = reg_of(chip, e.reg);
+        const FieldLayout& field = field_of(reg, e.field);
         std::optional<bool> ok;
         const std::vector<WireFrame> frames = framesOf([&] {
             ok = operation("Edit", [&] {
@@ -432,13 +432,13 @@ TEST_F(WindowRegisters, AnEditWritesItsRegisterOnceMovesThePageControlAndAPageCh
         EXPECT_EQ(ok, true);
         EXPECT_EQ(frames, (std::vector<WireFrame>{e.wrote, read(e.wrote.cmd)})) << describe(frames);
         EXPECT_TRUE(e.page_shows(w()));
-        EXPECT_EQ(cell(reg, field, Register_Table_Model::ValueColumn), QString::number(e.value));
-        EXPECT_EQ(cell(reg, field, Register_Table_Model::CheckColumn), "as written");
+        EXPECT_EQ(cell(reg, field, RegisterTableModel::ValueColumn), QString::number(e.value));
+        EXPECT_EQ(cell(reg, field, RegisterTableModel::CheckColumn), "as written");
         EXPECT_TRUE(logHas("INFO", QStringLiteral("FLZ710 %1 %2 set to %3: wrote").arg(e.reg, e.field).arg(e.value)));
     }
 
     // Refused: nothing sent, the range said in the page and the log.
-    const Named_Register curset = reg_of(chip, "CURSET");
+    const NamedRegister curset = reg_of(chip, "CURSET");
     std::optional<bool> ok;
     const std::vector<WireFrame> nothing = framesOf([&] {
         ok = operation("Edit", [&] {
@@ -453,12 +453,12 @@ TEST_F(WindowRegisters, AnEditWritesItsRegisterOnceMovesThePageControlAndAPageCh
     EXPECT_EQ(w().FlashValue->text(), "550mA");
 
     // A page change: in the table at once, set by the console.
-    const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+    const NamedRegister ad_mod = reg_of(chip, "AD_MOD");
     choose(w().InputDCCbox, 3);
-    EXPECT_TRUE(waitFor([&] { return cell(ad_mod, field_of(ad_mod, "IL_DC"), Register_Table_Model::ValueColumn) == "3"; }));
+    EXPECT_TRUE(waitFor([&] { return cell(ad_mod, field_of(ad_mod, "IL_DC"), RegisterTableModel::ValueColumn) == "3"; }));
     EXPECT_TRUE(source(ad_mod).startsWith("set by the console"));
     drag(w().Torch_AssistSlider, 99);
-    EXPECT_TRUE(waitFor([&] { return cell(curset, field_of(curset, "I_TOR"), Register_Table_Model::ValueColumn) == "7"; }));
+    EXPECT_TRUE(waitFor([&] { return cell(curset, field_of(curset, "I_TOR"), RegisterTableModel::ValueColumn) == "7"; }));
 }
 
 // Save, then load into a fresh board of the same kind; a snapshot the window saved applied by
@@ -467,11 +467,11 @@ TEST_F(WindowRegisters, SnapshotsGoFromTheWindowToTheCommandLineToolAndBack)
 {
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
-    const Chip_Map& flz720 = chip_named("FLZ720");
-    const Named_Register led1 = reg_of(flz720, "LED1_FL");
-    const Named_Register outmod = reg_of(flz720, "OUTMOD");
+    const ChipMap& flz720 = chip_named("FLZ720");
+    const NamedRegister led1 = reg_of(flz720, "LED1_FL");
+    const NamedRegister outmod = reg_of(flz720, "OUTMOD");
     const struct {
-        const Named_Register& reg;
+        const NamedRegister& reg;
         const char* field;
         int value;
     } edits[] = {{led1, "I_FL1", 10}, {outmod, "LED_MOD", 3}};
@@ -489,7 +489,7 @@ TEST_F(WindowRegisters, SnapshotsGoFromTheWindowToTheCommandLineToolAndBack)
                   return true;
               }),
               true);
-    const Snapshot_Read mine = Snapshot::load(saved);
+    const SnapshotRead mine = Snapshot::load(saved);
     ASSERT_TRUE(mine) << mine.error.toStdString();
     EXPECT_EQ(mine.snapshot->registers.size(), 15u);
     EXPECT_EQ(mine.snapshot->byte_of(*led1.layout), 10);
@@ -498,10 +498,10 @@ TEST_F(WindowRegisters, SnapshotsGoFromTheWindowToTheCommandLineToolAndBack)
     // flz7xx-ctl applies it to another board, and its own dump of that board is the same file
     // but for when, where and how long.
     auto other = chip("720");
-    const Ctl_Result applied = ctl(on(*other, {"apply", saved}));
+    const CtlResult applied = ctl(on(*other, {"apply", saved}));
     EXPECT_EQ(applied.exit_code, 0) << applied.err.toStdString();
     EXPECT_TRUE(applied.out.contains("every register read back as written")) << applied.out.toStdString();
-    const Ctl_Result dumped = ctl(on(*other, {"dump", "--json"}));
+    const CtlResult dumped = ctl(on(*other, {"dump", "--json"}));
     ASSERT_EQ(dumped.exit_code, 0) << dumped.err.toStdString();
     const auto without_when_and_where = [](QString text) {
         for (const char* key : {"port", "taken_at", "duration_ms"})
@@ -522,8 +522,8 @@ TEST_F(WindowRegisters, SnapshotsGoFromTheWindowToTheCommandLineToolAndBack)
     std::vector<WireFrame> expected;
     std::vector<WireFrame> reads;
     const Snapshot dump = *Snapshot::load(theirs).snapshot;
-    for (const Named_Register& reg : Register_Names::registers_of(flz720)) {
-        if (!Register_Catalog::holds_settings(*reg.layout))
+    for (const NamedRegister& reg : RegisterNames::registers_of(flz720)) {
+        if (!RegisterCatalog::holds_settings(*reg.layout))
             continue;
         expected.push_back(write(reg.command(), *dump.byte_of(*reg.layout)));
         reads.push_back(read(reg.command()));
@@ -541,8 +541,8 @@ TEST_F(WindowRegisters, SnapshotsGoFromTheWindowToTheCommandLineToolAndBack)
     // Saved again, the window's board holds the tool's settings.
     const QString again = dir.filePath("again.json");
     ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(again); }), true);
-    const Snapshot_Diff diff =
-        diff_snapshots(*Snapshot::load(again).snapshot, dump, "again", "ctl", Diff_Scope::Settings);
+    const SnapshotDiff diff =
+        diff_snapshots(*Snapshot::load(again).snapshot, dump, "again", "ctl", DiffScope::Settings);
     EXPECT_TRUE(diff.differences.empty()) << (diff.differences.empty() ? "" : diff.differences[0].text.toStdString());
 }
 
@@ -591,8 +591,8 @@ TEST_F(WindowRegisters, ForeignOrBrokenSnapshotsAreRefusedAndCompareWritesNothin
     const QString own = dir.filePath("own.json");
     ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
     Snapshot changed = *Snapshot::load(own).snapshot;
-    const Named_Register curset = reg_of(chip_named("FLZ710"), "CURSET");
-    for (Snapshot_Register& reg : changed.registers)
+    const NamedRegister curset = reg_of(chip_named("FLZ710"), "CURSET");
+    for (SnapshotRegister& reg : changed.registers)
         if (reg.reg.layout == curset.layout)
             reg.byte = (20 << 3) | 3;
     const QString other = write_file(dir, "changed.json", QString::fromUtf8(changed.to_json_text()));
@@ -601,14 +601,14 @@ TEST_F(WindowRegisters, ForeignOrBrokenSnapshotsAreRefusedAndCompareWritesNothin
     for (const WireFrame& f : received(*sim_, from)) {
         EXPECT_EQ(f.d0, 1) << "a write during Compare: " << describe({f});
     }
-    const Field_Layout& i_fl = field_of(curset, "I_FL");
-    EXPECT_EQ(cell(curset, i_fl, Register_Table_Model::CheckColumn), "file: 20");
-    EXPECT_EQ(table().index(table().row_of(*curset.layout, i_fl), Register_Table_Model::CheckColumn)
+    const FieldLayout& i_fl = field_of(curset, "I_FL");
+    EXPECT_EQ(cell(curset, i_fl, RegisterTableModel::CheckColumn), "file: 20");
+    EXPECT_EQ(table().index(table().row_of(*curset.layout, i_fl), RegisterTableModel::CheckColumn)
                   .data(Qt::BackgroundRole)
                   .value<QBrush>()
                   .color(),
               QColor("#FFF3CD"));
-    EXPECT_EQ(cell(curset, field_of(curset, "I_TOR"), Register_Table_Model::CheckColumn), "");
+    EXPECT_EQ(cell(curset, field_of(curset, "I_TOR"), RegisterTableModel::CheckColumn), "");
     EXPECT_TRUE(logHas("INFO", "CURSET.I_FL"));
     EXPECT_TRUE(logHas("INFO", "differs from changed.json in 1 field"));
 }
@@ -621,9 +621,9 @@ TEST_F(WindowRegisters, AfterALostBoardTheWrittenSettingsAreOfferedBackOnce)
         SCOPED_TRACE(accept ? "restored" : "declined");
         MessageBoxAnswerer ok(QMessageBox::Ok);
         ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected", {"--unplug-after", "6"}));
-        const Chip_Map& chip = chip_named("FLZ710");
-        const Named_Register curset = reg_of(chip, "CURSET");
-        const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+        const ChipMap& chip = chip_named("FLZ710");
+        const NamedRegister curset = reg_of(chip, "CURSET");
+        const NamedRegister ad_mod = reg_of(chip, "AD_MOD");
         choose(w().InputDCCbox, 1);
         drag(w().FlashSlider, 80);
         ASSERT_TRUE(waitFor([&] {
@@ -654,7 +654,7 @@ TEST_F(WindowRegisters, AfterALostBoardTheWrittenSettingsAreOfferedBackOnce)
                 << describe(frames);
             EXPECT_EQ(w().FlashValue->text(), w().FLZ710_FlashList.at(curset_byte >> 3));
             EXPECT_EQ(w().InputDCCbox->currentIndex(), 1);
-            EXPECT_EQ(cell(curset, field_of(curset, "I_FL"), Register_Table_Model::CheckColumn), "as written");
+            EXPECT_EQ(cell(curset, field_of(curset, "I_FL"), RegisterTableModel::CheckColumn), "as written");
         } else {
             click(w().Restore_Bar->DeclineButton);
             ASSERT_TRUE(waitFor([&] { return w().Restore_Bar->isHidden(); }));
@@ -692,7 +692,7 @@ TEST_F(WindowRegisters, TheTraceHoldsTheFramesTheBoardLoggedAndTheLogSavesAsText
     click(w().RegistersFrame->TraceButton);
     ASSERT_TRUE(waitFor([&] { return page().recording_trace(); }));
     EXPECT_TRUE(w().RegistersFrame->TraceButton->isChecked());
-    const Named_Register curset = reg_of(chip_named("FLZ710"), "CURSET");
+    const NamedRegister curset = reg_of(chip_named("FLZ710"), "CURSET");
     ASSERT_EQ(operation("Edit", [&] {
                   typeInto(curset, field_of(curset, "I_FL"), 9);
                   return true;
@@ -781,9 +781,9 @@ TEST_F(WindowRegisters, TheTraceHoldsTheFramesTheBoardLoggedAndTheLogSavesAsText
 TEST_F(WindowRegisters, AfterAReconnectReadAllMarksWhereTheChipDiffersFromThePagesAndOffersBothWays)
 {
     ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
-    const Chip_Map& chip = chip_named("FLZ720");
-    const Named_Register ad_mod = reg_of(chip, "AD_MOD");
-    const Named_Register led1 = reg_of(chip, "LED1_FL");
+    const ChipMap& chip = chip_named("FLZ720");
+    const NamedRegister ad_mod = reg_of(chip, "AD_MOD");
+    const NamedRegister led1 = reg_of(chip, "LED1_FL");
     click(w().RegistersButton);
     ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
     // A board fresh from power-on holds what the pages show.
@@ -809,22 +809,22 @@ TEST_F(WindowRegisters, AfterAReconnectReadAllMarksWhereTheChipDiffersFromThePag
 
     EXPECT_EQ(operation("Read all", [&] { return page().read_all(); }), false);
     const struct {
-        const Named_Register& reg;
+        const NamedRegister& reg;
         const char* field;
         const char* mark;
     } marks[] = {{led1, "I_FL1", "chip: 13, page: 40"}, {ad_mod, "DYN_OVP", "chip: 1, page: 0"},
                  {ad_mod, "IL_DC", "chip: 7, page: 4"}};
     for (const auto& m : marks) {
         SCOPED_TRACE(m.field);
-        const Field_Layout& field = field_of(m.reg, m.field);
-        EXPECT_EQ(cell(m.reg, field, Register_Table_Model::CheckColumn), m.mark);
-        EXPECT_EQ(table().index(table().row_of(*m.reg.layout, field), Register_Table_Model::ValueColumn)
+        const FieldLayout& field = field_of(m.reg, m.field);
+        EXPECT_EQ(cell(m.reg, field, RegisterTableModel::CheckColumn), m.mark);
+        EXPECT_EQ(table().index(table().row_of(*m.reg.layout, field), RegisterTableModel::ValueColumn)
                       .data(Qt::BackgroundRole)
                       .value<QBrush>()
                       .color(),
                   QColor("#F8D7DA"));
     }
-    EXPECT_EQ(cell(ad_mod, field_of(ad_mod, "CL_SOFT"), Register_Table_Model::CheckColumn), "");
+    EXPECT_EQ(cell(ad_mod, field_of(ad_mod, "CL_SOFT"), RegisterTableModel::CheckColumn), "");
     EXPECT_TRUE(logHas("WARNING", "FLZ720 LED1_FL I_FL1: the chip holds 13, the page shows 40 (not written on this "
                                   "connection)"));
     EXPECT_TRUE(page().StatusLabel->text().endsWith(
@@ -846,7 +846,7 @@ TEST_F(WindowRegisters, AfterAReconnectReadAllMarksWhereTheChipDiffersFromThePag
     EXPECT_EQ(w().InputDCCbox->currentIndex(), 7);
     EXPECT_TRUE(w().DynamicOVP_Toggle->isChecked());
     EXPECT_FALSE(table().differs_from_pages());
-    EXPECT_EQ(cell(led1, field_of(led1, "I_FL1"), Register_Table_Model::CheckColumn), "");
+    EXPECT_EQ(cell(led1, field_of(led1, "I_FL1"), RegisterTableModel::CheckColumn), "");
     EXPECT_TRUE(page().PageActions->isHidden());
     EXPECT_TRUE(logHas("INFO", "The pages show the FLZ720's values: 3 fields changed, nothing written"));
     // The next write from a page carries what the chip held on.
@@ -891,16 +891,16 @@ TEST_F(WindowRegisters, AfterAReconnectAPageWriteCarriesWhatThePagesShow)
 
 // A control of a section page as a user meets it: a toggle, a list, a slider or a group of mode
 // buttons, found on the pages themselves.
-struct Page_Control {
+struct PageControl {
     QString name;
     QWidget* widget = nullptr;
     QButtonGroup* group = nullptr;
     QWidget* area = nullptr;  // its page, or the LED-enable frame
 };
 
-std::vector<Page_Control> pageControls(MainWindow& m)
+std::vector<PageControl> pageControls(MainWindow& m)
 {
-    std::vector<Page_Control> controls;
+    std::vector<PageControl> controls;
     std::set<QButtonGroup*> groups;
     std::vector<QWidget*> areas;
     for (int i = 0; i < m.FnStackedWidget->count(); ++i)
@@ -923,7 +923,7 @@ std::vector<Page_Control> pageControls(MainWindow& m)
 }
 
 // What a control shows now.
-QString stateOf(const Page_Control& c)
+QString stateOf(const PageControl& c)
 {
     if (c.group)
         return QStringLiteral("button %1").arg(c.group->checkedId());
@@ -934,16 +934,16 @@ QString stateOf(const Page_Control& c)
     return qobject_cast<QAbstractButton*>(c.widget)->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-std::map<QString, QString> statesOf(const std::vector<Page_Control>& controls)
+std::map<QString, QString> statesOf(const std::vector<PageControl>& controls)
 {
     std::map<QString, QString> states;
-    for (const Page_Control& c : controls)
+    for (const PageControl& c : controls)
         states[c.name] = stateOf(c);
     return states;
 }
 
 // As a user changes it: the other state of a toggle, the next entry or mode, the far end of a slider.
-void operate(const Page_Control& c)
+void operate(const PageControl& c)
 {
     if (c.group) {
         const QList<QAbstractButton*> buttons = c.group->buttons();
@@ -958,18 +958,18 @@ void operate(const Page_Control& c)
     }
 }
 
-struct Chip_Controls {
+struct ChipControls {
     const char* chip;
     const char* label;
     std::set<QString> silent;           // controls that write nothing
     std::set<QString> without_control;  // settings no operable control writes
 };
 
-void PrintTo(const Chip_Controls& c, std::ostream* out) { *out << "FLZ" << c.chip; }
+void PrintTo(const ChipControls& c, std::ostream* out) { *out << "FLZ" << c.chip; }
 
 std::string names(const std::set<QString>& set) { return QStringList(set.begin(), set.end()).join(", ").toStdString(); }
 
-class WindowPageControls : public WindowRegisters, public ::testing::WithParamInterface<Chip_Controls> {};
+class WindowPageControls : public WindowRegisters, public ::testing::WithParamInterface<ChipControls> {};
 
 // Every control of the chip's pages, changed as a user does: the frame it sends names the field it
 // writes. A one-register snapshot in which only that field differs, loaded (to the old value,
@@ -977,25 +977,25 @@ class WindowPageControls : public WindowRegisters, public ::testing::WithParamIn
 // are not register fields; their controls are only watched for moving.
 TEST_P(WindowPageControls, EachControlShowsTheFieldItsFrameWrites)
 {
-    const Chip_Controls& c = GetParam();
+    const ChipControls& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(connect(c.chip, c.label));
-    const Chip_Map& chip = *table().chip();
+    const ChipMap& chip = *table().chip();
     QTemporaryDir dir;
     // The pages first show what the board holds: its own snapshot, loaded.
     const QString own = dir.filePath("own.json");
     ASSERT_EQ(operation("Save", [&] { return page().save_snapshot(own); }), true);
     ASSERT_EQ(operation("Load", [&] { return page().load_snapshot(own); }), true);
-    const Snapshot_Read board = Snapshot::load(own);
+    const SnapshotRead board = Snapshot::load(own);
     ASSERT_TRUE(board) << board.error.toStdString();
-    std::map<const Register_Layout*, int> held;
-    for (const Snapshot_Register& r : board.snapshot->registers)
+    std::map<const RegisterLayout*, int> held;
+    for (const SnapshotRegister& r : board.snapshot->registers)
         held[r.reg.layout] = r.byte;
 
-    const std::vector<Page_Control> all = pageControls(w());
+    const std::vector<PageControl> all = pageControls(w());
     std::set<QString> silent;
     std::set<QString> covered;
     int n = 0;
-    for (const Page_Control& control : all) {
+    for (const PageControl& control : all) {
         if (control.area == w().OutputControlFrame || !control.widget->isVisibleTo(control.area) ||
             !control.widget->isEnabledTo(control.area))
             continue;
@@ -1008,30 +1008,30 @@ TEST_P(WindowPageControls, EachControlShowsTheFieldItsFrameWrites)
         ASSERT_EQ(frames.size(), 1u) << describe(frames);
         const WireFrame sent = frames.front();
         ASSERT_EQ(sent.d0, 2) << describe(frames);
-        const std::vector<Named_Register> registers = Register_Names::registers_of(chip);
+        const std::vector<NamedRegister> registers = RegisterNames::registers_of(chip);
         const auto found = std::find_if(registers.begin(), registers.end(),
-                                        [&](const Named_Register& r) { return r.command() == sent.cmd; });
+                                        [&](const NamedRegister& r) { return r.command() == sent.cmd; });
         ASSERT_NE(found, registers.end()) << describe(frames);
-        const Named_Register reg = *found;
-        ASSERT_TRUE(Register_Catalog::holds_settings(*reg.layout)) << describe(frames);
+        const NamedRegister reg = *found;
+        ASSERT_TRUE(RegisterCatalog::holds_settings(*reg.layout)) << describe(frames);
         const int before = held.at(reg.layout);
         held[reg.layout] = sent.d1;
         // The fields the frame changed; the control shows exactly one of them.
-        std::vector<const Field_Layout*> changed;
-        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-            if (Register_Catalog::is_kept_setting(*f) &&
-                Register_Names::field_value(*f, before) != Register_Names::field_value(*f, sent.d1))
+        std::vector<const FieldLayout*> changed;
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+            if (RegisterCatalog::is_kept_setting(*f) &&
+                RegisterNames::field_value(*f, before) != RegisterNames::field_value(*f, sent.d1))
                 changed.push_back(f);
         ASSERT_FALSE(changed.empty()) << describe(frames);
         std::vector<QString> shown_by_it;
         std::string seen;  // what moved at each load
-        for (const Field_Layout* f : changed) {
+        for (const FieldLayout* f : changed) {
             const QString name = reg.mnemonic() + "." + QLatin1String(f->name);
-            const int was = Register_Names::field_value(*f, before);
-            const int now = Register_Names::field_value(*f, sent.d1);
+            const int was = RegisterNames::field_value(*f, before);
+            const int now = RegisterNames::field_value(*f, sent.d1);
             std::vector<std::set<QString>> moves;
             for (const int value : {was, now, was}) {
-                const int mask = Register_Names::field_mask(*f);
+                const int mask = RegisterNames::field_mask(*f);
                 const int byte = (held.at(reg.layout) & ~mask) | ((value << f->position) & mask);
                 Snapshot one;
                 one.chip = &chip;
@@ -1064,20 +1064,20 @@ TEST_P(WindowPageControls, EachControlShowsTheFieldItsFrameWrites)
     }
     EXPECT_EQ(names(silent), names(c.silent));
     std::set<QString> uncovered;
-    for (const Named_Register& reg : Register_Names::registers_of(chip))
-        for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-            if (Register_Catalog::is_kept_setting(*f) && Register_Maps::loadable(*reg.layout) &&
+    for (const NamedRegister& reg : RegisterNames::registers_of(chip))
+        for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+            if (RegisterCatalog::is_kept_setting(*f) && RegisterMaps::loadable(*reg.layout) &&
                 !covered.count(reg.mnemonic() + "." + QLatin1String(f->name)))
                 uncovered.insert(reg.mnemonic() + "." + QLatin1String(f->name));
     EXPECT_EQ(names(uncovered), names(c.without_control));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachChip, WindowPageControls,
-                         ::testing::Values(Chip_Controls{"710", "FLZ710 Connected", {}, {}},
-                                           Chip_Controls{"715", "FLZ715 Connected", {}, {"OUTMOD.STROBE"}},
-                                           Chip_Controls{"720", "FLZ720 Connected", {"Single_Dual_Toggle"},
+                         ::testing::Values(ChipControls{"710", "FLZ710 Connected", {}, {}},
+                                           ChipControls{"715", "FLZ715 Connected", {}, {"OUTMOD.STROBE"}},
+                                           ChipControls{"720", "FLZ720 Connected", {"Single_Dual_Toggle"},
                                                          {"GPTIM.TEST_SR"}}),
-                         [](const ::testing::TestParamInfo<Chip_Controls>& info) {
+                         [](const ::testing::TestParamInfo<ChipControls>& info) {
                              return std::string("FLZ") + info.param.chip;
                          });
 
@@ -1152,9 +1152,9 @@ TEST_F(WindowRegisters, AWriteThatCouldNotBeSentLeavesTheTableAndTheKeptSettings
 {
     MessageBoxAnswerer ok(QMessageBox::Ok);
     ASSERT_NO_FATAL_FAILURE(connect("710", "FLZ710 Connected"));
-    const Chip_Map& chip = chip_named("FLZ710");
-    const Named_Register curset = reg_of(chip, "CURSET");
-    const Named_Register ad_mod = reg_of(chip, "AD_MOD");
+    const ChipMap& chip = chip_named("FLZ710");
+    const NamedRegister curset = reg_of(chip, "CURSET");
+    const NamedRegister ad_mod = reg_of(chip, "AD_MOD");
     choose(w().InputDCCbox, 1);
     ASSERT_TRUE(waitFor([&] { return table().written_byte(*ad_mod.layout).has_value(); }));
     // The port goes while the window still takes the board for connected.
@@ -1288,7 +1288,7 @@ TEST_F(WindowRegisters, TheValueEditorIsWideEnoughForItsNumbers)
     ASSERT_NO_FATAL_FAILURE(connect("720", "FLZ720 Connected"));
     click(w().RegistersButton);
     ASSERT_TRUE(waitFor([&] { return w().FnStackedWidget->currentIndex() == 6; }));
-    const Chip_Map& chip = chip_named("FLZ720");
+    const ChipMap& chip = chip_named("FLZ720");
     const struct {
         const char* reg;
         const char* field;
@@ -1296,22 +1296,22 @@ TEST_F(WindowRegisters, TheValueEditorIsWideEnoughForItsNumbers)
     QTableView* view = page().RegisterTable;
     for (const auto& f : fields) {
         SCOPED_TRACE(f.field);
-        const Named_Register reg = reg_of(chip, f.reg);
-        const Field_Layout& field = field_of(reg, f.field);
-        const QModelIndex index = table().index(table().row_of(*reg.layout, field), Register_Table_Model::ValueColumn);
+        const NamedRegister reg = reg_of(chip, f.reg);
+        const FieldLayout& field = field_of(reg, f.field);
+        const QModelIndex index = table().index(table().row_of(*reg.layout, field), RegisterTableModel::ValueColumn);
         view->scrollTo(index);
         view->setCurrentIndex(index);
         view->edit(index);
         QSpinBox* editor = nullptr;
         ASSERT_TRUE(waitFor([&] { return (editor = view->viewport()->findChild<QSpinBox*>()) != nullptr; }, 5000));
         ASSERT_TRUE(waitFor([&] { return editor->isVisible(); }, 5000));
-        const QString largest = QString::number(Register_Names::field_max(field));
+        const QString largest = QString::number(RegisterNames::field_max(field));
         // The largest number, and a step button beside it, without cutting either.
         QLineEdit* text = editor->findChild<QLineEdit*>();
         ASSERT_NE(text, nullptr);
         EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(largest) + 4) << text->width();
         EXPECT_GE(editor->width(), editor->sizeHint().width());
-        EXPECT_EQ(editor->maximum(), Register_Names::field_max(field));
+        EXPECT_EQ(editor->maximum(), RegisterNames::field_max(field));
         QTest::keyClick(editor, Qt::Key_Escape);
         ASSERT_TRUE(waitFor([&] { return view->viewport()->findChild<QSpinBox*>() == nullptr; }, 5000));
     }

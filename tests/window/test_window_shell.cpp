@@ -408,7 +408,7 @@ namespace {
 // A decoded answer as the reading worker hands it over: fields and the CRC of its frame.
 FP_Record answer(int response, int value)
 {
-    const Record_Fields fields{response, 2, 0, value};
+    const RecordFields fields{response, 2, 0, value};
     return {fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields))};
 }
 

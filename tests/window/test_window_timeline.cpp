@@ -211,7 +211,7 @@ TEST_F(WindowTimeline, OnALaptopScreenEveryFaultRowIsLabelledWhole)
 TEST_F(WindowTimeline, FaultRowsFollowTheLampsOfEachChip)
 {
     const auto answer = [](int response, int value) {
-        const Record_Fields fields{response, 2, 0, value};
+        const RecordFields fields{response, 2, 0, value};
         return FP_Record{fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
                                      Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields))};
     };
@@ -243,7 +243,7 @@ TEST_F(WindowTimeline, FaultRowsFollowTheLampsOfEachChip)
 TEST_F(WindowTimeline, EachFaultBitGoesByOneNameOnTheLampsAndTheTimeline)
 {
     const auto answer = [](int response, int value) {
-        const Record_Fields fields{response, 2, 0, value};
+        const RecordFields fields{response, 2, 0, value};
         return FP_Record{fields, Frame_Protocol_Parser::FP_CRC_16bit_to_8_bit(
                                      Frame_Protocol_Parser::crc16_mcrf4xx_gen(fields))};
     };

@@ -5,23 +5,23 @@
 
 #include <QStringList>
 
-std::vector<HardwarePort> Board_Ports::supported() { return Serial_Class::supported_boards(); }
+std::vector<HardwarePort> BoardPorts::supported() { return Serial_Class::supported_boards(); }
 
-QString Board_Ports::choose(const std::optional<QString>& explicit_port, const std::vector<HardwarePort>& found)
+QString BoardPorts::choose(const std::optional<QString>& explicit_port, const std::vector<HardwarePort>& found)
 {
     if (explicit_port)
         return *explicit_port;
     if (found.size() == 1)
         return found.front().name;
     if (found.empty())
-        throw Ctl_Error(Exit_Code::BOARD,
+        throw CtlError(ExitCode::BOARD,
                         QStringLiteral("no controller board found (looked for hardware ids %1 and %2); "
                                        "name the port with --port PATH")
                             .arg(QLatin1String(System_Mod::ARDUINO_HWID), QLatin1String(System_Mod::MAKER_BOARD_HWID)));
     QStringList names;
     for (const HardwarePort& port : found)
         names << port.name + QStringLiteral(" (") + port.hwid + QLatin1Char(')');
-    throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("%1 controller boards found: %2; choose one with --port PATH")
+    throw CtlError(ExitCode::USAGE, QStringLiteral("%1 controller boards found: %2; choose one with --port PATH")
                                           .arg(found.size())
                                           .arg(names.join(QStringLiteral(", "))));
 }

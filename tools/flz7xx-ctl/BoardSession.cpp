@@ -4,7 +4,7 @@
 #include "CommandTable.h"
 #include "CtlError.h"
 #include "FLZ7XXSystem.h"
-#include "Frame_Stream_Aligner.h"
+#include "FrameStreamAligner.h"
 #include "RegisterClass.h"
 #include "StopSignal.h"
 #include "UART_Class.h"
@@ -30,7 +30,7 @@ const QString NOBODY_ASKED = QStringLiteral(", nobody asked for");
 std::vector<FP_Record> records_in(const QByteArray& bytes)
 {
     std::vector<FP_Record> records;
-    Frame_Stream_Aligner finder;
+    FrameStreamAligner finder;
     for (const QByteArray& frame : finder.append(bytes)) {
         Frame_Protocol_Parser parser;
         parser.FP_Set_Elements(frame);
@@ -40,13 +40,13 @@ std::vector<FP_Record> records_in(const QByteArray& bytes)
 }
 
 // Resolved when the tool is compiled: a command table without it fails the build.
-constexpr int DEVID_COMMAND = Command_Table::code_of("FLZ7XX_MOD_DEVID");
+constexpr int DEVID_COMMAND = CommandTable::code_of("FLZ7XX_MOD_DEVID");
 
 // The system module greets standard output when it is built; the tool's standard output is
 // for its results only, so the greeting goes nowhere.
-class Quiet_Stdout {
+class QuietStdout {
 public:
-    Quiet_Stdout()
+    QuietStdout()
     {
         std::fflush(stdout);
         saved_ = ::dup(STDOUT_FILENO);
@@ -56,7 +56,7 @@ public:
         if (null >= 0)
             ::close(null);
     }
-    ~Quiet_Stdout()
+    ~QuietStdout()
     {
         std::fflush(stdout);
         if (saved_ >= 0) {
@@ -64,8 +64,8 @@ public:
             ::close(saved_);
         }
     }
-    Quiet_Stdout(const Quiet_Stdout&) = delete;
-    Quiet_Stdout& operator=(const Quiet_Stdout&) = delete;
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
 
 private:
     int saved_ = -1;
@@ -73,30 +73,30 @@ private:
 
 }  // namespace
 
-Board_Session::Board_Session(const Session_Options& options, Frame_Trace& trace) : options_(options), trace_(trace)
+BoardSession::BoardSession(const SessionOptions& options, FrameTrace& trace) : options_(options), trace_(trace)
 {
-    Quiet_Stdout quiet;
+    QuietStdout quiet;
     system_ = std::make_unique<FLZ7XXSystem>();
     model_ = std::make_unique<RegisterClass>(*system_);
     if (options_.stop)
         options_.stop->set_waker([] { System_Mod::SYS_MOD_Queues().wake_waiters(); });
 }
 
-Board_Session::~Board_Session()
+BoardSession::~BoardSession()
 {
     close();
     if (options_.stop)
         options_.stop->set_waker(nullptr);
 }
 
-void Board_Session::close()
+void BoardSession::close()
 {
     if (!open_)
         return;
     open_ = false;
     System_Mod& sys = system_->system_module();
     // A repeat of the last answer came with it: the receive path holds it by now.
-    const Discarded_Input left = sys.SYS_MOD_Discard_Input();
+    const DiscardedInput left = sys.SYS_MOD_Discard_Input();
     unrequested(left.records, left.bytes, LEFT_AT_CLOSE);
     const bool closed = sys.SYS_MOD_Close();
     trace_.note(closed ? QStringLiteral("close %1").arg(options_.port)
@@ -105,34 +105,34 @@ void Board_Session::close()
         options_.warn(unrequested_text(unrequested_));
 }
 
-QString Board_Session::unrequested_text(int count)
+QString BoardSession::unrequested_text(int count)
 {
     return QStringLiteral("the board sent %1 answer%2 nobody asked for")
         .arg(count)
         .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-RegisterClass& Board_Session::model() { return *model_; }
+RegisterClass& BoardSession::model() { return *model_; }
 
-void Board_Session::open()
+void BoardSession::open()
 {
     System_Mod& sys = system_->system_module();
     // The settle is waited here, where Ctrl-C can end it; the link starts receiving at once.
     UART_Class::Set_Open_Settle_Time(std::chrono::milliseconds(0));
     sys.SYS_MOD_Settings({options_.port, QStringLiteral("115200")});
     trace_.start();
-    trace_.note(Frame_Trace::open_note(options_.port, options_.settle));
+    trace_.note(FrameTrace::open_note(options_.port, options_.settle));
     if (!sys.SYS_MOD_Open()) {
         trace_.note(QStringLiteral("open failed"));
         const std::optional<PortOpenError> cause = sys.SYS_MOD_Last_Open_Error();
-        throw Ctl_Error(Exit_Code::BOARD, cause ? describePortOpenError(*cause)
+        throw CtlError(ExitCode::BOARD, cause ? describePortOpenError(*cause)
                                                 : QStringLiteral("cannot open port %1").arg(options_.port));
     }
     open_ = true;
     sys.Start_SYS_MOD_Read_Thread_Function();
     if (options_.stop) {
         if (options_.stop->wait_for(options_.settle))
-            throw Stop_Requested{};
+            throw StopRequested{};
     } else {
         std::this_thread::sleep_for(options_.settle);
     }
@@ -142,18 +142,18 @@ void Board_Session::open()
     drop_earlier_input();
 }
 
-void Board_Session::drop_earlier_input()
+void BoardSession::drop_earlier_input()
 {
-    const Discarded_Input dropped = system_->system_module().SYS_MOD_Discard_Input();
+    const DiscardedInput dropped = system_->system_module().SYS_MOD_Discard_Input();
     if (!dropped.bytes.isEmpty())
         trace_.note(QStringLiteral("dropped %1 byte%2 received before this request: %3")
                         .arg(dropped.bytes.size())
                         .arg(dropped.bytes.size() == 1 ? QString() : QStringLiteral("s"))
-                        .arg(Frame_Trace::hex_bytes(dropped.bytes)));
+                        .arg(FrameTrace::hex_bytes(dropped.bytes)));
     unrequested(dropped.records, dropped.bytes, DROPPED);
 }
 
-void Board_Session::unrequested(const std::vector<FP_Record>& records, const QByteArray& bytes, const QString& why)
+void BoardSession::unrequested(const std::vector<FP_Record>& records, const QByteArray& bytes, const QString& why)
 {
     std::vector<FP_Record> all = records;
     for (FP_Record& record : records_in(bytes))
@@ -164,46 +164,46 @@ void Board_Session::unrequested(const std::vector<FP_Record>& records, const QBy
     }
 }
 
-const Chip_Map& Board_Session::identify()
+const ChipMap& BoardSession::identify()
 {
     const int devid = transact(DEVID_COMMAND, RegisterClass::READ, RegisterClass::DONTCARE,
                                QStringLiteral("device-ID read (FLZ7XX_MOD_DEVID)"));
-    const Chip_Map* chip = Register_Names::chip_by_devid(devid);
+    const ChipMap* chip = RegisterNames::chip_by_devid(devid);
     if (!chip) {
         QStringList known;
-        for (const Chip_Map& c : Register_Maps::chips())
-            known << Register_Names::chip_text(c);
-        throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("unknown device ID %1 on %2 (known chips: %3)")
-                                              .arg(Register_Names::byte_text(devid), options_.port,
+        for (const ChipMap& c : RegisterMaps::chips())
+            known << RegisterNames::chip_text(c);
+        throw CtlError(ExitCode::BOARD, QStringLiteral("unknown device ID %1 on %2 (known chips: %3)")
+                                              .arg(RegisterNames::byte_text(devid), options_.port,
                                                    known.join(QStringLiteral(", "))));
     }
     return *chip;
 }
 
-int Board_Session::read(const Named_Register& reg)
+int BoardSession::read(const NamedRegister& reg)
 {
     return transact(reg.command(), RegisterClass::READ, RegisterClass::DONTCARE,
                     QStringLiteral("read of %1 (%2)").arg(reg.title(), QLatin1String(reg.layout->command)));
 }
 
-void Board_Session::write(const Named_Register& reg, int byte)
+void BoardSession::write(const NamedRegister& reg, int byte)
 {
     transact(reg.command(), RegisterClass::WRITE, byte,
              QStringLiteral("write of %1 to %2 (%3)")
-                 .arg(Register_Names::byte_text(byte), reg.title(), QLatin1String(reg.layout->command)));
+                 .arg(RegisterNames::byte_text(byte), reg.title(), QLatin1String(reg.layout->command)));
 }
 
-std::optional<std::array<int, 3>> Board_Session::board_version()
+std::optional<std::array<int, 3>> BoardSession::board_version()
 {
     static const char* const parts[] = {"major", "feature", "minor"};
-    const std::array<int, 3> commands = Board_Version::commands();
+    const std::array<int, 3> commands = BoardVersion::commands();
     std::array<int, 3> version{};
     for (std::size_t i = 0; i < commands.size(); ++i) {
         try {
             version[i] = transact(commands[i], RegisterClass::READ, RegisterClass::DONTCARE,
                                   QStringLiteral("%1 version read (%2)")
-                                      .arg(QLatin1String(parts[i]), Command_Table::code_name(commands[i])));
-        } catch (const Ctl_Error&) {
+                                      .arg(QLatin1String(parts[i]), CommandTable::code_name(commands[i])));
+        } catch (const CtlError&) {
             // A board software without the command is no failure; a board gone is.
             if (system_->system_module().SYS_MOD_Disconnected_flg())
                 throw;
@@ -214,14 +214,14 @@ std::optional<std::array<int, 3>> Board_Session::board_version()
     return version;
 }
 
-void Board_Session::port_lost(const QString& request)
+void BoardSession::port_lost(const QString& request)
 {
     trace_.note(QStringLiteral("port lost"));
-    throw Ctl_Error(Exit_Code::BOARD,
+    throw CtlError(ExitCode::BOARD,
                     QStringLiteral("port %1 lost during the %2 (board unplugged?)").arg(options_.port, request));
 }
 
-int Board_Session::transact(int command, int d0, int d1, const QString& request)
+int BoardSession::transact(int command, int d0, int d1, const QString& request)
 {
     System_Mod& sys = system_->system_module();
     drop_earlier_input();
@@ -230,24 +230,24 @@ int Board_Session::transact(int command, int d0, int d1, const QString& request)
                                     : sys.SYS_MOD_Register(command, RegisterClass::LENGTH, d0, d1);
     // The builder still holds the frame just written: the trace shows exactly those bytes.
     const QByteArray frame = System_Mod::FLZ7XX_MOD().FLZ7XX_Get_Frame_Bytes();
-    trace_.sent(frame, Frame_Trace::request_verdict(frame, sent), sent_at);
+    trace_.sent(frame, FrameTrace::request_verdict(frame, sent), sent_at);
     sent_or_throw(sent, request);
     return await_answer(command + 1, request);
 }
 
-void Board_Session::sent_or_throw(bool sent, const QString& request)
+void BoardSession::sent_or_throw(bool sent, const QString& request)
 {
     if (sent)
         return;
     if (system_->system_module().SYS_MOD_Disconnected_flg())
         port_lost(request);
-    throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("could not send the %1 to %2").arg(request, options_.port));
+    throw CtlError(ExitCode::BOARD, QStringLiteral("could not send the %1 to %2").arg(request, options_.port));
 }
 
-std::vector<int> Board_Session::exchange(const QString& request, const std::function<void()>& send)
+std::vector<int> BoardSession::exchange(const QString& request, const std::function<void()>& send)
 {
     // Collects what the system module sends meanwhile; answers are taken from the queue below.
-    class Sent_Frames : public Frame_Observer {
+    class SentFrames : public FrameObserver {
     public:
         struct Sent {
             QByteArray frame;
@@ -265,7 +265,7 @@ std::vector<int> Board_Session::exchange(const QString& request, const std::func
         void frame_received(const FP_Record&, Clock::time_point) override {}
     };
     drop_earlier_input();
-    Sent_Frames sent;
+    SentFrames sent;
     System_Mod::SYS_MOD_Set_Frame_Observer(&sent);
     try {
         send();
@@ -274,17 +274,17 @@ std::vector<int> Board_Session::exchange(const QString& request, const std::func
         throw;
     }
     System_Mod::SYS_MOD_Set_Frame_Observer(nullptr);
-    for (const Sent_Frames::Sent& frame : sent.frames)
-        trace_.sent(frame.frame, Frame_Trace::request_verdict(frame.frame, frame.written), frame.at);
+    for (const SentFrames::Sent& frame : sent.frames)
+        trace_.sent(frame.frame, FrameTrace::request_verdict(frame.frame, frame.written), frame.at);
     std::vector<int> answers;
-    for (const Sent_Frames::Sent& frame : sent.frames) {
+    for (const SentFrames::Sent& frame : sent.frames) {
         sent_or_throw(frame.written, request);
         answers.push_back(await_answer(static_cast<std::uint8_t>(frame.frame.at(2)) + 1, request));
     }
     return answers;
 }
 
-int Board_Session::await_answer(int awaited, const QString& request)
+int BoardSession::await_answer(int awaited, const QString& request)
 {
     System_Mod& sys = system_->system_module();
     const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
@@ -301,40 +301,40 @@ int Board_Session::await_answer(int awaited, const QString& request)
         if (!waiting) {
             if (stop.load()) {
                 trace_.note(QStringLiteral("stopped while waiting for the answer"));
-                throw Stop_Requested{};
+                throw StopRequested{};
             }
             if (sys.SYS_MOD_Disconnected_flg())
                 port_lost(request);
             if (std::chrono::steady_clock::now() < deadline)
                 continue;
             trace_.note(QStringLiteral("no answer within %1 ms").arg(options_.timeout.count()));
-            throw Ctl_Error(Exit_Code::NO_ANSWER, QStringLiteral("no answer to the %1 within %2 ms on %3")
+            throw CtlError(ExitCode::NO_ANSWER, QStringLiteral("no answer to the %1 within %2 ms on %3")
                                                       .arg(request)
                                                       .arg(options_.timeout.count())
                                                       .arg(options_.port));
         }
-        const Record_Result taken = sys.SYS_MOD_Data_Read();
+        const RecordResult taken = sys.SYS_MOD_Data_Read();
         if (!std::holds_alternative<FP_Record>(taken))
             continue;
         const FP_Record record = std::get<FP_Record>(taken);
         if (record.fields.size() != 4)
             continue;
-        const QString verdict = Frame_Trace::answer_verdict(record);
+        const QString verdict = FrameTrace::answer_verdict(record);
         if (record.fields[0] != awaited) {
             ++unrequested_;
             trace_.received(record, verdict + QStringLiteral(", not the answer awaited: skipped") + NOBODY_ASKED);
             continue;
         }
         trace_.received(record, verdict);
-        const bool crc_ok = Frame_Trace::answer_crc_ok(record);
-        const bool status_ok = Frame_Trace::answer_status_ok(record);
+        const bool crc_ok = FrameTrace::answer_crc_ok(record);
+        const bool status_ok = FrameTrace::answer_status_ok(record);
         if (!crc_ok)
-            throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("the answer to the %1 failed its CRC check").arg(request));
+            throw CtlError(ExitCode::BOARD, QStringLiteral("the answer to the %1 failed its CRC check").arg(request));
         if (!status_ok)
-            throw Ctl_Error(Exit_Code::BOARD, QStringLiteral("the board refused the %1 (answer LEN %2, D0 %3)")
+            throw CtlError(ExitCode::BOARD, QStringLiteral("the board refused the %1 (answer LEN %2, D0 %3)")
                                                   .arg(request)
                                                   .arg(record.fields[1])
-                                                  .arg(Register_Names::byte_text(record.fields[2])));
+                                                  .arg(RegisterNames::byte_text(record.fields[2])));
         return record.fields[3];
     }
 }

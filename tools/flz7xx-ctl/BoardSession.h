@@ -19,13 +19,13 @@
 
 class FLZ7XXSystem;
 class RegisterClass;
-class Stop_Signal;
+class StopSignal;
 
-struct Session_Options {
+struct SessionOptions {
     QString port;
     std::chrono::milliseconds settle{2000};
     std::chrono::milliseconds timeout{500};  // per answer
-    Stop_Signal* stop = nullptr;              // ends the settle and any wait for an answer at once
+    StopSignal* stop = nullptr;              // ends the settle and any wait for an answer at once
     // How a request goes out; the system module's frame send when empty. A caller that feeds
     // the link from a byte source of its own (the fuzzer) answers here in the board's place.
     std::function<bool(int command, int length, int d0, int d1)> send;
@@ -35,21 +35,21 @@ struct Session_Options {
 };
 
 // Thrown when the stop signal ended a wait: the command ends as asked, not as failed.
-struct Stop_Requested {};
+struct StopRequested {};
 
-class Board_Session {
+class BoardSession {
 public:
-    Board_Session(const Session_Options& options, Frame_Trace& trace);
-    ~Board_Session();  // closes the port unless close() did
-    Board_Session(const Board_Session&) = delete;
-    Board_Session& operator=(const Board_Session&) = delete;
+    BoardSession(const SessionOptions& options, FrameTrace& trace);
+    ~BoardSession();  // closes the port unless close() did
+    BoardSession(const BoardSession&) = delete;
+    BoardSession& operator=(const BoardSession&) = delete;
 
     // Throws a board error, worded by the link, when the port does not open.
     void open();
     // Reads the device ID; an ID of no known chip is a chip error.
-    const Chip_Map& identify();
-    int read(const Named_Register& reg);
-    void write(const Named_Register& reg, int byte);
+    const ChipMap& identify();
+    int read(const NamedRegister& reg);
+    void write(const NamedRegister& reg, int byte);
     // Runs `send`, which sends frames through the system module (the register model's own loads,
     // the board LED switch), then takes the answer to each frame it sent, in their order; returns
     // the D1 of each. Failures throw, naming `request`.
@@ -74,7 +74,7 @@ public:
     // A register model with the chip defaults, for packing on top of them.
     RegisterClass& model();
     const QString& port() const { return options_.port; }
-    Frame_Trace& trace() { return trace_; }
+    FrameTrace& trace() { return trace_; }
 
     // A frame of no register (a control line, a PWM command) and the wait for its answer's D1;
     // `request` names it in errors ("strobe line on (FLZ7XX_MOD_CMD_STROBE)").
@@ -91,8 +91,8 @@ private:
     void unrequested(const std::vector<FP_Record>& records, const QByteArray& bytes, const QString& why);
     [[noreturn]] void port_lost(const QString& request);
 
-    Session_Options options_;
-    Frame_Trace& trace_;
+    SessionOptions options_;
+    FrameTrace& trace_;
     std::unique_ptr<FLZ7XXSystem> system_;
     std::unique_ptr<RegisterClass> model_;
     bool open_ = false;

@@ -71,7 +71,7 @@ int run_command_line(int argc, char** argv)
 
     // Numbers are taken as text and checked here, so that a refusal says the range in words.
     std::string port, trace, settle, timeout;
-    Global_Options options;
+    GlobalOptions options;
     auto* port_option = app.add_option("--port", port, "serial port of the board (default: $FLZ7XX_PORT, else the only "
                                                         "board found)")
                             ->type_name("PATH");
@@ -143,7 +143,7 @@ int run_command_line(int argc, char** argv)
                                              "the program name, plus sleep SECONDS, expect REG.FIELD=VALUE and # "
                                              "comments; every line is checked before anything is sent");
     script->add_option("FILE", script_path, "the script, '-' for standard input")->required();
-    Sweep_Request sweep_request;
+    SweepRequest sweep_request;
     std::string sweep_field, sweep_from, sweep_to, sweep_step = "1", sweep_pulse, sweep_csv;
     std::vector<std::string> sweep_reads;
     auto* sweep = app.add_subcommand("sweep", "step a field over a range: write and verify each value, optionally "
@@ -169,18 +169,18 @@ int run_command_line(int argc, char** argv)
         if (error.get_exit_code() == 0)
             return app.exit(error);
         std::cerr << "flz7xx-ctl: " << error.what() << "\nRun 'flz7xx-ctl --help' for the options.\n";
-        return Exit_Code::USAGE;
+        return ExitCode::USAGE;
     }
 
     // Signals are taken by a thread of their own only where Ctrl-C is the normal end.
-    std::unique_ptr<Stop_Signal> stop;
+    std::unique_ptr<StopSignal> stop;
     try {
         if (const auto given = option_or_environment(port_option, port, "FLZ7XX_PORT"); given && !given->second.isEmpty())
             options.port = given->second;
         if (const auto given = option_or_environment(settle_option, settle, "FLZ7XX_SETTLE_MS"))
-            options.settle = Number_Options::milliseconds(given->first, given->second, 0);
+            options.settle = NumberOptions::milliseconds(given->first, given->second, 0);
         if (timeout_option->count())
-            options.timeout = Number_Options::milliseconds(QStringLiteral("--timeout-ms"), QString::fromStdString(timeout), 1);
+            options.timeout = NumberOptions::milliseconds(QStringLiteral("--timeout-ms"), QString::fromStdString(timeout), 1);
         options.trace = QString::fromStdString(trace);
 
         if (app.got_subcommand("ports"))
@@ -223,15 +223,15 @@ int run_command_line(int argc, char** argv)
             }
             if (led->parsed())
                 words = QStringList{QStringLiteral("led")} + to_qt(led_words);
-            const Output_Request request = parse_output(words);
-            if (request.kind == Output_Request::Kind::Pulse) {
-                stop = std::make_unique<Stop_Signal>();
+            const OutputRequest request = parse_output(words);
+            if (request.kind == OutputRequest::Kind::Pulse) {
+                stop = std::make_unique<StopSignal>();
                 options.stop = stop.get();
             }
             return run_output(options, request);
         }
         if (script->parsed()) {
-            stop = std::make_unique<Stop_Signal>();
+            stop = std::make_unique<StopSignal>();
             options.stop = stop.get();
             return run_script(options, QString::fromStdString(script_path));
         }
@@ -243,29 +243,29 @@ int run_command_line(int argc, char** argv)
             sweep_request.pulse_ms = optional_text(sweep_pulse_option, sweep_pulse);
             sweep_request.reads = to_qt(sweep_reads);
             sweep_request.csv = QString::fromStdString(sweep_csv);
-            stop = std::make_unique<Stop_Signal>();
+            stop = std::make_unique<StopSignal>();
             options.stop = stop.get();
             return run_sweep(options, sweep_request);
         }
         if (watch->parsed()) {
-            const auto period = Number_Options::seconds(QStringLiteral("--interval"), QString::fromStdString(interval));
+            const auto period = NumberOptions::seconds(QStringLiteral("--interval"), QString::fromStdString(interval));
             const std::optional<int> polls =
                 count_option->count()
-                    ? std::optional<int>(Number_Options::count(QStringLiteral("--count"), QString::fromStdString(count)))
+                    ? std::optional<int>(NumberOptions::count(QStringLiteral("--count"), QString::fromStdString(count)))
                     : std::nullopt;
-            stop = std::make_unique<Stop_Signal>();
+            stop = std::make_unique<StopSignal>();
             options.stop = stop.get();
             return run_watch(options, period, polls);
         }
-    } catch (const Ctl_Error& error) {
+    } catch (const CtlError& error) {
         std::cerr << "flz7xx-ctl: " << error.what() << '\n';
         return error.exit_code();
-    } catch (const Stop_Requested&) {
+    } catch (const StopRequested&) {
         std::cerr << "flz7xx-ctl: stopped\n";
-        return Exit_Code::STOPPED;
+        return ExitCode::STOPPED;
     } catch (const std::exception& error) {
         std::cerr << "flz7xx-ctl: unexpected failure: " << error.what() << '\n';
-        return Exit_Code::BOARD;
+        return ExitCode::BOARD;
     }
-    return Exit_Code::USAGE;
+    return ExitCode::USAGE;
 }

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-Connected_Board::Connected_Board(const Global_Options& options) : trace_(&Command_Table::code_name)
+ConnectedBoard::ConnectedBoard(const GlobalOptions& options) : trace_(&CommandTable::code_name)
 {
     if (!trace_.open(options.trace))
-        throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("cannot write the trace to %1").arg(options.trace));
+        throw CtlError(ExitCode::USAGE, QStringLiteral("cannot write the trace to %1").arg(options.trace));
     const QString port =
-        Board_Ports::choose(options.port, options.port ? std::vector<HardwarePort>{} : Board_Ports::supported());
-    Session_Options session;
+        BoardPorts::choose(options.port, options.port ? std::vector<HardwarePort>{} : BoardPorts::supported());
+    SessionOptions session;
     session.port = port;
     session.settle = options.settle;
     session.timeout = options.timeout;
@@ -22,13 +22,13 @@ Connected_Board::Connected_Board(const Global_Options& options) : trace_(&Comman
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fflush(stderr);
     };
-    session_ = std::make_unique<Board_Session>(session, trace_);
+    session_ = std::make_unique<BoardSession>(session, trace_);
     session_->open();
     opened_at_ = std::chrono::steady_clock::now();
     chip_ = &session_->identify();
 }
 
-qint64 Connected_Board::elapsed_ms() const
+qint64 ConnectedBoard::elapsed_ms() const
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened_at_).count();
 }
@@ -47,11 +47,11 @@ void Output::json(const QJsonDocument& document)
     std::fflush(stdout);
 }
 
-void Output::json(const Ordered_Json& document)
+void Output::json(const OrderedJson& document)
 {
     const QByteArray bytes = document.indented();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
-void Output::json_line(const Ordered_Json& document) { line(QString::fromUtf8(document.compact())); }
+void Output::json_line(const OrderedJson& document) { line(QString::fromUtf8(document.compact())); }

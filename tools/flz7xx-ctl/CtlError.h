@@ -5,18 +5,18 @@
 
 #include <stdexcept>
 
-namespace Exit_Code {
+namespace ExitCode {
 constexpr int OK = 0;
 constexpr int DIFFERENT = 1;  // diff found a difference, apply found a bit that did not stick
 constexpr int USAGE = 2;      // bad option, name, value or snapshot
 constexpr int BOARD = 3;      // port, board or chip error, a failing answer
 constexpr int NO_ANSWER = 4;  // no answer within the timeout
 constexpr int STOPPED = 130;  // Ctrl-C ended a pulse, a script or a sweep
-}  // namespace Exit_Code
+}  // namespace ExitCode
 
-class Ctl_Error : public std::runtime_error {
+class CtlError : public std::runtime_error {
 public:
-    Ctl_Error(int exit_code, const QString& message)
+    CtlError(int exit_code, const QString& message)
         : std::runtime_error(message.toStdString()), exit_code_(exit_code)
     {
     }

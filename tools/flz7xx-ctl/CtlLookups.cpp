@@ -4,35 +4,35 @@
 
 #include <QStringList>
 
-std::vector<Named_Register> require_candidates(const QString& text)
+std::vector<NamedRegister> require_candidates(const QString& text)
 {
-    Register_Lookup lookup = Register_Names::candidates(text);
+    RegisterLookup lookup = RegisterNames::candidates(text);
     if (!lookup)
-        throw Ctl_Error(Exit_Code::USAGE, lookup.error);
+        throw CtlError(ExitCode::USAGE, lookup.error);
     return lookup.found;
 }
 
-Named_Register require_on_chip(const QString& text, const Chip_Map& chip)
+NamedRegister require_on_chip(const QString& text, const ChipMap& chip)
 {
-    const Register_Lookup lookup = Register_Names::on_chip(text, chip);
+    const RegisterLookup lookup = RegisterNames::on_chip(text, chip);
     if (!lookup)
-        throw Ctl_Error(lookup.other_chip ? Exit_Code::BOARD : Exit_Code::USAGE, lookup.error);
+        throw CtlError(lookup.other_chip ? ExitCode::BOARD : ExitCode::USAGE, lookup.error);
     return lookup.found.front();
 }
 
-const Field_Layout& require_field(const Named_Register& reg, const QString& text)
+const FieldLayout& require_field(const NamedRegister& reg, const QString& text)
 {
-    const Field_Lookup lookup = Register_Names::field(reg, text);
+    const FieldLookup lookup = RegisterNames::field(reg, text);
     if (!lookup)
-        throw Ctl_Error(Exit_Code::USAGE, lookup.error);
+        throw CtlError(ExitCode::USAGE, lookup.error);
     return *lookup.field;
 }
 
 Snapshot require_snapshot(const QString& path)
 {
-    Snapshot_Read read = Snapshot::load(path);
+    SnapshotRead read = Snapshot::load(path);
     if (!read)
-        throw Ctl_Error(Exit_Code::USAGE, read.error);
+        throw CtlError(ExitCode::USAGE, read.error);
     return std::move(*read.snapshot);
 }
 
@@ -40,17 +40,17 @@ Snapshot require_sendable_snapshot(const QString& path)
 {
     Snapshot snapshot = require_snapshot(path);
     if (const std::optional<QString> why = snapshot.unsendable(path))
-        throw Ctl_Error(Exit_Code::USAGE, *why + QStringLiteral("; nothing was sent"));
+        throw CtlError(ExitCode::USAGE, *why + QStringLiteral("; nothing was sent"));
     return snapshot;
 }
 
-QString register_line(const Named_Register& reg, int byte)
+QString register_line(const NamedRegister& reg, int byte)
 {
     QStringList fields;
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-        fields << QStringLiteral("%1=%2").arg(QLatin1String(f->name)).arg(Register_Names::field_value(*f, byte));
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        fields << QStringLiteral("%1=%2").arg(QLatin1String(f->name)).arg(RegisterNames::field_value(*f, byte));
     return QStringLiteral("%1 %2  %3  %4")
         .arg(reg.mnemonic().leftJustified(10))
         .arg(reg.command(), 3)
-        .arg(Register_Names::byte_text(byte), fields.join(QLatin1Char(' ')));
+        .arg(RegisterNames::byte_text(byte), fields.join(QLatin1Char(' ')));
 }

@@ -10,16 +10,16 @@
 #include <vector>
 
 // Every chip's register of that name; a name no chip knows is a usage error.
-std::vector<Named_Register> require_candidates(const QString& text);
+std::vector<NamedRegister> require_candidates(const QString& text);
 // The register of `chip`; a name no chip knows is a usage error, one only other chips know a
 // chip error.
-Named_Register require_on_chip(const QString& text, const Chip_Map& chip);
+NamedRegister require_on_chip(const QString& text, const ChipMap& chip);
 // The field by its name; an unknown one is a usage error that lists the register's fields.
-const Field_Layout& require_field(const Named_Register& reg, const QString& text);
+const FieldLayout& require_field(const NamedRegister& reg, const QString& text);
 // A snapshot that says something and does not contradict itself; anything else is a usage error.
 Snapshot require_snapshot(const QString& path);
 // ... whose settings are all allowed values, for sending to a chip.
 Snapshot require_sendable_snapshot(const QString& path);
 
 // Name, command code, byte, fields: "OUTMOD      23  0xa4  IL_PEAK=2 STR_LV=1 ...".
-QString register_line(const Named_Register& reg, int byte);
+QString register_line(const NamedRegister& reg, int byte);

@@ -5,21 +5,21 @@
 #include "CtlError.h"
 #include "RegisterNames.h"
 
-int run_info(const Global_Options& options)
+int run_info(const GlobalOptions& options)
 {
-    Connected_Board board(options);
-    const QString version = Board_Version::text(board.session().board_version());
+    ConnectedBoard board(options);
+    const QString version = BoardVersion::text(board.session().board_version());
     if (options.json) {
-        Ordered_Json object = Ordered_Json::object();
+        OrderedJson object = OrderedJson::object();
         object.add(QStringLiteral("port"), board.session().port())
             .add(QStringLiteral("chip"), QLatin1String(board.chip().name))
             .add(QStringLiteral("device_id"), board.chip().devid)
             .add(QStringLiteral("board_software"), version);
         Output::json(object);
     } else {
-        Output::line(QStringLiteral("chip:            %1").arg(Register_Names::chip_text(board.chip())));
+        Output::line(QStringLiteral("chip:            %1").arg(RegisterNames::chip_text(board.chip())));
         Output::line(QStringLiteral("board software:  %1").arg(version));
         Output::line(QStringLiteral("port:            %1").arg(board.session().port()));
     }
-    return Exit_Code::OK;
+    return ExitCode::OK;
 }

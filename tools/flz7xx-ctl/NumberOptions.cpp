@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void refuse(const QString& source, const QString& text, const QString& range)
 {
-    throw Ctl_Error(Exit_Code::USAGE, QStringLiteral("%1: '%2' is not %3").arg(source, text, range));
+    throw CtlError(ExitCode::USAGE, QStringLiteral("%1: '%2' is not %3").arg(source, text, range));
 }
 
 // Digits only: no sign, no spaces, no exponent, no hexadecimal.
@@ -25,7 +25,7 @@ std::optional<long long> whole(const QString& text)
 
 }  // namespace
 
-std::chrono::milliseconds Number_Options::milliseconds(const QString& source, const QString& text, long long low)
+std::chrono::milliseconds NumberOptions::milliseconds(const QString& source, const QString& text, long long low)
 {
     const std::optional<long long> value = whole(text);
     if (!value || *value < low || *value > DAY_MS)
@@ -34,7 +34,7 @@ std::chrono::milliseconds Number_Options::milliseconds(const QString& source, co
     return std::chrono::milliseconds(*value);
 }
 
-int Number_Options::count(const QString& source, const QString& text)
+int NumberOptions::count(const QString& source, const QString& text)
 {
     const std::optional<long long> value = whole(text);
     if (!value || *value < 1 || *value > MAX_COUNT)
@@ -42,7 +42,7 @@ int Number_Options::count(const QString& source, const QString& text)
     return static_cast<int>(*value);
 }
 
-std::chrono::milliseconds Number_Options::seconds(const QString& source, const QString& text)
+std::chrono::milliseconds NumberOptions::seconds(const QString& source, const QString& text)
 {
     // Plain decimal notation, as "0.5", "2" or "1e-1": no "nan", "inf" or hexadecimal.
     static const QRegularExpression decimal(QStringLiteral(R"(^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]{1,3})?$)"));

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace Number_Options {
+namespace NumberOptions {
 constexpr long long DAY_MS = 86400000;
 constexpr int MAX_COUNT = 1000000;
 constexpr double MIN_INTERVAL_S = 0.01;
@@ -18,4 +18,4 @@ std::chrono::milliseconds milliseconds(const QString& source, const QString& tex
 int count(const QString& source, const QString& text);
 // Decimal seconds from MIN_INTERVAL_S to a day: --interval.
 std::chrono::milliseconds seconds(const QString& source, const QString& text);
-}  // namespace Number_Options
+}  // namespace NumberOptions

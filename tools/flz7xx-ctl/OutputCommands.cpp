@@ -10,23 +10,23 @@
 
 namespace {
 
-using Output_Switches::Line;
-using Output_Switches::Pwm_Line;
+using OutputSwitches::Line;
+using OutputSwitches::PwmLine;
 
-struct Named_Line {
+struct NamedLine {
     const char* name;
     Line line;
 };
-constexpr Named_Line LINE_NAMES[] = {{"torch", Line::Torch}, {"strobe", Line::Strobe}, {"txmask", Line::Txmask}};
-struct Named_Pwm {
+constexpr NamedLine LINE_NAMES[] = {{"torch", Line::Torch}, {"strobe", Line::Strobe}, {"txmask", Line::Txmask}};
+struct NamedPwm {
     const char* name;
-    Pwm_Line line;
+    PwmLine line;
 };
-constexpr Named_Pwm PWM_NAMES[] = {{"strobe", Pwm_Line::Strobe}, {"gpio2", Pwm_Line::Gpio2}};
+constexpr NamedPwm PWM_NAMES[] = {{"strobe", PwmLine::Strobe}, {"gpio2", PwmLine::Gpio2}};
 // The system module's LED names.
 constexpr const char* LED_NAMES[] = {"Green", "Yellow"};
 
-[[noreturn]] void usage(const QString& message) { throw Ctl_Error(Exit_Code::USAGE, message); }
+[[noreturn]] void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }
 
 bool on_off(const QStringList& words, int at, const QString& command)
 {
@@ -48,14 +48,14 @@ int whole_number(const QString& option, const QString& text)
 }
 
 // "--ms 20" and "--ms=20"; the rest of the words are positional.
-struct Split_Words {
+struct SplitWords {
     QStringList positional;
     std::map<QString, QString> options;
 };
 
-Split_Words split(const QStringList& words, const QStringList& known, const QString& command)
+SplitWords split(const QStringList& words, const QStringList& known, const QString& command)
 {
-    Split_Words out;
+    SplitWords out;
     for (int i = 1; i < words.size(); ++i) {
         const QString& w = words[i];
         if (!w.startsWith(QLatin1String("--"))) {
@@ -76,7 +76,7 @@ Split_Words split(const QStringList& words, const QStringList& known, const QStr
     return out;
 }
 
-void expect_count(const Split_Words& words, int count, const QString& command, const QString& form)
+void expect_count(const SplitWords& words, int count, const QString& command, const QString& form)
 {
     if (words.positional.size() != count)
         usage(QStringLiteral("%1: expected '%2'").arg(command, form));
@@ -84,7 +84,7 @@ void expect_count(const Split_Words& words, int count, const QString& command, c
 
 QString line_name(int line)
 {
-    for (const Named_Line& n : LINE_NAMES)
+    for (const NamedLine& n : LINE_NAMES)
         if (static_cast<int>(n.line) == line)
             return QLatin1String(n.name);
     return {};
@@ -92,7 +92,7 @@ QString line_name(int line)
 
 QString pwm_name(int line)
 {
-    for (const Named_Pwm& n : PWM_NAMES)
+    for (const NamedPwm& n : PWM_NAMES)
         if (static_cast<int>(n.line) == line)
             return QLatin1String(n.name);
     return {};
@@ -100,28 +100,28 @@ QString pwm_name(int line)
 
 QString on_off_text(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 
-void switch_line(Connected_Board& board, Line line, bool on)
+void switch_line(ConnectedBoard& board, Line line, bool on)
 {
     RegisterClass& model = board.session().model();
     board.session().exchange(
         QStringLiteral("%1 %2 (line %3)")
-            .arg(line_name(static_cast<int>(line)), on_off_text(on), QString::number(Output_Switches::level(on))),
-        [&] { Output_Switches::switch_line(model, line, on); });
+            .arg(line_name(static_cast<int>(line)), on_off_text(on), QString::number(OutputSwitches::level(on))),
+        [&] { OutputSwitches::switch_line(model, line, on); });
 }
 
 }  // namespace
 
-Output_Request parse_output(const QStringList& words)
+OutputRequest parse_output(const QStringList& words)
 {
     const QString command = words.value(0).toLower();
-    Output_Request request;
+    OutputRequest request;
     if (command == QLatin1String("line")) {
-        const Split_Words w = split(words, {}, command);
+        const SplitWords w = split(words, {}, command);
         expect_count(w, 2, command, QStringLiteral("line torch|strobe|txmask on|off"));
-        request.kind = Output_Request::Kind::Line;
+        request.kind = OutputRequest::Kind::Line;
         const QString name = w.positional[0].toLower();
         bool found = false;
-        for (const Named_Line& n : LINE_NAMES) {
+        for (const NamedLine& n : LINE_NAMES) {
             if (name == QLatin1String(n.name)) {
                 request.line = static_cast<int>(n.line);
                 found = true;
@@ -133,30 +133,30 @@ Output_Request parse_output(const QStringList& words)
         return request;
     }
     if (command == QLatin1String("pulse")) {
-        const Split_Words w = split(words, {QStringLiteral("--ms")}, command);
+        const SplitWords w = split(words, {QStringLiteral("--ms")}, command);
         expect_count(w, 0, command, QStringLiteral("pulse [--ms N]"));
-        request.kind = Output_Request::Kind::Pulse;
+        request.kind = OutputRequest::Kind::Pulse;
         request.ms = w.options.count(QStringLiteral("--ms"))
                          ? whole_number(QStringLiteral("--ms"), w.options.at(QStringLiteral("--ms")))
-                         : Output_Switches::PULSE_MAX_MS;
-        if (const auto why = Output_Switches::pulse_refusal(request.ms))
+                         : OutputSwitches::PULSE_MAX_MS;
+        if (const auto why = OutputSwitches::pulse_refusal(request.ms))
             usage(QStringLiteral("pulse: ") + *why);
         return request;
     }
     if (command == QLatin1String("pwm")) {
-        const Split_Words w = split(words, {QStringLiteral("--hz"), QStringLiteral("--duty")}, command);
+        const SplitWords w = split(words, {QStringLiteral("--hz"), QStringLiteral("--duty")}, command);
         const QString form = QStringLiteral("pwm strobe|gpio2 --hz N --duty P' or 'pwm off");
         expect_count(w, 1, command, form);
         const QString name = w.positional[0].toLower();
         if (name == QLatin1String("off")) {
             if (!w.options.empty())
                 usage(QStringLiteral("pwm off takes no --hz or --duty"));
-            request.kind = Output_Request::Kind::Pwm_Off;
+            request.kind = OutputRequest::Kind::Pwm_Off;
             return request;
         }
-        request.kind = Output_Request::Kind::Pwm;
+        request.kind = OutputRequest::Kind::Pwm;
         bool found = false;
-        for (const Named_Pwm& n : PWM_NAMES) {
+        for (const NamedPwm& n : PWM_NAMES) {
             if (name == QLatin1String(n.name)) {
                 request.line = static_cast<int>(n.line);
                 found = true;
@@ -168,14 +168,14 @@ Output_Request parse_output(const QStringList& words)
             usage(QStringLiteral("pwm %1: give both --hz and --duty").arg(name));
         request.hz = whole_number(QStringLiteral("--hz"), w.options.at(QStringLiteral("--hz")));
         request.duty = whole_number(QStringLiteral("--duty"), w.options.at(QStringLiteral("--duty")));
-        if (const auto why = Output_Switches::pwm_refusal(request.hz, request.duty))
+        if (const auto why = OutputSwitches::pwm_refusal(request.hz, request.duty))
             usage(QStringLiteral("pwm: ") + *why);
         return request;
     }
     if (command == QLatin1String("led")) {
-        const Split_Words w = split(words, {}, command);
+        const SplitWords w = split(words, {}, command);
         expect_count(w, 2, command, QStringLiteral("led green|yellow on|off"));
-        request.kind = Output_Request::Kind::Led;
+        request.kind = OutputRequest::Kind::Led;
         for (const char* led : LED_NAMES)
             if (w.positional[0].compare(QLatin1String(led), Qt::CaseInsensitive) == 0)
                 request.led = QLatin1String(led);
@@ -187,18 +187,18 @@ Output_Request parse_output(const QStringList& words)
     usage(QStringLiteral("unknown command '%1'").arg(words.value(0)));
 }
 
-void check_output_on_chip(const Output_Request& request, const Chip_Map& chip)
+void check_output_on_chip(const OutputRequest& request, const ChipMap& chip)
 {
-    const bool pwm = request.kind == Output_Request::Kind::Pwm || request.kind == Output_Request::Kind::Pwm_Off;
+    const bool pwm = request.kind == OutputRequest::Kind::Pwm || request.kind == OutputRequest::Kind::Pwm_Off;
     if (pwm && QLatin1String(chip.name) != QLatin1String("FLZ720"))
-        throw Ctl_Error(
-            Exit_Code::USAGE,
-            QStringLiteral("PWM is the FLZ720's, but the board has an %1").arg(Register_Names::chip_text(chip)));
+        throw CtlError(
+            ExitCode::USAGE,
+            QStringLiteral("PWM is the FLZ720's, but the board has an %1").arg(RegisterNames::chip_text(chip)));
 }
 
-int run_output(const Global_Options& options, const Output_Request& request)
+int run_output(const GlobalOptions& options, const OutputRequest& request)
 {
-    Connected_Board board(options);
+    ConnectedBoard board(options);
     check_output_on_chip(request, board.chip());
     try {
         return run_output_on(board, options, request);
@@ -209,47 +209,47 @@ int run_output(const Global_Options& options, const Output_Request& request)
     }
 }
 
-int run_output_on(Connected_Board& board, const Global_Options& options, const Output_Request& request)
+int run_output_on(ConnectedBoard& board, const GlobalOptions& options, const OutputRequest& request)
 {
-    Board_Session& session = board.session();
+    BoardSession& session = board.session();
     RegisterClass& model = session.model();
     switch (request.kind) {
-    case Output_Request::Kind::Line:
+    case OutputRequest::Kind::Line:
         switch_line(board, static_cast<Line>(request.line), request.on);
         Output::line(QStringLiteral("%1 %2").arg(line_name(request.line), on_off_text(request.on)));
         break;
-    case Output_Request::Kind::Pulse:
+    case OutputRequest::Kind::Pulse:
         fire_pulse(board, options, request.ms);
         Output::line(QStringLiteral("strobe pulse %1 ms").arg(request.ms));
         break;
-    case Output_Request::Kind::Pwm: {
-        const auto line = static_cast<Pwm_Line>(request.line);
+    case OutputRequest::Kind::Pwm: {
+        const auto line = static_cast<PwmLine>(request.line);
         session.exchange(
             QStringLiteral("PWM %1 at %2 Hz, %3 %").arg(pwm_name(request.line)).arg(request.hz).arg(request.duty),
-            [&] { Output_Switches::pwm_on(model, line, request.hz, request.duty); });
+            [&] { OutputSwitches::pwm_on(model, line, request.hz, request.duty); });
         Output::line(QStringLiteral("PWM %1 %2 Hz %3 % (duty code %4)")
                          .arg(pwm_name(request.line))
                          .arg(request.hz)
                          .arg(request.duty)
-                         .arg(Output_Switches::duty_code(request.duty)));
+                         .arg(OutputSwitches::duty_code(request.duty)));
         break;
     }
-    case Output_Request::Kind::Pwm_Off:
-        session.exchange(QStringLiteral("PWM off"), [&] { Output_Switches::pwm_off(model); });
+    case OutputRequest::Kind::Pwm_Off:
+        session.exchange(QStringLiteral("PWM off"), [&] { OutputSwitches::pwm_off(model); });
         Output::line(QStringLiteral("PWM off"));
         break;
-    case Output_Request::Kind::Led:
+    case OutputRequest::Kind::Led:
         session.exchange(QStringLiteral("%1 LED %2").arg(request.led.toLower(), on_off_text(request.on)),
                          [&] { model.FLZ7XX_System.system_module().SYS_MOD_Toggle_LED(request.led, request.on); });
         Output::line(QStringLiteral("%1 LED %2").arg(request.led.toLower(), on_off_text(request.on)));
         break;
     }
-    return Exit_Code::OK;
+    return ExitCode::OK;
 }
 
-void fire_pulse(Connected_Board& board, const Global_Options& options, int ms)
+void fire_pulse(ConnectedBoard& board, const GlobalOptions& options, int ms)
 {
-    Board_Session& session = board.session();
+    BoardSession& session = board.session();
     // The window's timing: the pulse's time runs from the start of the strobe-on send.
     const auto started = std::chrono::steady_clock::now();
     switch_line(board, Line::Strobe, true);
@@ -267,21 +267,21 @@ void fire_pulse(Connected_Board& board, const Global_Options& options, int ms)
     switch_line(board, Line::Strobe, false);
     session.set_stoppable(true);
     if (stopped)
-        throw Stop_Requested{};
+        throw StopRequested{};
 }
 
-void switch_outputs_off(Connected_Board& board)
+void switch_outputs_off(ConnectedBoard& board)
 {
-    Board_Session& session = board.session();
+    BoardSession& session = board.session();
     RegisterClass& model = session.model();
     session.set_stoppable(false);
     try {
-        for (const Line line : Output_Switches::LINES)
-            if (Output_Switches::is_on(model, line))
+        for (const Line line : OutputSwitches::LINES)
+            if (OutputSwitches::is_on(model, line))
                 switch_line(board, line, false);
-        if (model.pwm_flag || model.FLZ720_PWM_EN == Output_Switches::ON)
-            session.exchange(QStringLiteral("PWM off"), [&] { Output_Switches::pwm_off(model); });
-    } catch (const Ctl_Error&) {
+        if (model.pwm_flag || model.FLZ720_PWM_EN == OutputSwitches::ON)
+            session.exchange(QStringLiteral("PWM off"), [&] { OutputSwitches::pwm_off(model); });
+    } catch (const CtlError&) {
         // The board is gone or refuses: the first error is the one reported.
     }
     session.set_stoppable(true);

@@ -20,13 +20,13 @@ struct Step {
     QString text;   // the line as written
     QStringList registers;
     Write_Request write;
-    Output_Request output;
+    OutputRequest output;
     std::chrono::milliseconds sleep{0};
     QString expect_reg, expect_field;
     int expect_value = 0;
 };
 
-[[noreturn]] void usage(const QString& message) { throw Ctl_Error(Exit_Code::USAGE, message); }
+[[noreturn]] void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }
 
 Step parse_step(const QStringList& words)
 {
@@ -67,7 +67,7 @@ Step parse_step(const QStringList& words)
         if (args.size() != 1)
             usage(QStringLiteral("sleep: expected 'sleep SECONDS'"));
         step.kind = Step::Kind::Sleep;
-        step.sleep = Number_Options::seconds(QStringLiteral("sleep"), args[0]);
+        step.sleep = NumberOptions::seconds(QStringLiteral("sleep"), args[0]);
     } else if (command == QLatin1String("expect")) {
         const QString form = QStringLiteral("expect: expected 'expect REG.FIELD=VALUE'");
         if (args.size() != 1)
@@ -87,11 +87,11 @@ Step parse_step(const QStringList& words)
         // Some chip must have the field; which one is the board's is known after the identification.
         bool known = false;
         QString why;
-        for (const Named_Register& reg : require_candidates(step.expect_reg)) {
+        for (const NamedRegister& reg : require_candidates(step.expect_reg)) {
             try {
                 require_field(reg, step.expect_field);
                 known = true;
-            } catch (const Ctl_Error& error) {
+            } catch (const CtlError& error) {
                 why = error.message();
             }
         }
@@ -104,7 +104,7 @@ Step parse_step(const QStringList& words)
     return step;
 }
 
-void check_on_chip(const Step& step, const Chip_Map& chip)
+void check_on_chip(const Step& step, const ChipMap& chip)
 {
     switch (step.kind) {
     case Step::Kind::Read: check_read_on_chip(step.registers, chip); break;
@@ -116,7 +116,7 @@ void check_on_chip(const Step& step, const Chip_Map& chip)
     }
 }
 
-int run_step(Connected_Board& board, const Global_Options& options, const Step& step)
+int run_step(ConnectedBoard& board, const GlobalOptions& options, const Step& step)
 {
     switch (step.kind) {
     case Step::Kind::Identify: return run_identify_on(board, options);
@@ -127,27 +127,27 @@ int run_step(Connected_Board& board, const Global_Options& options, const Step& 
         board.session().trace().note(QStringLiteral("sleep %1 ms").arg(step.sleep.count()));
         if (options.stop) {
             if (options.stop->wait_for(step.sleep))
-                throw Stop_Requested{};
+                throw StopRequested{};
         } else {
             std::this_thread::sleep_for(step.sleep);
         }
-        return Exit_Code::OK;
+        return ExitCode::OK;
     case Step::Kind::Expect: {
-        const Named_Register reg = require_on_chip(step.expect_reg, board.chip());
-        const Field_Layout& field = require_field(reg, step.expect_field);
-        const int value = Register_Names::field_value(field, board.session().read(reg));
+        const NamedRegister reg = require_on_chip(step.expect_reg, board.chip());
+        const FieldLayout& field = require_field(reg, step.expect_field);
+        const int value = RegisterNames::field_value(field, board.session().read(reg));
         if (value == step.expect_value)
-            return Exit_Code::OK;
+            return ExitCode::OK;
         const QByteArray message = QStringLiteral("flz7xx-ctl: %1: expected %2 %3=%4, read %5\n")
                                        .arg(step.where, reg.title(), QLatin1String(field.name))
                                        .arg(step.expect_value)
                                        .arg(value)
                                        .toUtf8();
         std::fwrite(message.constData(), 1, static_cast<std::size_t>(message.size()), stderr);
-        return Exit_Code::DIFFERENT;
+        return ExitCode::DIFFERENT;
     }
     }
-    return Exit_Code::OK;
+    return ExitCode::OK;
 }
 
 QString read_script(const QString& path)
@@ -162,7 +162,7 @@ QString read_script(const QString& path)
 
 }  // namespace
 
-int run_script(const Global_Options& options, const QString& path)
+int run_script(const GlobalOptions& options, const QString& path)
 {
     const QString name = path == QLatin1String("-") ? QStringLiteral("<stdin>") : path;
     std::vector<Step> steps;
@@ -180,34 +180,34 @@ int run_script(const Global_Options& options, const QString& path)
             step.where = where;
             step.text = text;
             steps.push_back(std::move(step));
-        } catch (const Ctl_Error& error) {
-            throw Ctl_Error(error.exit_code(), where + QStringLiteral(": ") + error.message());
+        } catch (const CtlError& error) {
+            throw CtlError(error.exit_code(), where + QStringLiteral(": ") + error.message());
         }
     }
 
-    Connected_Board board(options);
+    ConnectedBoard board(options);
     for (const Step& step : steps) {
         try {
             check_on_chip(step, board.chip());
-        } catch (const Ctl_Error& error) {
-            throw Ctl_Error(error.exit_code(), step.where + QStringLiteral(": ") + error.message());
+        } catch (const CtlError& error) {
+            throw CtlError(error.exit_code(), step.where + QStringLiteral(": ") + error.message());
         }
     }
     for (const Step& step : steps) {
-        int code = Exit_Code::OK;
+        int code = ExitCode::OK;
         try {
             if (options.stop && options.stop->stopped())
-                throw Stop_Requested{};
+                throw StopRequested{};
             board.session().trace().note(step.where + QStringLiteral(": ") + step.text);
             code = run_step(board, options, step);
-        } catch (const Ctl_Error& error) {
+        } catch (const CtlError& error) {
             switch_outputs_off(board);
-            throw Ctl_Error(error.exit_code(), step.where + QStringLiteral(": ") + error.message());
+            throw CtlError(error.exit_code(), step.where + QStringLiteral(": ") + error.message());
         } catch (...) {
             switch_outputs_off(board);
             throw;
         }
-        if (code != Exit_Code::OK) {
+        if (code != ExitCode::OK) {
             // An expect has said why; a write's bits that did not stick are listed above.
             if (step.kind != Step::Kind::Expect) {
                 const QByteArray message = QStringLiteral("flz7xx-ctl: %1: the script stops here (exit %2)\n")
@@ -220,5 +220,5 @@ int run_script(const Global_Options& options, const QString& path)
             return code;
         }
     }
-    return Exit_Code::OK;
+    return ExitCode::OK;
 }

@@ -14,7 +14,7 @@ sigset_t stop_signals()
 }
 }  // namespace
 
-Stop_Signal::Stop_Signal()
+StopSignal::StopSignal()
 {
     const sigset_t set = stop_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -29,9 +29,9 @@ Stop_Signal::Stop_Signal()
     });
 }
 
-Stop_Signal::Stop_Signal(Requests_Only) { waiting_.store(false); }
+StopSignal::StopSignal(RequestsOnly) { waiting_.store(false); }
 
-Stop_Signal::~Stop_Signal()
+StopSignal::~StopSignal()
 {
     if (!waiter_.joinable())
         return;
@@ -42,7 +42,7 @@ Stop_Signal::~Stop_Signal()
     waiter_.join();
 }
 
-void Stop_Signal::request_stop()
+void StopSignal::request_stop()
 {
     std::function<void()> waker;
     {
@@ -55,13 +55,13 @@ void Stop_Signal::request_stop()
         waker();
 }
 
-void Stop_Signal::set_waker(std::function<void()> waker)
+void StopSignal::set_waker(std::function<void()> waker)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     waker_ = std::move(waker);
 }
 
-bool Stop_Signal::wait_for(std::chrono::milliseconds period)
+bool StopSignal::wait_for(std::chrono::milliseconds period)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return wake_.wait_for(lock, period, [this] { return stopped_.load(); });

@@ -9,18 +9,18 @@
 #include <mutex>
 #include <thread>
 
-class Stop_Signal {
+class StopSignal {
 public:
     // Blocks SIGINT and SIGTERM for the calling thread and every thread started after it, so
     // build it before anything else starts a thread.
-    Stop_Signal();
+    StopSignal();
     // Without signals: the stop comes only from request_stop(), for a host (Python) that takes
     // Ctrl-C itself.
-    struct Requests_Only {};
-    explicit Stop_Signal(Requests_Only);
-    ~Stop_Signal();
-    Stop_Signal(const Stop_Signal&) = delete;
-    Stop_Signal& operator=(const Stop_Signal&) = delete;
+    struct RequestsOnly {};
+    explicit StopSignal(RequestsOnly);
+    ~StopSignal();
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
 
     bool stopped() const { return stopped_.load(); }
     // For waits elsewhere that also end on a stop: the flag, set before the waker runs.

@@ -17,7 +17,7 @@
 
 namespace {
 
-[[noreturn]] void usage(const QString& message) { throw Ctl_Error(Exit_Code::USAGE, message); }
+[[noreturn]] void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }
 
 int number(const QString& what, const QString& text)
 {
@@ -27,12 +27,12 @@ int number(const QString& what, const QString& text)
     return *value;
 }
 
-struct Sweep_Field {
+struct SweepField {
     QString reg;
     QString field;
 };
 
-Sweep_Field split_field(const QString& text)
+SweepField split_field(const QString& text)
 {
     const int dot = text.indexOf(QLatin1Char('.'));
     if (dot <= 0 || dot == text.size() - 1)
@@ -41,7 +41,7 @@ Sweep_Field split_field(const QString& text)
 }
 
 // The sweep's values, FROM to TO in steps of STEP, either way.
-std::vector<int> values_of(const Sweep_Request& request)
+std::vector<int> values_of(const SweepRequest& request)
 {
     const int from = number(QStringLiteral("FROM"), request.from);
     const int to = number(QStringLiteral("TO"), request.to);
@@ -55,9 +55,9 @@ std::vector<int> values_of(const Sweep_Request& request)
 }
 
 // The sweep's CSV, on standard output or in a file, written out row by row.
-class Csv_Out {
+class CsvOut {
 public:
-    explicit Csv_Out(const QString& path)
+    explicit CsvOut(const QString& path)
     {
         if (path.isEmpty() || path == QLatin1String("-")) {
             file_ = stdout;
@@ -68,13 +68,13 @@ public:
         if (!file_)
             usage(QStringLiteral("cannot write the CSV to %1").arg(path));
     }
-    ~Csv_Out()
+    ~CsvOut()
     {
         if (owned_ && file_)
             std::fclose(file_);
     }
-    Csv_Out(const Csv_Out&) = delete;
-    Csv_Out& operator=(const Csv_Out&) = delete;
+    CsvOut(const CsvOut&) = delete;
+    CsvOut& operator=(const CsvOut&) = delete;
     void row(const QStringList& cells)
     {
         QStringList quoted;
@@ -101,86 +101,86 @@ void note(const QString& text)
 }
 
 // The register's byte with the field set to `value`, the other fields as in `byte`.
-int with_field(RegisterClass& model, const Named_Register& reg, const Field_Layout& field, int byte, int value)
+int with_field(RegisterClass& model, const NamedRegister& reg, const FieldLayout& field, int byte, int value)
 {
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-        model.*f->member = Register_Names::field_value(*f, byte);
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        model.*f->member = RegisterNames::field_value(*f, byte);
     model.*field.member = value;
-    return Register_Maps::pack(*reg.layout, model);
+    return RegisterMaps::pack(*reg.layout, model);
 }
 
 }  // namespace
 
-int run_sweep(const Global_Options& options, const Sweep_Request& request)
+int run_sweep(const GlobalOptions& options, const SweepRequest& request)
 {
     // Everything the names and numbers alone decide, before the port opens.
-    const Sweep_Field target = split_field(request.field);
+    const SweepField target = split_field(request.field);
     const std::vector<int> values = values_of(request);
     bool known = false;
     QString why;
-    for (const Named_Register& reg : require_candidates(target.reg)) {
+    for (const NamedRegister& reg : require_candidates(target.reg)) {
         try {
-            const Field_Layout& field = require_field(reg, target.field);
-            if (!Register_Catalog::is_writable(field))
+            const FieldLayout& field = require_field(reg, target.field);
+            if (!RegisterCatalog::is_writable(field))
                 usage(QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
                           .arg(reg.title(), QLatin1String(field.name)));
             known = true;
-        } catch (const Ctl_Error& error) {
+        } catch (const CtlError& error) {
             why = error.message();
         }
     }
     if (!known)
         usage(why);
     check_read(request.reads);
-    std::optional<Output_Request> pulse;
+    std::optional<OutputRequest> pulse;
     if (request.pulse_ms)
         pulse = parse_output({QStringLiteral("pulse"), QStringLiteral("--ms"), *request.pulse_ms});
-    Csv_Out csv(request.csv);
+    CsvOut csv(request.csv);
 
-    Connected_Board board(options);
-    const Chip_Map& chip = board.chip();
-    const Named_Register reg = require_on_chip(target.reg, chip);
-    const Field_Layout& field = require_field(reg, target.field);
-    if (!Register_Catalog::is_writable(field))
+    ConnectedBoard board(options);
+    const ChipMap& chip = board.chip();
+    const NamedRegister reg = require_on_chip(target.reg, chip);
+    const FieldLayout& field = require_field(reg, target.field);
+    if (!RegisterCatalog::is_writable(field))
         usage(QStringLiteral("%1 %2 is a reading the chip sets; it is not written")
                   .arg(reg.title(), QLatin1String(field.name)));
-    if (Register_Catalog::kept_setting_mask(*reg.layout) == 0)
+    if (RegisterCatalog::kept_setting_mask(*reg.layout) == 0)
         usage(QStringLiteral("%1 does not report what is written to it, so a sweep cannot verify or put it back")
                   .arg(reg.title()));
     for (const int v : values)
-        if (const std::optional<QString> refused = Register_Catalog::refusal(reg, field, v))
+        if (const std::optional<QString> refused = RegisterCatalog::refusal(reg, field, v))
             usage(QStringLiteral("sweep %1: %2").arg(request.field, *refused));
     check_read_on_chip(request.reads, chip);
-    std::vector<Named_Register> reads;
+    std::vector<NamedRegister> reads;
     for (const QString& name : request.reads)
         reads.push_back(require_on_chip(name, chip));
 
     const QString field_title = QStringLiteral("%1.%2").arg(reg.mnemonic(), QLatin1String(field.name));
     QStringList header{QStringLiteral("step"), field_title, QStringLiteral("text")};
-    for (const Named_Register& r : reads)
-        for (const Field_Layout* f : Register_Names::fields_of(*r.layout))
+    for (const NamedRegister& r : reads)
+        for (const FieldLayout* f : RegisterNames::fields_of(*r.layout))
             header << QStringLiteral("%1.%2").arg(r.mnemonic(), QLatin1String(f->name));
     header << QStringLiteral("time_ms");
     csv.row(header);
 
-    Board_Session& session = board.session();
+    BoardSession& session = board.session();
     RegisterClass& model = session.model();
     const int before = session.read(reg);
-    const int original = Register_Names::field_value(field, before);
+    const int original = RegisterNames::field_value(field, before);
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const auto started = std::chrono::steady_clock::now();
-    int result = Exit_Code::OK;
+    int result = ExitCode::OK;
     auto put_back = [&] {
         session.set_stoppable(false);
         switch_outputs_off(board);
         try {
             session.write(reg, before);
-            const int back = Register_Names::field_value(field, session.read(reg));
+            const int back = RegisterNames::field_value(field, session.read(reg));
             note(QStringLiteral("%1 put back to %2%3")
                      .arg(field_title)
                      .arg(original)
                      .arg(back == original ? QString() : QStringLiteral(", but it reads %1").arg(back)));
-        } catch (const Ctl_Error& error) {
+        } catch (const CtlError& error) {
             note(QStringLiteral("%1 could not be put back to %2: %3")
                      .arg(field_title)
                      .arg(original)
@@ -192,20 +192,20 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
         int current = before;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (options.stop && options.stop->stopped())
-                throw Stop_Requested{};
+                throw StopRequested{};
             const int value = values[i];
             const int byte = with_field(model, reg, field, current, value);
             session.trace().note(
                 QStringLiteral("sweep step %1 of %2: %3=%4").arg(i + 1).arg(values.size()).arg(field_title).arg(value));
             session.write(reg, byte);
             const int read_back = session.read(reg);
-            if (Register_Names::field_value(field, read_back) != value) {
+            if (RegisterNames::field_value(field, read_back) != value) {
                 note(QStringLiteral("step %1: wrote %2=%3, read back %4")
                          .arg(i + 1)
                          .arg(field_title)
                          .arg(value)
-                         .arg(Register_Names::field_value(field, read_back)));
-                result = Exit_Code::DIFFERENT;
+                         .arg(RegisterNames::field_value(field, read_back)));
+                result = ExitCode::DIFFERENT;
                 break;
             }
             current = read_back;
@@ -213,10 +213,10 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
                 fire_pulse(board, options, pulse->ms);
             QStringList row{QString::number(i + 1), QString::number(value),
                             field_value_text(chip, *reg.layout, field, value)};
-            for (const Named_Register& r : reads) {
+            for (const NamedRegister& r : reads) {
                 const int got = session.read(r);
-                for (const Field_Layout* f : Register_Names::fields_of(*r.layout))
-                    row << QString::number(Register_Names::field_value(*f, got));
+                for (const FieldLayout* f : RegisterNames::fields_of(*r.layout))
+                    row << QString::number(RegisterNames::field_value(*f, got));
             }
             const auto elapsed =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -231,10 +231,10 @@ int run_sweep(const Global_Options& options, const Sweep_Request& request)
         }
         if (progress)
             std::fputs("\n", stderr);
-    } catch (const Stop_Requested&) {
+    } catch (const StopRequested&) {
         put_back();
         throw;
-    } catch (const Ctl_Error&) {
+    } catch (const CtlError&) {
         put_back();
         throw;
     }

@@ -14,40 +14,40 @@
 namespace {
 
 // The set fault bits by the names the register table gives them, for the roles in `roles`.
-QStringList fault_names(const Register_Layout& layout, int byte, const Register_Values& roles)
+QStringList fault_names(const RegisterLayout& layout, int byte, const RegisterValues& roles)
 {
     QStringList names;
-    for (const Field_Layout* f : Register_Names::fields_of(layout)) {
-        if (!f->fault || Register_Names::field_value(*f, byte) == 0)
+    for (const FieldLayout* f : RegisterNames::fields_of(layout)) {
+        if (!f->fault || RegisterNames::field_value(*f, byte) == 0)
             continue;
-        names << QLatin1String(Register_Maps::fault_name(*f, &roles));
+        names << QLatin1String(RegisterMaps::fault_name(*f, &roles));
     }
     return names;
 }
 
 // The roles of the pins whose fault bits follow them, read once from the chip: nobody else can
 // change them while this holds the port. A role that cannot be read leaves the bit's own name.
-Register_Values fault_roles(Connected_Board& board)
+RegisterValues fault_roles(ConnectedBoard& board)
 {
-    Register_Values roles;
-    const Chip_Map& chip = board.chip();
-    for (const Field_Layout* f : Register_Names::fields_of(Register_Maps::fault_register(chip))) {
+    RegisterValues roles;
+    const ChipMap& chip = board.chip();
+    for (const FieldLayout* f : RegisterNames::fields_of(RegisterMaps::fault_register(chip))) {
         if (!f->role)
             continue;
         // Until read, the bit keeps its own name.
         roles.*f->role = f->role_value == 0 ? 1 : 0;
-        const Register_Layout* holder = Register_Maps::register_of(chip, f->role);
+        const RegisterLayout* holder = RegisterMaps::register_of(chip, f->role);
         if (!holder)
             continue;
-        for (const Named_Register& reg : Register_Names::registers_of(chip)) {
+        for (const NamedRegister& reg : RegisterNames::registers_of(chip)) {
             if (reg.layout != holder)
                 continue;
             try {
                 const int byte = board.session().read(reg);
-                for (const Field_Layout* role : Register_Names::fields_of(*holder))
+                for (const FieldLayout* role : RegisterNames::fields_of(*holder))
                     if (role->member == f->role)
-                        roles.*f->role = Register_Names::field_value(*role, byte);
-            } catch (const Ctl_Error&) {
+                        roles.*f->role = RegisterNames::field_value(*role, byte);
+            } catch (const CtlError&) {
             }
         }
     }
@@ -56,14 +56,14 @@ Register_Values fault_roles(Connected_Board& board)
 
 // What the console polls: the registers whose answers the decoder reports as faults, ADC or
 // low battery.
-std::vector<Named_Register> watched(const Chip_Map& chip)
+std::vector<NamedRegister> watched(const ChipMap& chip)
 {
-    std::vector<Named_Register> list;
-    for (const Named_Register& reg : Register_Names::registers_of(chip)) {
-        for (const Decoded_Response& response : Register_Maps::decoded_responses()) {
-            const Answer_Kind kind = response.kind;
+    std::vector<NamedRegister> list;
+    for (const NamedRegister& reg : RegisterNames::registers_of(chip)) {
+        for (const DecodedResponse& response : RegisterMaps::decoded_responses()) {
+            const AnswerKind kind = response.kind;
             if (response.layout == reg.layout &&
-                (kind == Answer_Kind::Faults || kind == Answer_Kind::Adc || kind == Answer_Kind::Low_Battery))
+                (kind == AnswerKind::Faults || kind == AnswerKind::Adc || kind == AnswerKind::Low_Battery))
                 list.push_back(reg);
         }
     }
@@ -85,33 +85,33 @@ QString local_time_with_zone()
 
 }  // namespace
 
-int run_watch(const Global_Options& options, std::chrono::milliseconds interval, std::optional<int> count)
+int run_watch(const GlobalOptions& options, std::chrono::milliseconds interval, std::optional<int> count)
 {
     try {
-        Connected_Board board(options);
-        const std::vector<Named_Register> registers = watched(board.chip());
-        const Register_Values roles = fault_roles(board);
-        std::map<const Register_Layout*, int> last;
+        ConnectedBoard board(options);
+        const std::vector<NamedRegister> registers = watched(board.chip());
+        const RegisterValues roles = fault_roles(board);
+        std::map<const RegisterLayout*, int> last;
         if (!options.json)
             Output::line(QStringLiteral("watching %1 on %2 every %3 s; Ctrl-C ends")
-                             .arg(Register_Names::chip_text(board.chip()), board.session().port())
+                             .arg(RegisterNames::chip_text(board.chip()), board.session().port())
                              .arg(static_cast<double>(interval.count()) / 1000.0));
         for (int poll = 0; !options.stop->stopped() && (!count || poll < *count); ++poll) {
             if (poll > 0 && options.stop->wait_for(interval))
                 break;
-            for (const Named_Register& reg : registers) {
+            for (const NamedRegister& reg : registers) {
                 const int byte = board.session().read(reg);
                 const auto previous = last.find(reg.layout);
                 if (previous != last.end() && previous->second == byte)
                     continue;
                 last[reg.layout] = byte;
                 const QString time = local_time_with_zone();
-                const bool faults = Register_Names::is_fault_register(*reg.layout);
+                const bool faults = RegisterNames::is_fault_register(*reg.layout);
                 if (options.json) {
-                    Ordered_Json object = register_json(reg, byte);
+                    OrderedJson object = register_json(reg, byte);
                     object.add(QStringLiteral("time"), time);
                     if (faults) {
-                        Ordered_Json names = Ordered_Json::array();
+                        OrderedJson names = OrderedJson::array();
                         for (const QString& name : fault_names(*reg.layout, byte, roles))
                             names.append(name);
                         object.add(QStringLiteral("faults"), names);
@@ -125,16 +125,16 @@ int run_watch(const Global_Options& options, std::chrono::milliseconds interval,
                     detail = names.isEmpty() ? QStringLiteral("no faults") : names.join(QStringLiteral(", "));
                 } else {
                     QStringList fields;
-                    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
-                        fields << QStringLiteral("%1=%2").arg(QLatin1String(f->name)).arg(Register_Names::field_value(*f, byte));
+                    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+                        fields << QStringLiteral("%1=%2").arg(QLatin1String(f->name)).arg(RegisterNames::field_value(*f, byte));
                     detail = fields.join(QLatin1Char(' '));
                 }
                 Output::line(QStringLiteral("%1  %2  %3  %4")
-                                 .arg(time, reg.mnemonic().leftJustified(8), Register_Names::byte_text(byte), detail));
+                                 .arg(time, reg.mnemonic().leftJustified(8), RegisterNames::byte_text(byte), detail));
             }
         }
-    } catch (const Stop_Requested&) {
+    } catch (const StopRequested&) {
         // Ctrl-C while waiting for an answer or settling: the end the user asked for.
     }
-    return Exit_Code::OK;
+    return ExitCode::OK;
 }

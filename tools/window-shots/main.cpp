@@ -272,13 +272,13 @@ bool readAll(MainWindow& w)
 bool edit(MainWindow& w, const char* reg, const char* field, int value)
 {
     RegistersPage& page = *w.RegistersFrame;
-    const Chip_Map* chip = page.table->chip();
-    const Register_Lookup found = Register_Names::on_chip(QString::fromLatin1(reg), *chip);
+    const ChipMap* chip = page.table->chip();
+    const RegisterLookup found = RegisterNames::on_chip(QString::fromLatin1(reg), *chip);
     if (!found)
         return false;
-    const Field_Lookup f = Register_Names::field(found.found.front(), QString::fromLatin1(field));
+    const FieldLookup f = RegisterNames::field(found.found.front(), QString::fromLatin1(field));
     const QModelIndex cell =
-        page.table->index(page.table->row_of(*found.found.front().layout, *f.field), Register_Table_Model::ValueColumn);
+        page.table->index(page.table->row_of(*found.found.front().layout, *f.field), RegisterTableModel::ValueColumn);
     bool done = false;
     const auto watch = QObject::connect(&page, &RegistersPage::operationFinished, [&] { done = true; });
     page.RegisterTable->scrollTo(cell, QAbstractItemView::PositionAtCenter);

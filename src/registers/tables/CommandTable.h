@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-struct Command_Entry {
+struct CommandEntry {
     const char* command_name;
     int command_code;
     const char* response_name;
@@ -16,10 +16,10 @@ struct Command_Entry {
 
 // The answer of a lookup: a code, or the text "Invalid Command"/"Invalid Response" in its place.
 // An invalid result has no code to send and compares unequal to every received code.
-class Code_Lookup {
+class CodeLookup {
 public:
-    static Code_Lookup found(int code) { return Code_Lookup(code, QString::number(code)); }
-    static Code_Lookup invalid(const QString& text) { return Code_Lookup(std::nullopt, text); }
+    static CodeLookup found(int code) { return CodeLookup(code, QString::number(code)); }
+    static CodeLookup invalid(const QString& text) { return CodeLookup(std::nullopt, text); }
 
     bool is_valid() const { return code_.has_value(); }
     // Asking an invalid result for its code is a programming error: it throws std::logic_error.
@@ -27,19 +27,19 @@ public:
     // The code in decimal, or the invalid text.
     QString text() const { return text_; }
 
-    friend bool operator==(const Code_Lookup& lookup, int received) { return lookup.code_ == received; }
-    friend bool operator==(int received, const Code_Lookup& lookup) { return lookup == received; }
-    friend bool operator!=(const Code_Lookup& lookup, int received) { return !(lookup == received); }
-    friend bool operator!=(int received, const Code_Lookup& lookup) { return !(lookup == received); }
+    friend bool operator==(const CodeLookup& lookup, int received) { return lookup.code_ == received; }
+    friend bool operator==(int received, const CodeLookup& lookup) { return lookup == received; }
+    friend bool operator!=(const CodeLookup& lookup, int received) { return !(lookup == received); }
+    friend bool operator!=(int received, const CodeLookup& lookup) { return !(lookup == received); }
 
 private:
-    Code_Lookup(std::optional<int> code, QString text) : code_(code), text_(std::move(text)) {}
+    CodeLookup(std::optional<int> code, QString text) : code_(code), text_(std::move(text)) {}
 
     std::optional<int> code_;
     QString text_;
 };
 
-namespace Command_Table {
+namespace CommandTable {
 constexpr int COUNT = 39;
 
 namespace Detail {
@@ -55,7 +55,7 @@ constexpr bool same(const char* a, const char* b)
 
 // Constant-initialised, so it is ready before any other static object could ask, and the
 // layouts can resolve their codes from it when they are compiled.
-inline constexpr std::array<Command_Entry, COUNT> COMMANDS{{
+inline constexpr std::array<CommandEntry, COUNT> COMMANDS{{
     {"FLZ7XX_MOD_CMD_MAJOR_VERSION", 80, "FLZ7XX_MOD_RSP_MAJOR_VERSION", 81},
     {"FLZ7XX_MOD_CMD_FEATURE_VERSION", 82, "FLZ7XX_MOD_RSP_FEATURE_VERSION", 83},
     {"FLZ7XX_MOD_CMD_MINOR_VERSION", 84, "FLZ7XX_MOD_RSP_MINOR_VERSION", 85},
@@ -100,26 +100,26 @@ inline constexpr std::array<Command_Entry, COUNT> COMMANDS{{
 // The code of a command the table names; a name it lacks fails the build where a table uses it.
 constexpr int code_of(const char* command_name)
 {
-    for (const Command_Entry& entry : COMMANDS)
+    for (const CommandEntry& entry : COMMANDS)
         if (Detail::same(entry.command_name, command_name))
             return entry.command_code;
     throw "no such command in the command table";
 }
 constexpr int response_code_of(const char* response_name)
 {
-    for (const Command_Entry& entry : COMMANDS)
+    for (const CommandEntry& entry : COMMANDS)
         if (Detail::same(entry.response_name, response_name))
             return entry.response_code;
     throw "no such response in the command table";
 }
 
-const std::array<Command_Entry, COUNT>& entries();
+const std::array<CommandEntry, COUNT>& entries();
 // RegisterClass::FLZ7XX_MOD_COMMAND and FLZ7XX_MOD_RESPONSE answer through these.
-Code_Lookup command_code(const QString& command);
-Code_Lookup response_code(const QString& response);
+CodeLookup command_code(const QString& command);
+CodeLookup response_code(const QString& response);
 // The code answers one of the table's commands.
 bool is_response_code(int code);
 // "FLZ710_MOD_OUTMOD" for a command code, "FLZ710_MOD_OUTMOD_RSP" for a response code, empty
 // for a code of neither.
 QString code_name(int code);
-}  // namespace Command_Table
+}  // namespace CommandTable

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString entry_text(const Value_Texts& texts, int k)
+QString entry_text(const ValueTexts& texts, int k)
 {
     if (texts.names)
         return QString::fromUtf8(texts.names[k]);
@@ -15,11 +15,11 @@ QString entry_text(const Value_Texts& texts, int k)
     return QString::number(value, 'g', 10) + QLatin1String(texts.unit);
 }
 
-int entry_code(const Value_Texts& texts, int k) { return texts.codes ? texts.codes[k] : k; }
+int entry_code(const ValueTexts& texts, int k) { return texts.codes ? texts.codes[k] : k; }
 
 }  // namespace
 
-QStringList field_value_list(const Chip_Map&, const Register_Layout&, const Field_Layout& field)
+QStringList field_value_list(const ChipMap&, const RegisterLayout&, const FieldLayout& field)
 {
     QStringList list;
     if (!field.texts)
@@ -30,15 +30,15 @@ QStringList field_value_list(const Chip_Map&, const Register_Layout&, const Fiel
     return list;
 }
 
-QStringList field_value_list(int Register_Values::*member)
+QStringList field_value_list(int RegisterValues::*member)
 {
-    const Register_Maps::Field_Place place = Register_Maps::place_of(member);
+    const RegisterMaps::FieldPlace place = RegisterMaps::place_of(member);
     if (!place.field)
         return QStringList();
     return field_value_list(*place.chip, *place.reg, *place.field);
 }
 
-std::vector<int> field_value_codes(const Chip_Map&, const Register_Layout&, const Field_Layout& field)
+std::vector<int> field_value_codes(const ChipMap&, const RegisterLayout&, const FieldLayout& field)
 {
     std::vector<int> codes;
     if (!field.texts)
@@ -48,7 +48,7 @@ std::vector<int> field_value_codes(const Chip_Map&, const Register_Layout&, cons
     return codes;
 }
 
-QString field_value_text(const Chip_Map&, const Register_Layout&, const Field_Layout& field, int value)
+QString field_value_text(const ChipMap&, const RegisterLayout&, const FieldLayout& field, int value)
 {
     if (!field.texts)
         return QString();

@@ -7,21 +7,21 @@
 namespace {
 
 // The defaults are the register model's own member initialisers.
-const Register_Values& defaults()
+const RegisterValues& defaults()
 {
-    static const Register_Values values;
+    static const RegisterValues values;
     return values;
 }
 
 // The allowed values as a mask over the values the bits hold.
-std::uint64_t allowed_mask(const Field_Layout& field)
+std::uint64_t allowed_mask(const FieldLayout& field)
 {
-    const std::uint64_t width = upto(Register_Names::field_max(field));
+    const std::uint64_t width = upto(RegisterNames::field_max(field));
     return field.allowed ? field.allowed & width : width;
 }
 
 // The member's full name: the register's, then the field's.
-QString member_name(const Named_Register& reg, const Field_Layout& field)
+QString member_name(const NamedRegister& reg, const FieldLayout& field)
 {
     const QString chip = QLatin1String(reg.chip->name);
     // FLZ715 members carry no chip prefix.
@@ -31,26 +31,26 @@ QString member_name(const Named_Register& reg, const Field_Layout& field)
 
 }  // namespace
 
-int Register_Catalog::default_value(const Field_Layout& field) { return defaults().*field.member; }
+int RegisterCatalog::default_value(const FieldLayout& field) { return defaults().*field.member; }
 
-int Register_Catalog::default_byte(const Register_Layout& layout)
+int RegisterCatalog::default_byte(const RegisterLayout& layout)
 {
     int byte = 0;
-    for (const Field_Layout* f : Register_Names::fields_of(layout))
-        byte |= (default_value(*f) & Register_Names::field_max(*f)) << f->position;
+    for (const FieldLayout* f : RegisterNames::fields_of(layout))
+        byte |= (default_value(*f) & RegisterNames::field_max(*f)) << f->position;
     return byte;
 }
 
-bool Register_Catalog::allows(const Field_Layout& field, int value)
+bool RegisterCatalog::allows(const FieldLayout& field, int value)
 {
-    return value >= 0 && value <= Register_Names::field_max(field) && ((allowed_mask(field) >> value) & 1U) != 0;
+    return value >= 0 && value <= RegisterNames::field_max(field) && ((allowed_mask(field) >> value) & 1U) != 0;
 }
 
-QString Register_Catalog::allowed_text(const Field_Layout& field)
+QString RegisterCatalog::allowed_text(const FieldLayout& field)
 {
     // Runs of three or more read "a to b"; shorter ones are listed.
     const std::uint64_t mask = allowed_mask(field);
-    const int max = Register_Names::field_max(field);
+    const int max = RegisterNames::field_max(field);
     QStringList parts;
     for (int v = 0; v <= max;) {
         if (!((mask >> v) & 1U)) {
@@ -71,44 +71,44 @@ QString Register_Catalog::allowed_text(const Field_Layout& field)
     return parts.join(QStringLiteral(", "));
 }
 
-QString Register_Catalog::bits_text(const Field_Layout& field)
+QString RegisterCatalog::bits_text(const FieldLayout& field)
 {
     const int high = field.position + field.length - 1;
     return field.length == 1 ? QString::number(field.position) : QStringLiteral("%1:%2").arg(high).arg(field.position);
 }
 
-bool Register_Catalog::is_reading(const Field_Layout& field)
+bool RegisterCatalog::is_reading(const FieldLayout& field)
 {
-    return field.kind == Field_Kind::Reading || field.use == Field_Use::Decoded;
+    return field.kind == FieldKind::Reading || field.use == FieldUse::Decoded;
 }
 
-bool Register_Catalog::is_writable(const Field_Layout& field)
+bool RegisterCatalog::is_writable(const FieldLayout& field)
 {
-    return field.use != Field_Use::Decoded && field.kind == Field_Kind::Setting;
+    return field.use != FieldUse::Decoded && field.kind == FieldKind::Setting;
 }
 
-bool Register_Catalog::is_kept_setting(const Field_Layout& field)
+bool RegisterCatalog::is_kept_setting(const FieldLayout& field)
 {
-    return is_writable(field) && field.use == Field_Use::Both;
+    return is_writable(field) && field.use == FieldUse::Both;
 }
 
-int Register_Catalog::kept_setting_mask(const Register_Layout& layout)
+int RegisterCatalog::kept_setting_mask(const RegisterLayout& layout)
 {
     int mask = 0;
-    for (const Field_Layout* f : Register_Names::fields_of(layout))
+    for (const FieldLayout* f : RegisterNames::fields_of(layout))
         if (is_kept_setting(*f))
-            mask |= Register_Names::field_mask(*f);
+            mask |= RegisterNames::field_mask(*f);
     return mask & 0xFF;
 }
 
-bool Register_Catalog::holds_settings(const Register_Layout& layout)
+bool RegisterCatalog::holds_settings(const RegisterLayout& layout)
 {
-    return Register_Maps::loadable(layout) && kept_setting_mask(layout) != 0;
+    return RegisterMaps::loadable(layout) && kept_setting_mask(layout) != 0;
 }
 
-std::optional<QString> Register_Catalog::refusal(const Named_Register& reg, const Field_Layout& field, int value)
+std::optional<QString> RegisterCatalog::refusal(const NamedRegister& reg, const FieldLayout& field, int value)
 {
-    const int max = Register_Names::field_max(field);
+    const int max = RegisterNames::field_max(field);
     if (value < 0 || value > max)
         return QStringLiteral("%1 does not fit %2 %3 (%4 bit%5: 0 to %6)")
             .arg(value)
@@ -123,9 +123,9 @@ std::optional<QString> Register_Catalog::refusal(const Named_Register& reg, cons
     return std::nullopt;
 }
 
-Field_Info Register_Catalog::describe(const Named_Register& reg, const Field_Layout& field)
+FieldInfo RegisterCatalog::describe(const NamedRegister& reg, const FieldLayout& field)
 {
-    Field_Info info{&field,
+    FieldInfo info{&field,
                     QLatin1String(field.name),
                     member_name(reg, field),
                     field.position + field.length - 1,
@@ -134,31 +134,31 @@ Field_Info Register_Catalog::describe(const Named_Register& reg, const Field_Lay
                     default_value(field),
                     allowed_text(field),
                     is_reading(field),
-                    is_writable(field) && Register_Maps::loadable(*reg.layout),
-                    field.use != Field_Use::Written,
+                    is_writable(field) && RegisterMaps::loadable(*reg.layout),
+                    field.use != FieldUse::Written,
                     field.meaning ? QLatin1String(field.meaning) : QString()};
     return info;
 }
 
-Register_Info Register_Catalog::describe(const Named_Register& reg)
+RegisterInfo RegisterCatalog::describe(const NamedRegister& reg)
 {
-    Register_Info info{reg,
+    RegisterInfo info{reg,
                        reg.mnemonic(),
                        QLatin1String(reg.layout->command),
                        reg.command(),
                        default_byte(*reg.layout),
-                       !Register_Maps::loadable(*reg.layout),
+                       !RegisterMaps::loadable(*reg.layout),
                        holds_settings(*reg.layout),
                        {}};
-    for (const Field_Layout* f : Register_Names::fields_of(*reg.layout))
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
         info.fields.push_back(describe(reg, *f));
     return info;
 }
 
-std::vector<Register_Info> Register_Catalog::registers(const Chip_Map& chip)
+std::vector<RegisterInfo> RegisterCatalog::registers(const ChipMap& chip)
 {
-    std::vector<Register_Info> list;
-    for (const Named_Register& reg : Register_Names::registers_of(chip))
+    std::vector<RegisterInfo> list;
+    for (const NamedRegister& reg : RegisterNames::registers_of(chip))
         list.push_back(describe(reg));
     return list;
 }

@@ -9,10 +9,10 @@ namespace {
 QString normalized(const QString& text) { return text.trimmed().toUpper(); }
 
 // "FLZ720_OUTMOD" -> chip FLZ720 and "OUTMOD"; a name without a chip prefix leaves the chip empty.
-std::pair<const Chip_Map*, QString> split_chip(const QString& text)
+std::pair<const ChipMap*, QString> split_chip(const QString& text)
 {
     const QString name = normalized(text);
-    for (const Chip_Map& chip : Register_Maps::chips()) {
+    for (const ChipMap& chip : RegisterMaps::chips()) {
         const QString prefix = QLatin1String(chip.name) + QLatin1Char('_');
         if (name.startsWith(prefix))
             return {&chip, name.mid(prefix.size())};
@@ -40,30 +40,30 @@ int distance(const QString& a, const QString& b)
 
 QString suggestion(const QString& wanted, const QStringList& names)
 {
-    const QStringList near = Register_Names::closest(wanted, names);
+    const QStringList near = RegisterNames::closest(wanted, names);
     return near.isEmpty() ? QString() : QStringLiteral("; did you mean ") + near.join(QStringLiteral(", ")) + QLatin1Char('?');
 }
 
 }  // namespace
 
-QString Named_Register::title() const { return QLatin1String(chip->name) + QLatin1Char(' ') + mnemonic(); }
+QString NamedRegister::title() const { return QLatin1String(chip->name) + QLatin1Char(' ') + mnemonic(); }
 
-QString Named_Register::mnemonic() const { return QLatin1String(layout->mnemonic); }
+QString NamedRegister::mnemonic() const { return QLatin1String(layout->mnemonic); }
 
-int Named_Register::command() const { return layout->code; }
+int NamedRegister::command() const { return layout->code; }
 
-const Chip_Map* Register_Names::chip_by_devid(int devid)
+const ChipMap* RegisterNames::chip_by_devid(int devid)
 {
-    for (const Chip_Map& chip : Register_Maps::chips())
+    for (const ChipMap& chip : RegisterMaps::chips())
         if (chip.devid == devid)
             return &chip;
     return nullptr;
 }
 
-const Chip_Map* Register_Names::chip_by_name(const QString& name)
+const ChipMap* RegisterNames::chip_by_name(const QString& name)
 {
     const QString wanted = normalized(name);
-    for (const Chip_Map& chip : Register_Maps::chips()) {
+    for (const ChipMap& chip : RegisterMaps::chips()) {
         const QString full = QLatin1String(chip.name);
         if (wanted == full || QStringLiteral("FLZ") + wanted == full)
             return &chip;
@@ -71,17 +71,17 @@ const Chip_Map* Register_Names::chip_by_name(const QString& name)
     return nullptr;
 }
 
-QString Register_Names::chip_text(const Chip_Map& chip)
+QString RegisterNames::chip_text(const ChipMap& chip)
 {
     return QLatin1String(chip.name) + QStringLiteral(" (") + byte_text(chip.devid) + QLatin1Char(')');
 }
 
-QString Register_Names::byte_text(int byte) { return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0')); }
+QString RegisterNames::byte_text(int byte) { return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0')); }
 
-std::vector<Named_Register> Register_Names::registers_of(const Chip_Map& chip)
+std::vector<NamedRegister> RegisterNames::registers_of(const ChipMap& chip)
 {
-    std::vector<Named_Register> list;
-    for (const Register_Layout* layout : chip.registers) {
+    std::vector<NamedRegister> list;
+    for (const RegisterLayout* layout : chip.registers) {
         if (!layout)
             break;
         list.push_back({&chip, layout});
@@ -89,21 +89,21 @@ std::vector<Named_Register> Register_Names::registers_of(const Chip_Map& chip)
     return list;
 }
 
-bool Register_Names::is_fault_register(const Register_Layout& layout)
+bool RegisterNames::is_fault_register(const RegisterLayout& layout)
 {
-    for (const Decoded_Response& response : Register_Maps::decoded_responses())
-        if (response.layout == &layout && response.kind == Answer_Kind::Faults)
+    for (const DecodedResponse& response : RegisterMaps::decoded_responses())
+        if (response.layout == &layout && response.kind == AnswerKind::Faults)
             return true;
     return false;
 }
 
-Register_Lookup Register_Names::candidates(const QString& text)
+RegisterLookup RegisterNames::candidates(const QString& text)
 {
     const auto [only_chip, name] = split_chip(text);
-    Register_Lookup lookup;
+    RegisterLookup lookup;
     QStringList known;
-    for (const Chip_Map& chip : Register_Maps::chips()) {
-        for (const Named_Register& reg : registers_of(chip)) {
+    for (const ChipMap& chip : RegisterMaps::chips()) {
+        for (const NamedRegister& reg : registers_of(chip)) {
             known << reg.mnemonic();
             if ((!only_chip || only_chip == &chip) && name == reg.mnemonic())
                 lookup.found.push_back(reg);
@@ -113,7 +113,7 @@ Register_Lookup Register_Names::candidates(const QString& text)
         known.removeDuplicates();
         if (only_chip) {
             QStringList own;
-            for (const Named_Register& reg : registers_of(*only_chip))
+            for (const NamedRegister& reg : registers_of(*only_chip))
                 own << reg.mnemonic();
             known = own;
         }
@@ -122,14 +122,14 @@ Register_Lookup Register_Names::candidates(const QString& text)
     return lookup;
 }
 
-Register_Lookup Register_Names::on_chip(const QString& text, const Chip_Map& chip)
+RegisterLookup RegisterNames::on_chip(const QString& text, const ChipMap& chip)
 {
-    Register_Lookup all = candidates(text);
+    RegisterLookup all = candidates(text);
     if (!all)
         return all;
-    Register_Lookup lookup;
+    RegisterLookup lookup;
     QStringList owners;
-    for (const Named_Register& reg : all.found) {
+    for (const NamedRegister& reg : all.found) {
         if (reg.chip == &chip)
             lookup.found.push_back(reg);
         owners << QLatin1String(reg.chip->name);
@@ -142,10 +142,10 @@ Register_Lookup Register_Names::on_chip(const QString& text, const Chip_Map& chi
     return lookup;
 }
 
-std::vector<const Field_Layout*> Register_Names::fields_of(const Register_Layout& layout)
+std::vector<const FieldLayout*> RegisterNames::fields_of(const RegisterLayout& layout)
 {
-    std::vector<const Field_Layout*> list;
-    for (const Field_Layout& f : layout.fields) {
+    std::vector<const FieldLayout*> list;
+    for (const FieldLayout& f : layout.fields) {
         if (!f.member)
             break;
         list.push_back(&f);
@@ -153,41 +153,41 @@ std::vector<const Field_Layout*> Register_Names::fields_of(const Register_Layout
     return list;
 }
 
-Field_Lookup Register_Names::field(const Named_Register& reg, const QString& text)
+FieldLookup RegisterNames::field(const NamedRegister& reg, const QString& text)
 {
     QString name = split_chip(text).second;
-    const std::vector<const Field_Layout*> fields = fields_of(*reg.layout);
-    const auto find = [&](const QString& wanted) -> const Field_Layout* {
-        for (const Field_Layout* f : fields)
+    const std::vector<const FieldLayout*> fields = fields_of(*reg.layout);
+    const auto find = [&](const QString& wanted) -> const FieldLayout* {
+        for (const FieldLayout* f : fields)
             if (wanted == QLatin1String(f->name))
                 return f;
         return nullptr;
     };
-    if (const Field_Layout* f = find(name))
+    if (const FieldLayout* f = find(name))
         return {f, QString()};
     const QString register_prefix = reg.mnemonic() + QLatin1Char('_');
     if (name.startsWith(register_prefix)) {
-        if (const Field_Layout* f = find(name.mid(register_prefix.size())))
+        if (const FieldLayout* f = find(name.mid(register_prefix.size())))
             return {f, QString()};
     }
     QStringList names;
-    for (const Field_Layout* f : fields)
+    for (const FieldLayout* f : fields)
         names << QLatin1String(f->name);
     const QString near = suggestion(name, names);
     return {nullptr, QStringLiteral("%1 has no field %2%3 (its fields: %4)")
                          .arg(reg.title(), text.trimmed(), near, names.join(QStringLiteral(", ")))};
 }
 
-int Register_Names::field_max(const Field_Layout& field) { return (1 << field.length) - 1; }
+int RegisterNames::field_max(const FieldLayout& field) { return (1 << field.length) - 1; }
 
-int Register_Names::field_value(const Field_Layout& field, int byte)
+int RegisterNames::field_value(const FieldLayout& field, int byte)
 {
     return (byte >> field.position) & field_max(field);
 }
 
-int Register_Names::field_mask(const Field_Layout& field) { return field_max(field) << field.position; }
+int RegisterNames::field_mask(const FieldLayout& field) { return field_max(field) << field.position; }
 
-QStringList Register_Names::closest(const QString& wanted, const QStringList& names)
+QStringList RegisterNames::closest(const QString& wanted, const QStringList& names)
 {
     const QString target = normalized(wanted);
     // Close enough to be a slip of the finger: two edits, or one in three characters.

@@ -4,7 +4,7 @@
 // tables, snapshots and a window's register page can hold and check a chip's values without a
 // port or a system module behind them.
 
-struct Register_Values {
+struct RegisterValues {
     int DEVID = 0x21;
     int TORCH = 2;  // control lines: 1 on, 2 off
     int STROBE = 2;

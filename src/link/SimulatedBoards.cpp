@@ -1,4 +1,4 @@
-#include "Simulated_Boards.h"
+#include "SimulatedBoards.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,7 +211,7 @@ std::optional<Entry> entry_in(int fd, const struct stat& st)
 
 }  // namespace
 
-std::string Simulated_Boards::folder(bool create, std::string& problem)
+std::string SimulatedBoards::folder(bool create, std::string& problem)
 {
     std::string path;
     const int fd = open_folder(create, path, problem);
@@ -221,7 +221,7 @@ std::string Simulated_Boards::folder(bool create, std::string& problem)
     return path;
 }
 
-std::vector<Simulated_Boards::Port> Simulated_Boards::live_ports()
+std::vector<SimulatedBoards::Port> SimulatedBoards::live_ports()
 {
     struct Found {
         Port port;
@@ -265,18 +265,18 @@ std::vector<Simulated_Boards::Port> Simulated_Boards::live_ports()
     return ports;
 }
 
-std::string Simulated_Boards::hardware_id_text(long pid)
+std::string SimulatedBoards::hardware_id_text(long pid)
 {
     return "FLZ7XX simulated board (pid " + std::to_string(pid) + ")";
 }
 
-std::string Simulated_Boards::description(const Port& port)
+std::string SimulatedBoards::description(const Port& port)
 {
     const std::string board = port.board.empty() ? std::string() : ' ' + port.board;
     return "simulated" + board + " board (pid " + std::to_string(port.pid) + ")";
 }
 
-bool Sim_Port_Announcement::announce(const std::string& port, std::string& problem, const std::string& board)
+bool SimPortAnnouncement::announce(const std::string& port, std::string& problem, const std::string& board)
 {
     withdraw();
     std::string path;
@@ -322,7 +322,7 @@ bool Sim_Port_Announcement::announce(const std::string& port, std::string& probl
     return true;
 }
 
-void Sim_Port_Announcement::withdraw()
+void SimPortAnnouncement::withdraw()
 {
     if (entry_fd_ < 0)
         return;

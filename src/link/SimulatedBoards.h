@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class Simulated_Boards {
+class SimulatedBoards {
 public:
     struct Port {
         std::string path;   // the terminal the simulator serves, e.g. /dev/pts/4
@@ -38,12 +38,12 @@ public:
 };
 
 // The simulator's side: one entry for its own terminal, withdrawn on destruction.
-class Sim_Port_Announcement {
+class SimPortAnnouncement {
 public:
-    Sim_Port_Announcement() = default;
-    ~Sim_Port_Announcement() { withdraw(); }
-    Sim_Port_Announcement(const Sim_Port_Announcement&) = delete;
-    Sim_Port_Announcement& operator=(const Sim_Port_Announcement&) = delete;
+    SimPortAnnouncement() = default;
+    ~SimPortAnnouncement() { withdraw(); }
+    SimPortAnnouncement(const SimPortAnnouncement&) = delete;
+    SimPortAnnouncement& operator=(const SimPortAnnouncement&) = delete;
 
     // Announces `port`, played as `board` ("FLZ720"; printable, one line, may be empty); false
     // with the reason in `problem` when the folder is refused or the entry cannot be written.

@@ -1,17 +1,17 @@
-#include "Frame_Stream_Aligner.h"
+#include "FrameStreamAligner.h"
 
 #include "Frame.h"
 #include "Frame_Protocol_Parser.h"
 
 #include <algorithm>
 
-std::vector<QByteArray> Frame_Stream_Aligner::push(const QByteArray& chunk)
+std::vector<QByteArray> FrameStreamAligner::push(const QByteArray& chunk)
 {
     // While aligned the chunk failed where it stands, so no frame starts at its first byte.
     return append(pending_.isEmpty() ? chunk.mid(1) : chunk);
 }
 
-std::vector<QByteArray> Frame_Stream_Aligner::append(const QByteArray& bytes)
+std::vector<QByteArray> FrameStreamAligner::append(const QByteArray& bytes)
 {
     pending_.append(bytes);
     std::vector<QByteArray> frames;

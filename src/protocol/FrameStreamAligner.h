@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class Frame_Stream_Aligner {
+class FrameStreamAligner {
 public:
     // True while no bytes are held back, i.e. the link's chunks are the frames.
     bool aligned() const { return pending_.isEmpty(); }
