@@ -535,7 +535,7 @@ int main(int argc, char** argv)
     prefer_plain_event_loop();
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window-shots OUTPUT_DIR SIMULATOR_PATH [focus-ring | about]\n");
+        std::fprintf(stderr, "usage: window-shots OUTPUT_DIR SIMULATOR_PATH [PICTURE.png ...]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -558,7 +558,8 @@ int main(int argc, char** argv)
         } pictures[] = {{"port-dialog.png", portDialogShot},
                         {"port-dialog-in-use.png", portDialogInUseShot},
                         {"timeline-1366x768.png", timelineLaptop},
-                        {"reconnect.png", reconnectShot}};
+                        {"reconnect.png", reconnectShot},
+                        {"about.png", aboutShot}};
         bool ok = true;
         for (const QString& name : only) {
             const auto* picture = std::find_if(std::begin(pictures), std::end(pictures),
