@@ -7,6 +7,7 @@
 
 #include "BoardPorts.h"
 #include "PlainEventLoop.h"
+#include "FieldTexts.h"
 #include "PythonBoard.h"
 #include "RegisterCatalog.h"
 #include "SnapshotDiff.h"
@@ -134,9 +135,15 @@ py::list register_table(const std::string& chip_name)
         py::list fields;
         for (const FieldInfo& f : r.fields) {
             py::list allowed;
+            // Each allowed value's text with its unit, as the window and flz7xx-ctl regs show it.
+            py::dict texts;
             for (int v = 0; v <= RegisterNames::field_max(*f.layout); ++v)
-                if (RegisterCatalog::allows(*f.layout, v))
+                if (RegisterCatalog::allows(*f.layout, v)) {
                     allowed.append(v);
+                    const QString value_text = field_value_text(*r.reg.chip, *r.reg.layout, *f.layout, v);
+                    if (!value_text.isEmpty())
+                        texts[py::int_(v)] = text(value_text);
+                }
             py::dict field;
             field["name"] = text(f.name);
             field["high_bit"] = f.high_bit;
@@ -144,6 +151,7 @@ py::list register_table(const std::string& chip_name)
             field["default"] = f.default_value;
             field["allowed"] = allowed;
             field["allowed_text"] = text(f.allowed);
+            field["texts"] = texts;
             field["reading"] = f.reading;
             field["writable"] = f.writable;
             field["reported"] = f.reported;

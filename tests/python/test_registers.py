@@ -71,4 +71,5 @@ def test_regs_lists_layouts_with_allowed_values(board):
     assert field["name"] == "I_FL1"
     assert field["allowed"] == list(range(64))
     assert field["allowed_text"]
+    assert (field["texts"][0], field["texts"][9], field["texts"][63]) == ("0 mA", "112.5 mA", "750 mA")
     assert any(not f["writable"] for r in regs.values() for f in r["fields"])

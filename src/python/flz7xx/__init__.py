@@ -269,7 +269,8 @@ class Board:
 
     def regs(self) -> Dict[str, Dict[str, Any]]:
         """The chip's registers: command code, default, and each field's bits, default,
-        allowed values (a list and the text the console shows), whether it is a setting,
+        allowed values (a list, the range text, and each value's text with its unit under
+        "texts"), whether it is a setting,
         and its meaning."""
         if self._regs is None:
             self._regs = {r["name"]: r for r in _core.registers(self.chip)}
