@@ -49,7 +49,9 @@ cmake --build build-tsan --parallel "$(nproc)" --target \
   test_window_shell test_window_connection test_window_chips test_window_registers test_window_timeline test_window_keyboard test_window_board
 (
   cd build-tsan
-  TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:print_suppressions=0" \
+  # The longest access history (history_size=7): a report on a hand-over inside Qt must still find
+  # the stack that queued it, or the suppressions that name Qt's functions cannot match it.
+  TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:print_suppressions=0:history_size=7" \
     ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'link|protocol|registers|snapshot|e2e|ctl|window'
 )
 
