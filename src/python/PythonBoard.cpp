@@ -357,20 +357,10 @@ std::vector<NamedRegister> PythonBoard::watched() const
 
 namespace {
 
-struct NamedLine {
-    const char* name;
-    OutputSwitches::Line line;
-};
-constexpr NamedLine LINE_NAMES[] = {{"strobe", OutputSwitches::Line::Strobe},
-                                     {"torch", OutputSwitches::Line::Torch},
-                                     {"txmask", OutputSwitches::Line::Txmask}};
-
-struct NamedPwmLine {
-    const char* name;
-    OutputSwitches::PwmLine line;
-};
-constexpr NamedPwmLine PWM_LINE_NAMES[] = {{"strobe", OutputSwitches::PwmLine::Strobe},
-                                             {"gpio2", OutputSwitches::PwmLine::Gpio2}};
+using OutputSwitches::LINE_NAMES;
+using OutputSwitches::NamedLine;
+using OutputSwitches::NamedPwmLine;
+using OutputSwitches::PWM_LINE_NAMES;
 
 template <class Table>
 QString names_of(const Table& table)

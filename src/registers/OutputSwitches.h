@@ -31,6 +31,18 @@ inline int duty_code(int percent) { return percent * 255 / 100; }
 
 constexpr Line LINES[] = {Line::Torch, Line::Strobe, Line::Txmask};
 
+// The names the command line and the Python module take for the lines.
+struct NamedLine {
+    const char* name;
+    Line line;
+};
+constexpr NamedLine LINE_NAMES[] = {{"torch", Line::Torch}, {"strobe", Line::Strobe}, {"txmask", Line::Txmask}};
+struct NamedPwmLine {
+    const char* name;
+    PwmLine line;
+};
+constexpr NamedPwmLine PWM_LINE_NAMES[] = {{"strobe", PwmLine::Strobe}, {"gpio2", PwmLine::Gpio2}};
+
 bool is_on(const RegisterClass& model, Line line);
 // Sets the line's level in the model without sending it.
 void set_level(RegisterClass& model, Line line, bool on);

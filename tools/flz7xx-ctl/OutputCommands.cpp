@@ -13,16 +13,10 @@ namespace {
 using OutputSwitches::Line;
 using OutputSwitches::PwmLine;
 
-struct NamedLine {
-    const char* name;
-    Line line;
-};
-constexpr NamedLine LINE_NAMES[] = {{"torch", Line::Torch}, {"strobe", Line::Strobe}, {"txmask", Line::Txmask}};
-struct NamedPwm {
-    const char* name;
-    PwmLine line;
-};
-constexpr NamedPwm PWM_NAMES[] = {{"strobe", PwmLine::Strobe}, {"gpio2", PwmLine::Gpio2}};
+using OutputSwitches::LINE_NAMES;
+using OutputSwitches::NamedLine;
+using OutputSwitches::NamedPwmLine;
+using OutputSwitches::PWM_LINE_NAMES;
 // The system module's LED names.
 constexpr const char* LED_NAMES[] = {"Green", "Yellow"};
 
@@ -92,7 +86,7 @@ QString line_name(int line)
 
 QString pwm_name(int line)
 {
-    for (const NamedPwm& n : PWM_NAMES)
+    for (const NamedPwmLine& n : PWM_LINE_NAMES)
         if (static_cast<int>(n.line) == line)
             return QLatin1String(n.name);
     return {};
@@ -156,7 +150,7 @@ OutputRequest parse_output(const QStringList& words)
         }
         request.kind = OutputRequest::Kind::Pwm;
         bool found = false;
-        for (const NamedPwm& n : PWM_NAMES) {
+        for (const NamedPwmLine& n : PWM_LINE_NAMES) {
             if (name == QLatin1String(n.name)) {
                 request.line = static_cast<int>(n.line);
                 found = true;
