@@ -1,5 +1,6 @@
 #include "Controller_Class.h"
 
+#include "LinkState.h"
 #include "PeripheralStubs.h"
 
 #include <stdexcept>
@@ -179,11 +180,7 @@ bool Controller_Class::CTRL_Close()
 namespace {
 // What a consumer of a kind that never receives anything sleeps on, so that it neither spins
 // nor misses a stop request.
-Queues_Class<QByteArray>& never_filled()
-{
-    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
-    return queue;
-}
+Queues_Class<QByteArray>& never_filled() { return link_state().never_filled; }
 }  // namespace
 
 bool Controller_Class::CTRL_Wait_For_Data(std::chrono::milliseconds timeout)

@@ -1,22 +1,16 @@
 #include "PeripheralStubs.h"
 
+#include "LinkState.h"
+
 #include <cstdio>
 
 SPI_Class::SPI_Class() : UART_Class(NoStartValues{}) {}
 
 VXB_Controller_Class::VXB_Controller_Class() : UART_Class(NoStartValues{}) {}
 
-Serial_Class& I2C_Class::I2C_Serial_class()
-{
-    static Serial_Class& wrapper = *new Serial_Class;
-    return wrapper;
-}
+Serial_Class& I2C_Class::I2C_Serial_class() { return link_state().I2C_Serial_class.get(); }
 
-Queues_Class<QByteArray>& I2C_Class::I2C_Queues_class()
-{
-    static Queues_Class<QByteArray>& queue = *new Queues_Class<QByteArray>;
-    return queue;
-}
+Queues_Class<QByteArray>& I2C_Class::I2C_Queues_class() { return link_state().I2C_Queues_class; }
 
 // The port is shared, so this changes the UART link's settings too.
 I2C_Class::I2C_Class() : UART_Class(NoStartValues{})

@@ -4,6 +4,7 @@
 
 #include "UART_Class.h"
 
+// Only completes the peripheral tables: an SPI kind that opens, sends and reads nothing.
 class SPI_Class : public UART_Class {
 public:
     SPI_Class();
@@ -13,6 +14,7 @@ public:
     void SPI_Read(const QByteArray& data_array, int read_length) {}
 };
 
+// Only completes the peripheral tables: an I2C kind that opens, sends and reads nothing.
 class I2C_Class : public UART_Class {
 public:
     I2C_Class();
@@ -24,7 +26,7 @@ public:
     static Queues_Class<QByteArray>& I2C_Queues_class();
 };
 
-// Stand-in for the maker's bridge board, which this console does not drive.
+// Only completes the peripheral tables: the maker's bridge board, which this console does not drive.
 class VXB_Controller_Class : public UART_Class {
 public:
     VXB_Controller_Class();

@@ -1,5 +1,7 @@
 #include "SerialPortHost.h"
 
+#include "LinkState.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -13,26 +15,15 @@
 
 namespace {
 
-// Hosts whose port thread runs. Every port thread must end before the application object goes
-// away: its event loop and notifiers belong to the application's event system.
-std::mutex& running_hosts_mutex()
-{
-    static std::mutex& m = *new std::mutex;
-    return m;
-}
-
-std::set<SerialPortHost*>& running_hosts()
-{
-    static std::set<SerialPortHost*>& hosts = *new std::set<SerialPortHost*>;
-    return hosts;
-}
-
+// Every port thread must end before the application object goes away: its event loop and
+// notifiers belong to the application's event system.
 void shutdownHostsAtAppExit()
 {
+    LinkState& state = link_state();
     std::set<SerialPortHost*> hosts;
     {
-        std::lock_guard<std::mutex> guard(running_hosts_mutex());
-        hosts = running_hosts();
+        std::lock_guard<std::mutex> guard(state.running_hosts_mutex);
+        hosts = state.running_hosts;
     }
     for (SerialPortHost* host : hosts)
         host->shutdown();
@@ -40,16 +31,16 @@ void shutdownHostsAtAppExit()
 
 void track_running_host(SerialPortHost* host, bool running)
 {
-    std::lock_guard<std::mutex> guard(running_hosts_mutex());
-    static bool routine_added = false;
-    if (running && !routine_added) {
+    LinkState& state = link_state();
+    std::lock_guard<std::mutex> guard(state.running_hosts_mutex);
+    if (running && !state.routine_added) {
         qAddPostRoutine(shutdownHostsAtAppExit);
-        routine_added = true;
+        state.routine_added = true;
     }
     if (running)
-        running_hosts().insert(host);
+        state.running_hosts.insert(host);
     else
-        running_hosts().erase(host);
+        state.running_hosts.erase(host);
 }
 
 QSerialPort::Parity toQtParity(const QString& parity)
@@ -100,12 +91,8 @@ QSerialPort::FlowControl toQtFlowControl(const PortSettings& s)
 
 }  // namespace
 
-SerialPortHost& SerialPortHost::instance()
-{
-    // Never destroyed: the port thread is stopped with the application object instead.
-    static SerialPortHost& host = *new SerialPortHost;
-    return host;
-}
+// Never destroyed: the port thread is stopped with the application object instead.
+SerialPortHost& SerialPortHost::instance() { return link_state().host.get(); }
 
 // The wake-up descriptor is there before any thread that will post to it, and lives until
 // shutdown(); the port thread itself starts with the first call.

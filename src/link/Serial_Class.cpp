@@ -1,5 +1,6 @@
 #include "Serial_Class.h"
 
+#include "LinkState.h"
 #include "SerialPortHost.h"
 #include "SimulatedBoards.h"
 
@@ -11,30 +12,6 @@
 #include <mutex>
 
 namespace {
-
-std::mutex& list_mutex()
-{
-    static std::mutex& m = *new std::mutex;
-    return m;
-}
-
-QStringList& com_port_list()
-{
-    static QStringList& list = *new QStringList;
-    return list;
-}
-
-std::mutex& enumerator_mutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Serial_Class::PortEnumerator& enumerator()
-{
-    static Serial_Class::PortEnumerator e = &Serial_Class::platform_ports;
-    return e;
-}
 
 SerialPortHost& host() { return SerialPortHost::instance(); }
 
@@ -138,20 +115,22 @@ void Serial_Class::_set_port_disconnected(bool flag) { port_conn_intr_flg.store(
 
 QStringList Serial_Class::_get_comport_list() const
 {
-    std::lock_guard<std::mutex> guard(list_mutex());
-    return com_port_list();
+    LinkState& state = link_state();
+    std::lock_guard<std::mutex> guard(state.list_mutex);
+    return state.com_port_list;
 }
 
 void Serial_Class::_set_comport_list(const QString& id_str)
 {
+    LinkState& state = link_state();
     PortEnumerator current;
     {
-        std::lock_guard<std::mutex> guard(enumerator_mutex());
-        current = enumerator();
+        std::lock_guard<std::mutex> guard(state.enumerator_mutex);
+        current = state.enumerator;
     }
     const std::vector<HardwarePort> ports = current();
-    std::lock_guard<std::mutex> guard(list_mutex());
-    append_matching_ports(com_port_list(), ports, id_str);
+    std::lock_guard<std::mutex> guard(state.list_mutex);
+    append_matching_ports(state.com_port_list, ports, id_str);
 }
 
 void Serial_Class::append_matching_ports(QStringList& list, const std::vector<HardwarePort>& ports,
@@ -165,10 +144,11 @@ void Serial_Class::append_matching_ports(QStringList& list, const std::vector<Ha
 
 std::vector<HardwarePort> Serial_Class::supported_boards()
 {
+    LinkState& state = link_state();
     PortEnumerator current;
     {
-        std::lock_guard<std::mutex> guard(enumerator_mutex());
-        current = enumerator();
+        std::lock_guard<std::mutex> guard(state.enumerator_mutex);
+        current = state.enumerator;
     }
     const std::vector<HardwarePort> ports = current();
     std::vector<HardwarePort> boards;
@@ -205,8 +185,9 @@ QStringList Serial_Class::simulated_board_ports()
 
 void Serial_Class::_set_port_enumerator(PortEnumerator e)
 {
-    std::lock_guard<std::mutex> guard(enumerator_mutex());
-    enumerator() = e ? std::move(e) : PortEnumerator(&Serial_Class::platform_ports);
+    LinkState& state = link_state();
+    std::lock_guard<std::mutex> guard(state.enumerator_mutex);
+    state.enumerator = e ? std::move(e) : PortEnumerator(&Serial_Class::platform_ports);
 }
 
 QString Serial_Class::hardware_id_text(const QSerialPortInfo& info)

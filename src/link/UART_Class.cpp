@@ -1,18 +1,17 @@
 #include "UART_Class.h"
 
+#include "LinkState.h"
 #include "PeripheralStubs.h"
 #include "SerialPortHost.h"
 
 #include <QMetaType>
 
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 namespace {
-
-std::atomic<long long> g_settle_ms{UART_Class::OPEN_SETTLE_TIME.count()};
 
 // The port as a byte source; its receive side runs on the port's own thread.
 class PortSource : public UART_Byte_Source {
@@ -25,45 +24,7 @@ public:
 
 UART_Byte_Source& port_source()
 {
-    static UART_Byte_Source& source = *new PortSource;
-    return source;
-}
-
-// The channel whose receive side is active, and what it reads; written on the receive side
-// (the port thread, or the owner of another source), the source also read by the consumer.
-UART_Class* g_receiver = nullptr;
-std::atomic<UART_Byte_Source*> g_source{nullptr};
-// The next piece queued is the first of a new stream; receive side only.
-bool g_stream_starts = false;
-// Hand over fewer bytes than a chunk; set by the consumer, read on the port thread.
-std::atomic<bool> g_odd_bytes{false};
-// Discards of waiting input so far; receive side only.
-std::uint64_t g_input_generation = 0;
-
-// Wakes an open that waits out its settle time when the port is lost meanwhile.
-std::mutex& settle_mutex()
-{
-    static std::mutex& m = *new std::mutex;
-    return m;
-}
-
-std::condition_variable& settle_cv()
-{
-    static std::condition_variable& cv = *new std::condition_variable;
-    return cv;
-}
-
-// What the port said when it was lost: written on the port thread, read by the window.
-std::mutex& lost_cause_mutex()
-{
-    static std::mutex& m = *new std::mutex;
-    return m;
-}
-
-QString& lost_cause()
-{
-    static QString& cause = *new QString;
-    return cause;
+    return link_state().port_source.get([] { return new PortSource; });
 }
 
 bool is_text(const QVariant& v) { return v.typeId() == QMetaType::QString; }
@@ -95,25 +56,18 @@ bool to_bool(const QVariant& v)
 
 }  // namespace
 
-// Class-level parts live until the process ends, so that nothing torn down at exit can
-// reach a destroyed queue or wrapper.
-Serial_Class& UART_Class::UART_Serial_class()
-{
-    static Serial_Class& wrapper = *new Serial_Class;
-    return wrapper;
-}
+// Class-level parts live in the link's owner until the process ends, so that nothing torn down
+// at exit can reach a destroyed queue or wrapper.
+Serial_Class& UART_Class::UART_Serial_class() { return link_state().UART_Serial_class.get(); }
 
-Queues_Class<UART_Chunk>& UART_Class::UART_Queues_class()
-{
-    static Queues_Class<UART_Chunk>& queue = *new Queues_Class<UART_Chunk>;
-    return queue;
-}
+Queues_Class<UART_Chunk>& UART_Class::UART_Queues_class() { return link_state().UART_Queues_class; }
 
 const UART_Class::IoCtrlTables& UART_Class::UART_IO_CTRL_Dict()
 {
     // Never destroyed: a worker may still ask for the disconnected flag while the process exits.
-    static const IoCtrlTables& tables = *new IoCtrlTables([] {
-        IoCtrlTables t;
+    return link_state().UART_IO_CTRL_Dict.get([] {
+        auto tables = std::make_unique<IoCtrlTables>();
+        IoCtrlTables& t = *tables;
         t.SET = {
             {"PORT", [](Serial_Class& s, const QVariant& v) { s._set_serial_port(v.toString()); }},
             {"BAUD",
@@ -170,23 +124,21 @@ const UART_Class::IoCtrlTables& UART_Class::UART_IO_CTRL_Dict()
                  return QVariant(ports);
              }},
         };
-        return t;
-    }());
-    return tables;
+        return tables.release();
+    });
 }
 
 void UART_Class::Class_Setup()
 {
     // Each class-level wrapper applies the start values once, when it is created; all of them
     // come first, as at program start, so that no later stub resets the port name or speed.
-    static const bool done = [] {
-        UART_Serial_class();
-        UART_Queues_class();
-        I2C_Class::I2C_Serial_class();
-        I2C_Class::I2C_Queues_class();
-        return true;
-    }();
-    (void)done;
+    LinkState& state = link_state();
+    std::lock_guard<std::mutex> guard(state.class_setup_mutex);
+    if (state.class_setup_done)
+        return;
+    UART_Serial_class();
+    I2C_Class::I2C_Serial_class();
+    state.class_setup_done = true;
 }
 
 UART_Class::UART_Class() : Serial_Class(NoStartValues{})
@@ -218,8 +170,9 @@ UART_Class::~UART_Class()
 {
     UART_Read_loop_flg.store(false);
     const auto forget = [this] {
-        if (g_receiver == this)
-            g_receiver = nullptr;
+        LinkState& state = link_state();
+        if (state.receiver == this)
+            state.receiver = nullptr;
     };
     try {
         SerialPortHost& host = SerialPortHost::instance();
@@ -236,9 +189,15 @@ UART_Class::~UART_Class()
 
 void UART_Class::Set_Open_Settle_Time_For_Tests(std::chrono::milliseconds settle) { Set_Open_Settle_Time(settle); }
 
-void UART_Class::Set_Open_Settle_Time(std::chrono::milliseconds settle) { g_settle_ms.store(settle.count()); }
+void UART_Class::Set_Open_Settle_Time(std::chrono::milliseconds settle)
+{
+    link_state().settle_ms.store(settle.count());
+}
 
-std::chrono::milliseconds UART_Class::Open_Settle_Time() { return std::chrono::milliseconds(g_settle_ms.load()); }
+std::chrono::milliseconds UART_Class::Open_Settle_Time()
+{
+    return std::chrono::milliseconds(link_state().settle_ms.load());
+}
 
 QVariant UART_Class::UART_IO_Control(const IO_Frame& frame)
 {
@@ -270,26 +229,28 @@ void UART_Class::install_port_handlers()
 {
     SerialPortHost& host = SerialPortHost::instance();
     host.call([this, &host] {
-        g_receiver = this;
-        g_source.store(&port_source());
-        host.setReadyReadHandler([] {
-            if (g_receiver)
-                g_receiver->UART_Receive_Chunks();
+        LinkState& state = link_state();
+        state.receiver = this;
+        state.source.store(&port_source());
+        host.setReadyReadHandler([&state] {
+            if (state.receiver)
+                state.receiver->UART_Receive_Chunks();
         });
-        host.setErrorHandler([](QSerialPort::SerialPortError, const QString& why) {
-            if (g_receiver)
-                g_receiver->UART_Port_Lost(why);
+        host.setErrorHandler([&state](QSerialPort::SerialPortError, const QString& why) {
+            if (state.receiver)
+                state.receiver->UART_Port_Lost(why);
         });
     });
 }
 
 bool UART_Class::UART_Open()
 {
+    LinkState& state = link_state();
     Serial_Class& serial = UART_Serial_class();
     serial._set_port_disconnected(false);
     {
-        std::lock_guard<std::mutex> guard(lost_cause_mutex());
-        lost_cause().clear();
+        std::lock_guard<std::mutex> guard(state.lost_cause_mutex);
+        state.lost_cause.clear();
     }
     if (serial._get_isConnected())
         return false;
@@ -303,9 +264,9 @@ bool UART_Class::UART_Open()
     // A port lost meanwhile ends the wait; the open still succeeded, and the disconnected flag
     // tells the window, as for any later loss.
     {
-        std::unique_lock<std::mutex> guard(settle_mutex());
-        settle_cv().wait_for(guard, std::chrono::milliseconds(g_settle_ms.load()),
-                             [&] { return serial._get_port_disconnected(); });
+        std::unique_lock<std::mutex> guard(state.settle_mutex);
+        state.settle_cv.wait_for(guard, std::chrono::milliseconds(state.settle_ms.load()),
+                                 [&] { return serial._get_port_disconnected(); });
     }
     if (serial._get_isConnected())
         Start_UART_Read_Thread_Function();
@@ -327,22 +288,25 @@ void UART_Class::Start_UART_Read_Thread_Function()
 
 void UART_Class::UART_Begin_Stream()
 {
-    g_stream_starts = true;
-    g_odd_bytes.store(false);
+    LinkState& state = link_state();
+    state.stream_starts = true;
+    state.odd_bytes.store(false);
     UART_Read_loop_flg.store(true);
 }
 
 void UART_Class::UART_Receive_From(UART_Byte_Source& source)
 {
-    g_receiver = this;
-    g_source.store(&source);
+    LinkState& state = link_state();
+    state.receiver = this;
+    state.source.store(&source);
     UART_Begin_Stream();
     UART_Receive_Chunks();
 }
 
 void UART_Class::UART_Receive_Chunks()
 {
-    UART_Byte_Source* source = g_source.load();
+    LinkState& state = link_state();
+    UART_Byte_Source* source = state.source.load();
     if (!source)
         return;
     try {
@@ -351,16 +315,17 @@ void UART_Class::UART_Receive_Chunks()
             qint64 take = 0;
             if (waiting >= CHUNK_SIZE)
                 take = CHUNK_SIZE;
-            else if (waiting > 0 && g_odd_bytes.load())
+            else if (waiting > 0 && state.odd_bytes.load())
                 take = waiting;
             if (take == 0)
                 return;
             // A piece that finds the queue full is lost: the board must not outrun the console.
             // The next one stored starts the stream anew, so that the consumer drops what it
             // held back instead of joining bytes from both sides of the gap into a frame.
-            g_stream_starts = UART_Queues_class()._set_queues_data(
-                                  UART_Chunk(source->read(take), g_stream_starts, g_input_generation)) !=
-                              Queues_Class<UART_Chunk>::STORED;
+            state.stream_starts =
+                state.UART_Queues_class._set_queues_data(
+                    UART_Chunk(source->read(take), state.stream_starts, state.input_generation)) !=
+                Queues_Class<UART_Chunk>::STORED;
         }
     } catch (...) {
         // The port went away under us; the error handler reports it.
@@ -369,17 +334,18 @@ void UART_Class::UART_Receive_Chunks()
 
 void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
 {
-    g_odd_bytes.store(on);
+    LinkState& state = link_state();
+    state.odd_bytes.store(on);
     if (!on)
         return;
-    UART_Byte_Source* source = g_source.load();
+    UART_Byte_Source* source = state.source.load();
     if (!source)
         return;
     // Bytes that are already waiting would otherwise stay until more arrive.
     try {
-        source->run_receive([] {
-            if (g_receiver)
-                g_receiver->UART_Receive_Chunks();
+        source->run_receive([&state] {
+            if (state.receiver)
+                state.receiver->UART_Receive_Chunks();
         });
     } catch (...) {
         // The port thread is gone at exit; nothing is waiting for these bytes any more.
@@ -388,9 +354,10 @@ void UART_Class::UART_Hand_Over_Odd_Bytes(bool on)
 
 void UART_Class::UART_Port_Lost(const QString& why)
 {
+    LinkState& state = link_state();
     {
-        std::lock_guard<std::mutex> guard(lost_cause_mutex());
-        lost_cause() = why;
+        std::lock_guard<std::mutex> guard(state.lost_cause_mutex);
+        state.lost_cause = why;
     }
     UART_Read_loop_flg.store(false);
     UART_Serial_class()._set_port_disconnected(true);
@@ -400,9 +367,9 @@ void UART_Class::UART_Port_Lost(const QString& why)
     }
     {
         // Taken so that an open waiting out its settle time cannot miss the news.
-        std::lock_guard<std::mutex> guard(settle_mutex());
+        std::lock_guard<std::mutex> guard(state.settle_mutex);
     }
-    settle_cv().notify_all();
+    state.settle_cv.notify_all();
     UART_Wake_Readers();
 }
 
@@ -474,10 +441,11 @@ void UART_Class::UART_Flush() { UART_Serial_class()._flush(); }
 
 UART_Discarded UART_Class::UART_Discard_Input()
 {
+    LinkState& state = link_state();
     UART_Discarded dropped;
-    UART_Byte_Source* source = g_source.load();
-    const auto discard = [&dropped, source] {
-        dropped.generation = ++g_input_generation;
+    UART_Byte_Source* source = state.source.load();
+    const auto discard = [&dropped, &state, source] {
+        dropped.generation = ++state.input_generation;
         for (;;) {
             ChunkTake taken = UART_Queues_class()._get_queues_data();
             UART_Chunk* chunk = std::get_if<UART_Chunk>(&taken);
@@ -490,7 +458,7 @@ UART_Discarded UART_Class::UART_Discard_Input()
         if (source && source->is_open())
             dropped.bytes += source->read(source->bytes_available());
         // What comes next starts afresh: no byte before it can complete one of its frames.
-        g_stream_starts = true;
+        state.stream_starts = true;
     };
     try {
         // On the receive side, so that no piece is cut while the queue is emptied.
@@ -511,8 +479,9 @@ std::optional<PortOpenError> UART_Class::UART_Last_Open_Error() const
 
 QString UART_Class::UART_Lost_Cause() const
 {
-    std::lock_guard<std::mutex> guard(lost_cause_mutex());
-    return lost_cause();
+    LinkState& state = link_state();
+    std::lock_guard<std::mutex> guard(state.lost_cause_mutex);
+    return state.lost_cause;
 }
 
 bool UART_Class::UART_Wait_For_Data(std::chrono::milliseconds timeout) const
