@@ -8,9 +8,11 @@
 // making has effects (the port host, the wrappers, which apply start values) are made on first
 // use as well, in the order the link asks for them.
 //
-// Members carry the name of the accessor that handed them out before they lived here
-// (settle_mutex(), UART_Serial_class()); former globals keep their name without the `g_`. Each
-// line says what the member is, which threads touch it and what guards it.
+// Members keep the names they had: the accessor that handed them out (settle_mutex(),
+// UART_Serial_class()), else the static's own name, without the `g_` of the former globals
+// (settle_ms, routine_added; host, still handed out by SerialPortHost::instance(); Class_Setup's
+// once-flag as class_setup_done). Each line says what the member is, which threads touch it and
+// what guards it.
 
 #include "Queues_Class.h"
 #include "SerialPortHost.h"
