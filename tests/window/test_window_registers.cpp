@@ -324,7 +324,7 @@ TEST_F(WindowRegisters, AFieldShownFromTheChipBringsWhatFollowsItWithoutWriting)
         built = c.build;
         w().set_ui_status(true);
         w().Registers->DEVID = chip.devid;
-        ASSERT_FALSE(c.follows(w()));
+        EXPECT_FALSE(c.follows(w()));
         w().Registers->*c.field = c.value;
         FieldControls::show_register(w(), chip, *RegisterMaps::register_of(chip, c.field));
         QCoreApplication::sendPostedEvents();
