@@ -124,8 +124,9 @@ QStringList Binding::values() const { return field_value_list(field); }
 namespace Bindings {
 
 namespace {
-Binding with(Binding row, int RegisterValues::*field, Handler handler)
+Binding bound(int RegisterValues::*field, const Handler& handler)
 {
+    Binding row;
     row.field = field;
     row.signal = handler.signal;
     row.connection = handler.connection;
@@ -137,17 +138,17 @@ Binding with(Binding row, int RegisterValues::*field, Handler handler)
 
 Binding toggle(PyToggle* MainWindow::*control, int RegisterValues::*field, Handler handler, bool inverted)
 {
-    Binding row;
+    Binding row = bound(field, handler);
     row.toggle = control;
     row.inverted = inverted;
-    return with(std::move(row), field, handler);
+    return row;
 }
 
 Binding selector(PyCombobox* MainWindow::*control, int RegisterValues::*field, Handler handler)
 {
-    Binding row;
+    Binding row = bound(field, handler);
     row.selector = control;
-    return with(std::move(row), field, handler);
+    return row;
 }
 
 Binding coded_selector(PyCombobox* MainWindow::*control, int RegisterValues::*field, Handler handler)
@@ -159,21 +160,21 @@ Binding coded_selector(PyCombobox* MainWindow::*control, int RegisterValues::*fi
     return row;
 }
 
-Binding slider(PySlider* MainWindow::*control, QStringList MainWindow::*entries, PyLabel* MainWindow::*label, int RegisterValues::*field,
-               Handler handler)
+Binding slider(PySlider* MainWindow::*control, QStringList MainWindow::*entries, PyLabel* MainWindow::*label,
+               int RegisterValues::*field, Handler handler)
 {
-    Binding row;
+    Binding row = bound(field, handler);
     row.slider = control;
     row.entries = entries;
     row.label = label;
-    return with(std::move(row), field, handler);
+    return row;
 }
 
 Binding modes(QButtonGroup* MainWindow::*group, int RegisterValues::*field, Handler handler)
 {
-    Binding row;
+    Binding row = bound(field, handler);
     row.modes = group;
-    return with(std::move(row), field, handler);
+    return row;
 }
 
 Binding also(Binding row, void (*effect)(MainWindow&, int value))

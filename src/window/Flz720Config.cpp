@@ -144,34 +144,32 @@ void MainWindow::flz720_set_i_fl2(int position) { FieldControls::write(*this, &R
 void MainWindow::flz720_set_i_tx2(int position) { FieldControls::write(*this, &R::FLZ720_LED2_TX_I_TX2, position); }
 void MainWindow::flz720_set_i_tor2(int position) { FieldControls::write(*this, &R::FLZ720_LED2_TA_I_TOR2, position); }
 
+namespace {
+// "Dual": the other LED follows a click on one; "Single": one LED at a time.
+void pair_other_led(const MainWindow& w, bool state, PyToggle* other, int& other_enable)
+{
+    if (w.Single_Dual_Toggle->isChecked()) {
+        other->setChecked(state);
+        other_enable = state;
+    } else if (state) {
+        other->setChecked(false);
+        other_enable = 0;
+    }
+}
+}  // namespace
+
 void MainWindow::flz720_set_led1_en(bool state)
 {
-    if (Single_Dual_Toggle->isChecked()) {
-        // "Dual": both LEDs follow one click.
-        LED2_Toggle->setChecked(state);
-        Registers->FLZ720_LED_EN_LED2_EN = state;
-    } else if (state) {
-        // "Single": one LED at a time.
-        LED2_Toggle->setChecked(false);
-        Registers->FLZ720_LED_EN_LED2_EN = 0;
-    }
-    Registers->FLZ720_LED_EN_LED1_EN = state;
-    Registers->load_FLZ720_LED_EN();
+    pair_other_led(*this, state, LED2_Toggle, Registers->FLZ720_LED_EN_LED2_EN);
+    FieldControls::write(*this, &R::FLZ720_LED_EN_LED1_EN, state);
     if (!StrobeModeToggle->isChecked())
         start_flash_timer(FLZ720_FlashTimerList);
 }
 
 void MainWindow::flz720_set_led2_en(bool state)
 {
-    if (Single_Dual_Toggle->isChecked()) {
-        LED1_Toggle->setChecked(state);
-        Registers->FLZ720_LED_EN_LED1_EN = state;
-    } else if (state) {
-        LED1_Toggle->setChecked(false);
-        Registers->FLZ720_LED_EN_LED1_EN = 0;
-    }
-    Registers->FLZ720_LED_EN_LED2_EN = state;
-    Registers->load_FLZ720_LED_EN();
+    pair_other_led(*this, state, LED1_Toggle, Registers->FLZ720_LED_EN_LED1_EN);
+    FieldControls::write(*this, &R::FLZ720_LED_EN_LED2_EN, state);
     if (!StrobeModeToggle->isChecked())
         start_flash_timer(FLZ720_FlashTimerList);
 }
