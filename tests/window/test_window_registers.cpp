@@ -1,4 +1,4 @@
-// The Registers page on the real window: its place in the window, the field <-> control tables
+// The Registers page on the real window: its place in the window, the binding tables
 // of each chip and each page control against the field its frame writes, Read all against a
 // board with a stuck bit and against the pages after a reconnect, a field edited in the table,
 // snapshots saved, loaded, compared and refused, snapshots that travel between the window and
@@ -208,7 +208,7 @@ TEST_F(WindowRegisters, ThePageIsTheSeventhBehindItsOwnSwitchButtonAndFitsBeside
     EXPECT_TRUE(w().Restore_Bar->isHidden());
 }
 
-// Every row of every chip's field <-> control table: each allowed value shown on its control
+// Every row of every chip's binding table: each allowed value shown on its control
 // reads back as that value, and no handler runs (nothing is written, not even tried).
 TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWithoutWriting)
 {
