@@ -255,12 +255,17 @@ TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWitho
 }
 
 // Each chip's binding table names each control once and each field once, a field of that chip
-// that the user writes, with a handler of the kind its signal carries.
+// that the user writes, with a handler of the kind its signal carries; a selector or slider
+// lists on the chip's page the values its row gives.
 TEST_F(WindowRegisters, EachChipsBindingTableNamesEachControlAndFieldOnce)
 {
     using Signal = Binding::Signal;
+    const std::map<const ChipMap*, void (MainWindow::*)()> builds{{&RegisterMaps::flz710(), &MainWindow::build_710_ui},
+                                                                  {&RegisterMaps::flz715(), &MainWindow::build_715_ui},
+                                                                  {&RegisterMaps::flz720(), &MainWindow::build_720_ui}};
     for (const ChipMap& chip : RegisterMaps::chips()) {
         SCOPED_TRACE(chip.name);
+        (w().*builds.at(&chip))();
         const std::vector<Binding>& rows = FieldControls::of_chip(chip);
         EXPECT_FALSE(rows.empty());
         std::set<QObject*> controls;
@@ -285,6 +290,16 @@ TEST_F(WindowRegisters, EachChipsBindingTableNamesEachControlAndFieldOnce)
                                               {Signal::ValueChanged, row.slider != nullptr},
                                               {Signal::IdClicked, row.modes != nullptr}};
             EXPECT_TRUE(fits.at(row.signal));
+            QStringList listed;
+            if (row.selector)
+                for (int i = 0; i < (w().*row.selector)->count(); ++i)
+                    listed << (w().*row.selector)->itemText(i);
+            if (row.slider)
+                listed = w().*row.entries;
+            if (row.selector || row.slider) {
+                EXPECT_FALSE(listed.isEmpty());
+                EXPECT_EQ(listed.join(" | ").toStdString(), row.values().join(" | ").toStdString());
+            }
         }
     }
 }
