@@ -1,14 +1,40 @@
-// FLZ715: the build step's settings and connections as tables, and its handlers (no prefix).
+// FLZ715: the build step's settings, its binding table and other connections, and its handlers
+// (no prefix).
 //
 // The FLZ715 shows the FLZ71X variant of every cell, and sets its output mode, flash timer and
 // currents from lists of its own standing where the FLZ710's mode buttons and sliders stand;
 // those FLZ710 controls are hidden meanwhile, so what the user sees is what the FLZ715 writes.
 
 #include "ChipSettings.h"
+#include "FieldControls.h"
 
 #include "RegisterClass.h"
 
 using namespace ChipSettings;
+using R = RegisterValues;
+
+const std::vector<Binding>& FieldControls::flz715()
+{
+    using namespace Bindings;
+    static const std::vector<Binding> table{
+        // Standby, Assist Light, Flash: the mode codes 0, 2 and 3.
+        coded_selector(&MW::OutputModeCbox, &R::OUTMOD_MOD, activated(&MW::set_output_mode)),
+        selector(&MW::InductorPeakCurrCbox, &R::OUTMOD_IPCL, activated(&MW::set_ipc)),
+        toggle(&MW::StrobeTriggerToggle, &R::OUTMOD_SENS, toggled(&MW::set_strobe_sens)),
+        toggle(&MW::StrobeModeToggle, &R::OUTMOD_TOR, toggled(&MW::set_torch_mode)),
+        toggle(&MW::LED1_Toggle, &R::OUTMOD_LED_OUT, toggled(&MW::set_output_en)),
+        // Shown, not operable: the page keeps the strobe enabled.
+        toggle(&MW::StrobePolarityToggle, &R::OUTMOD_STROBE, shown_only()),
+        selector(&MW::Gpio1_CmpLvlCBox, &R::VRTIM_VREF, activated(&MW::set_offset)),
+        selector(&MW::FlashTimerCbox, &R::VRTIM_TMR, activated(&MW::set_flash_tmr)),
+        selector(&MW::FlashCbox, &R::CURSET_CUR, activated(&MW::set_flash_curr)),
+        selector(&MW::Torch_AssistCbox, &R::CURSET_TOR_ALC, activated(&MW::set_alc)),
+        toggle(&MW::SwitchingFrequency_Toggle, &R::INCON_TX, toggled(&MW::set_tx_mask)),
+        // The relabelled "Strobe Polarity:" toggle mirrors the input-control strobe bit.
+        toggle(&MW::SoftInductorPeakLimit_Toggle, &R::INCON_STROBE, toggled(&MW::set_strobe)),
+    };
+    return table;
+}
 
 const ChipConfiguration& MainWindow::flz715_configuration()
 {
@@ -69,24 +95,13 @@ const ChipConfiguration& MainWindow::flz715_configuration()
             disable(&MW::TxMask2Toggle), uncheck(&MW::TxMask2Toggle),
             position(&MW::StrobeDurationSlider, 1600, &MW::StrobeDurationValue, "1600ms"),
         },
-        {
-            activated(&MW::OutputModeCbox, &MW::set_output_mode),
-            activated(&MW::InductorPeakCurrCbox, &MW::set_ipc),
-            toggled(&MW::StrobeTriggerToggle, &MW::set_strobe_sens),
-            toggled(&MW::StrobeModeToggle, &MW::set_torch_mode),
-            activated(&MW::Gpio1_CmpLvlCBox, &MW::set_offset),
-            activated(&MW::FlashTimerCbox, &MW::set_flash_tmr),
-            activated(&MW::FlashCbox, &MW::set_flash_curr),
-            activated(&MW::Torch_AssistCbox, &MW::set_alc),
-            clicked(&MW::ReadFaults, &MW::read_faults),
-            toggled(&MW::SwitchingFrequency_Toggle, &MW::set_tx_mask),
-            toggled(&MW::LED1_Toggle, &MW::set_output_en),
-            toggled(&MW::StrobeToggle, &MW::set_strobe_en),
-            toggled(&MW::TxMask1Toggle, &MW::set_txmask_en),
-            valueChanged(&MW::StrobeDurationSlider, &MW::set_strobe_duration),
-            // The relabelled "Strobe Polarity:" toggle mirrors the input-control strobe bit.
-            toggled(&MW::SoftInductorPeakLimit_Toggle, &MW::set_strobe),
-        }};
+        FieldControls::connectors(FieldControls::flz715(),
+                                  {
+                                      clicked(&MW::ReadFaults, &MW::read_faults),
+                                      toggled(&MW::StrobeToggle, &MW::set_strobe_en),
+                                      toggled(&MW::TxMask1Toggle, &MW::set_txmask_en),
+                                      valueChanged(&MW::StrobeDurationSlider, &MW::set_strobe_duration),
+                                  })};
     return configuration;
 }
 
@@ -99,68 +114,19 @@ void MainWindow::set_output_mode(int index)
 {
     // The list reads Standby, Assist Light, Flash: mode codes 0, 2 and 3; 1 is never written.
     Registers->OUTMOD_LED_OUT = 1;
-    Registers->OUTMOD_MOD = index == 0 ? 0 : index + 1;
-    Registers->load_FLZ715_OUTMOD();
+    FieldControls::write(*this, &R::OUTMOD_MOD, index);
 }
 
-void MainWindow::set_ipc(int index)
-{
-    Registers->OUTMOD_IPCL = index;
-    Registers->load_FLZ715_OUTMOD();
-}
-
-void MainWindow::set_strobe_sens(bool state)
-{
-    Registers->OUTMOD_SENS = state;
-    Registers->load_FLZ715_OUTMOD();
-}
-
-void MainWindow::set_torch_mode(bool state)
-{
-    Registers->OUTMOD_TOR = state;
-    Registers->load_FLZ715_OUTMOD();
-}
-
-void MainWindow::set_output_en(bool state)
-{
-    Registers->OUTMOD_LED_OUT = state;
-    Registers->load_FLZ715_OUTMOD();
-}
-
-void MainWindow::set_offset(int index)
-{
-    Registers->VRTIM_VREF = index;
-    Registers->load_FLZ715_VRTIM();
-}
-
-void MainWindow::set_flash_tmr(int index)
-{
-    Registers->VRTIM_TMR = index;
-    Registers->load_FLZ715_VRTIM();
-}
-
-void MainWindow::set_flash_curr(int index)
-{
-    Registers->CURSET_CUR = index;
-    Registers->load_FLZ715_CURSET();
-}
-
-void MainWindow::set_alc(int index)
-{
-    Registers->CURSET_TOR_ALC = index;
-    Registers->load_FLZ715_CURSET();
-}
-
-void MainWindow::set_tx_mask(bool state)
-{
-    Registers->INCON_TX = state;
-    Registers->load_FLZ715_INCON();
-}
-
-void MainWindow::set_strobe(bool state)
-{
-    Registers->INCON_STROBE = state;
-    Registers->load_FLZ715_INCON();
-}
+// The others set their row's field and write its register (FieldControls::write).
+void MainWindow::set_ipc(int index) { FieldControls::write(*this, &R::OUTMOD_IPCL, index); }
+void MainWindow::set_strobe_sens(bool state) { FieldControls::write(*this, &R::OUTMOD_SENS, state); }
+void MainWindow::set_torch_mode(bool state) { FieldControls::write(*this, &R::OUTMOD_TOR, state); }
+void MainWindow::set_output_en(bool state) { FieldControls::write(*this, &R::OUTMOD_LED_OUT, state); }
+void MainWindow::set_offset(int index) { FieldControls::write(*this, &R::VRTIM_VREF, index); }
+void MainWindow::set_flash_tmr(int index) { FieldControls::write(*this, &R::VRTIM_TMR, index); }
+void MainWindow::set_flash_curr(int index) { FieldControls::write(*this, &R::CURSET_CUR, index); }
+void MainWindow::set_alc(int index) { FieldControls::write(*this, &R::CURSET_TOR_ALC, index); }
+void MainWindow::set_tx_mask(bool state) { FieldControls::write(*this, &R::INCON_TX, state); }
+void MainWindow::set_strobe(bool state) { FieldControls::write(*this, &R::INCON_STROBE, state); }
 
 void MainWindow::read_faults() { Registers->read_FLT_INF(); }

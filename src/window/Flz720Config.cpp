@@ -1,10 +1,57 @@
-// FLZ720: the build step's settings and connections as tables, and the flz720_* handlers.
+// FLZ720: the build step's settings, its binding table and other connections, and the
+// flz720_* handlers.
 
 #include "ChipSettings.h"
+#include "FieldControls.h"
 
 #include "RegisterClass.h"
 
 using namespace ChipSettings;
+using R = RegisterValues;
+
+const std::vector<Binding>& FieldControls::flz720()
+{
+    using namespace Bindings;
+    static const std::vector<Binding> table{
+        // The two Independent Trigger modes time the flash on the chip: no strobe duration then.
+        also(modes(&MW::FLZ720LEDButtonGroup, &R::FLZ720_OUTMOD_LED_MOD, idClicked(&MW::flz720_set_led_mod)),
+             [](MW& w, int value) { w.StrobeDurationSlider->setEnabled(value != 4 && value != 5); }),
+        selector(&MW::InductorPeakCurrCbox, &R::FLZ720_OUTMOD_IL_PEAK, activated(&MW::flz720_set_il_peak)),
+        toggle(&MW::StrobeTriggerToggle, &R::FLZ720_OUTMOD_STR_LV, toggled(&MW::flz720_set_str_lv)),
+        toggle(&MW::StrobeModeToggle, &R::FLZ720_OUTMOD_STR_MOD, toggled(&MW::flz720_set_str_mod)),
+        toggle(&MW::StrobePolarityToggle, &R::FLZ720_OUTMOD_STR_POL, toggled(&MW::flz720_set_str_pol)),
+        selector(&MW::LedSdCBox, &R::FLZ720_GPTIM_LED_SD, activated(&MW::flz720_set_led_sd)),
+        selector(&MW::Gpio1_CmpLvlCBox, &R::FLZ720_GPTIM_IO_CFG, activated(&MW::flz720_set_io_cfg)),
+        slider(&MW::FlashTimerSlider, &MW::FLZ720_FlashTimerList, &MW::FlashTimerValue, &R::FLZ720_GPTIM_FL_TIM,
+               valueChanged(&MW::flz720_set_fl_tim)),
+        // The FLZ720's bit disables the soft limit: the toggle shows its opposite, a check writes 0.
+        toggle(&MW::SoftInductorPeakLimit_Toggle, &R::FLZ720_AD_MOD_CL_SOFT, toggled(&MW::flz720_set_cl_soft), true),
+        toggle(&MW::DynamicOVP_Toggle, &R::FLZ720_AD_MOD_DYN_OVP, toggled(&MW::flz720_set_dyn_ovp)),
+        toggle(&MW::SwitchingFrequency_Toggle, &R::FLZ720_AD_MOD_SW_LO, toggled(&MW::flz720_set_sw_lo)),
+        toggle(&MW::FreqFb_Toggle, &R::FLZ720_AD_MOD_FREQ_FB, toggled(&MW::flz720_set_freq_fb)),
+        selector(&MW::InputDCCbox, &R::FLZ720_AD_MOD_IL_DC, activated(&MW::flz720_set_il_dc)),
+        toggle(&MW::IL_DC_ENToggle, &R::FLZ720_AD_MOD_IL_DC_EN, toggled(&MW::flz720_set_il_dc_en)),
+        selector(&MW::VBAT_Window_Cbox, &R::FLZ720_LOBAT_EN_V_BATT_WINDOW, activated(&MW::flz720_set_v_batt_window)),
+        selector(&MW::V_VB_LO_Cbox, &R::FLZ720_LOBAT_EN_V_VB_LO, activated(&MW::flz720_set_v_vb_lo)),
+        selector(&MW::VBATValueCbox, &R::FLZ720_LOBAT_CUR_I_VB_LO, activated(&MW::flz720_set_i_vb_lo)),
+        slider(&MW::LED1FlashSlider, &MW::FLZ720_LED1FlashList, &MW::LED1FlashValue, &R::FLZ720_LED1_FL_I_FL1,
+               valueChanged(&MW::flz720_set_i_fl1)),
+        slider(&MW::LED1TxmaskSlider, &MW::FLZ720_LED1TxMaskList, &MW::LED1TxmaskValue, &R::FLZ720_LED1_TX_I_TX1,
+               valueChanged(&MW::flz720_set_i_tx1)),
+        slider(&MW::LED1TorchAssistSlider, &MW::FLZ720_LED1TorchAssistList, &MW::LED1TorchAssistValue,
+               &R::FLZ720_LED1_TA_I_TOR1, valueChanged(&MW::flz720_set_i_tor1)),
+        slider(&MW::LED2FlashSlider, &MW::FLZ720_LED2FlashList, &MW::LED2FlashValue, &R::FLZ720_LED2_FL_I_FL2,
+               valueChanged(&MW::flz720_set_i_fl2)),
+        slider(&MW::LED2TxmaskSlider, &MW::FLZ720_LED2TxMaskList, &MW::LED2TxmaskValue, &R::FLZ720_LED2_TX_I_TX2,
+               valueChanged(&MW::flz720_set_i_tx2)),
+        slider(&MW::LED2TorchAssistSlider, &MW::FLZ720_LED2TorchAssistList, &MW::LED2TorchAssistValue,
+               &R::FLZ720_LED2_TA_I_TOR2, valueChanged(&MW::flz720_set_i_tor2)),
+        // The user's click only: the window ends a flash, and pairs the LEDs, by unchecking them.
+        toggle(&MW::LED1_Toggle, &R::FLZ720_LED_EN_LED1_EN, clicked(&MW::flz720_set_led1_en)),
+        toggle(&MW::LED2_Toggle, &R::FLZ720_LED_EN_LED2_EN, clicked(&MW::flz720_set_led2_en)),
+    };
+    return table;
+}
 
 const ChipConfiguration& MainWindow::flz720_configuration()
 {
@@ -45,46 +92,22 @@ const ChipConfiguration& MainWindow::flz720_configuration()
             caption(&MW::PwmStrobeDutyCycleValue, "1%"), caption(&MW::PwmGpioDutyCycleValue, "1%"),
             shown(&MW::Single_Dual_Toggle), shown(&MW::LED2_Label), shown(&MW::LED2_Toggle),
         },
-        {
-            idClicked(&MW::FLZ720LEDButtonGroup, &MW::flz720_set_led_mod),
-            toggled(&MW::SoftInductorPeakLimit_Toggle, &MW::flz720_set_cl_soft),
-            activated(&MW::InductorPeakCurrCbox, &MW::flz720_set_il_peak),
-            toggled(&MW::StrobeTriggerToggle, &MW::flz720_set_str_lv),
-            toggled(&MW::StrobeModeToggle, &MW::flz720_set_str_mod),
-            toggled(&MW::StrobePolarityToggle, &MW::flz720_set_str_pol),
-            valueChanged(&MW::FlashTimerSlider, &MW::flz720_set_fl_tim),
-            activated(&MW::Gpio1_CmpLvlCBox, &MW::flz720_set_io_cfg),
-            activated(&MW::LedSdCBox, &MW::flz720_set_led_sd),
-            valueChanged(&MW::LED1FlashSlider, &MW::flz720_set_i_fl1),
-            valueChanged(&MW::LED1TorchAssistSlider, &MW::flz720_set_i_tor1),
-            valueChanged(&MW::LED1TxmaskSlider, &MW::flz720_set_i_tx1),
-            valueChanged(&MW::LED2FlashSlider, &MW::flz720_set_i_fl2),
-            valueChanged(&MW::LED2TorchAssistSlider, &MW::flz720_set_i_tor2),
-            valueChanged(&MW::LED2TxmaskSlider, &MW::flz720_set_i_tx2),
-            clicked(&MW::ReadFaults, &MW::flz720_read_faults),
-            clicked(&MW::ReadFaults, &MW::clear_flz_faults),
-            clicked(&MW::ReadLED1, &MW::flz720_read_led1_rbck),
-            clicked(&MW::ReadLED2, &MW::flz720_read_led2_rbck),
-            toggled(&MW::SwitchingFrequency_Toggle, &MW::flz720_set_sw_lo),
-            toggled(&MW::DynamicOVP_Toggle, &MW::flz720_set_dyn_ovp),
-            toggled(&MW::FreqFb_Toggle, &MW::flz720_set_freq_fb),
-            toggled(&MW::IL_DC_ENToggle, &MW::flz720_set_il_dc_en),
-            activated(&MW::InputDCCbox, &MW::flz720_set_il_dc),
-            activated(&MW::V_VB_LO_Cbox, &MW::flz720_set_v_vb_lo),
-            activated(&MW::VBAT_Window_Cbox, &MW::flz720_set_v_batt_window),
-            activated(&MW::VBATValueCbox, &MW::flz720_set_i_vb_lo),
-            clicked(&MW::LED1_Toggle, &MW::flz720_set_led1_en),
-            clicked(&MW::LED2_Toggle, &MW::flz720_set_led2_en),
-            toggled(&MW::StrobeToggle, &MW::set_strobe_en),
-            valueChanged(&MW::StrobeDurationSlider, &MW::set_strobe_duration),
-            released(&MW::PwmStrobeFreqSlider, &MW::set_pwm_strobe_freq),
-            released(&MW::PwmStrobeDutyCycleSlider, &MW::set_pwm_strobe_duty_cycle),
-            released(&MW::PwmGpioFreqSlider, &MW::set_pwm_gpio_freq),
-            released(&MW::PwmGpioDutyCycleSlider, &MW::set_pwm_gpio_duty_cycle),
-            clicked(&MW::Strobe2Toggle, &MW::set_pwm_strobe),
-            toggled(&MW::Gpio1Toggle, &MW::set_txmask_en),
-            clicked(&MW::Gpio2Toggle, &MW::set_pwm_gpio),
-        }};
+        FieldControls::connectors(FieldControls::flz720(),
+                                  {
+                                      clicked(&MW::ReadFaults, &MW::flz720_read_faults),
+                                      clicked(&MW::ReadFaults, &MW::clear_flz_faults),
+                                      clicked(&MW::ReadLED1, &MW::flz720_read_led1_rbck),
+                                      clicked(&MW::ReadLED2, &MW::flz720_read_led2_rbck),
+                                      toggled(&MW::StrobeToggle, &MW::set_strobe_en),
+                                      valueChanged(&MW::StrobeDurationSlider, &MW::set_strobe_duration),
+                                      released(&MW::PwmStrobeFreqSlider, &MW::set_pwm_strobe_freq),
+                                      released(&MW::PwmStrobeDutyCycleSlider, &MW::set_pwm_strobe_duty_cycle),
+                                      released(&MW::PwmGpioFreqSlider, &MW::set_pwm_gpio_freq),
+                                      released(&MW::PwmGpioDutyCycleSlider, &MW::set_pwm_gpio_duty_cycle),
+                                      clicked(&MW::Strobe2Toggle, &MW::set_pwm_strobe),
+                                      toggled(&MW::Gpio1Toggle, &MW::set_txmask_en),
+                                      clicked(&MW::Gpio2Toggle, &MW::set_pwm_gpio),
+                                  })};
     return configuration;
 }
 
@@ -93,175 +116,60 @@ void MainWindow::build_720_ui()
     apply_chip(flz720_configuration());
 }
 
-void MainWindow::flz720_set_led_mod(int id)
-{
-    // The two Independent Trigger modes time the flash on the chip: no strobe duration then.
-    StrobeDurationSlider->setEnabled(id != 4 && id != 5);
-    Registers->FLZ720_OUTMOD_LED_MOD = id;
-    Registers->load_FLZ720_OUTMOD();
-}
-
-void MainWindow::flz720_set_il_peak(int index)
-{
-    Registers->FLZ720_OUTMOD_IL_PEAK = index;
-    Registers->load_FLZ720_OUTMOD();
-}
-
-void MainWindow::flz720_set_str_lv(bool state)
-{
-    Registers->FLZ720_OUTMOD_STR_LV = state;
-    Registers->load_FLZ720_OUTMOD();
-}
-
-void MainWindow::flz720_set_str_mod(bool state)
-{
-    Registers->FLZ720_OUTMOD_STR_MOD = state;
-    Registers->load_FLZ720_OUTMOD();
-}
-
-void MainWindow::flz720_set_str_pol(bool state)
-{
-    Registers->FLZ720_OUTMOD_STR_POL = state;
-    Registers->load_FLZ720_OUTMOD();
-}
-
-void MainWindow::flz720_set_led_sd(int index)
-{
-    Registers->FLZ720_GPTIM_LED_SD = index;
-    Registers->load_FLZ720_GPTIM();
-}
-
-void MainWindow::flz720_set_io_cfg(int index)
-{
-    Registers->FLZ720_GPTIM_IO_CFG = index;
-    Registers->load_FLZ720_GPTIM();
-}
-
-void MainWindow::flz720_set_fl_tim(int position)
-{
-    if (applySliderStep(position, FLZ720_FlashTimerList, FlashTimerValue, Registers->FLZ720_GPTIM_FL_TIM))
-        Registers->load_FLZ720_GPTIM();
-}
-
-void MainWindow::flz720_set_cl_soft(bool state)
-{
-    // The FLZ720's bit disables the soft limit: a checked toggle writes 0.
-    Registers->FLZ720_AD_MOD_CL_SOFT = state ? 0 : 1;
-    Registers->load_FLZ720_AD_MOD();
-}
-
-void MainWindow::flz720_set_dyn_ovp(bool state)
-{
-    Registers->FLZ720_AD_MOD_DYN_OVP = state;
-    Registers->load_FLZ720_AD_MOD();
-}
-
-void MainWindow::flz720_set_sw_lo(bool state)
-{
-    Registers->FLZ720_AD_MOD_SW_LO = state;
-    Registers->load_FLZ720_AD_MOD();
-}
-
-void MainWindow::flz720_set_freq_fb(bool state)
-{
-    Registers->FLZ720_AD_MOD_FREQ_FB = state;
-    Registers->load_FLZ720_AD_MOD();
-}
-
-void MainWindow::flz720_set_il_dc(int index)
-{
-    Registers->FLZ720_AD_MOD_IL_DC = index;
-    Registers->load_FLZ720_AD_MOD();
-}
-
-void MainWindow::flz720_set_il_dc_en(bool state)
-{
-    Registers->FLZ720_AD_MOD_IL_DC_EN = state;
-    Registers->load_FLZ720_AD_MOD();
-}
-
+// Each handler sets its row's field and writes its register (FieldControls::write).
+void MainWindow::flz720_set_led_mod(int id) { FieldControls::write(*this, &R::FLZ720_OUTMOD_LED_MOD, id); }
+void MainWindow::flz720_set_il_peak(int index) { FieldControls::write(*this, &R::FLZ720_OUTMOD_IL_PEAK, index); }
+void MainWindow::flz720_set_str_lv(bool state) { FieldControls::write(*this, &R::FLZ720_OUTMOD_STR_LV, state); }
+void MainWindow::flz720_set_str_mod(bool state) { FieldControls::write(*this, &R::FLZ720_OUTMOD_STR_MOD, state); }
+void MainWindow::flz720_set_str_pol(bool state) { FieldControls::write(*this, &R::FLZ720_OUTMOD_STR_POL, state); }
+void MainWindow::flz720_set_led_sd(int index) { FieldControls::write(*this, &R::FLZ720_GPTIM_LED_SD, index); }
+void MainWindow::flz720_set_io_cfg(int index) { FieldControls::write(*this, &R::FLZ720_GPTIM_IO_CFG, index); }
+void MainWindow::flz720_set_fl_tim(int position) { FieldControls::write(*this, &R::FLZ720_GPTIM_FL_TIM, position); }
+void MainWindow::flz720_set_cl_soft(bool state) { FieldControls::write(*this, &R::FLZ720_AD_MOD_CL_SOFT, state); }
+void MainWindow::flz720_set_dyn_ovp(bool state) { FieldControls::write(*this, &R::FLZ720_AD_MOD_DYN_OVP, state); }
+void MainWindow::flz720_set_sw_lo(bool state) { FieldControls::write(*this, &R::FLZ720_AD_MOD_SW_LO, state); }
+void MainWindow::flz720_set_freq_fb(bool state) { FieldControls::write(*this, &R::FLZ720_AD_MOD_FREQ_FB, state); }
+void MainWindow::flz720_set_il_dc(int index) { FieldControls::write(*this, &R::FLZ720_AD_MOD_IL_DC, index); }
+void MainWindow::flz720_set_il_dc_en(bool state) { FieldControls::write(*this, &R::FLZ720_AD_MOD_IL_DC_EN, state); }
 void MainWindow::flz720_set_v_batt_window(int index)
 {
-    Registers->FLZ720_LOBAT_EN_V_BATT_WINDOW = index;
-    Registers->load_FLZ720_LOBAT_EN();
+    FieldControls::write(*this, &R::FLZ720_LOBAT_EN_V_BATT_WINDOW, index);
 }
+void MainWindow::flz720_set_v_vb_lo(int index) { FieldControls::write(*this, &R::FLZ720_LOBAT_EN_V_VB_LO, index); }
+void MainWindow::flz720_set_i_vb_lo(int index) { FieldControls::write(*this, &R::FLZ720_LOBAT_CUR_I_VB_LO, index); }
+void MainWindow::flz720_set_i_fl1(int position) { FieldControls::write(*this, &R::FLZ720_LED1_FL_I_FL1, position); }
+void MainWindow::flz720_set_i_tx1(int position) { FieldControls::write(*this, &R::FLZ720_LED1_TX_I_TX1, position); }
+void MainWindow::flz720_set_i_tor1(int position) { FieldControls::write(*this, &R::FLZ720_LED1_TA_I_TOR1, position); }
+void MainWindow::flz720_set_i_fl2(int position) { FieldControls::write(*this, &R::FLZ720_LED2_FL_I_FL2, position); }
+void MainWindow::flz720_set_i_tx2(int position) { FieldControls::write(*this, &R::FLZ720_LED2_TX_I_TX2, position); }
+void MainWindow::flz720_set_i_tor2(int position) { FieldControls::write(*this, &R::FLZ720_LED2_TA_I_TOR2, position); }
 
-void MainWindow::flz720_set_v_vb_lo(int index)
+namespace {
+// "Dual": the other LED follows a click on one; "Single": one LED at a time.
+void pair_other_led(const MainWindow& w, bool state, PyToggle* other, int& other_enable)
 {
-    Registers->FLZ720_LOBAT_EN_V_VB_LO = index;
-    Registers->load_FLZ720_LOBAT_EN();
+    if (w.Single_Dual_Toggle->isChecked()) {
+        other->setChecked(state);
+        other_enable = state;
+    } else if (state) {
+        other->setChecked(false);
+        other_enable = 0;
+    }
 }
-
-void MainWindow::flz720_set_i_vb_lo(int index)
-{
-    Registers->FLZ720_LOBAT_CUR_I_VB_LO = index;
-    Registers->load_FLZ720_LOBAT_CUR();
-}
-
-void MainWindow::flz720_set_i_fl1(int position)
-{
-    if (applySliderStep(position, FLZ720_LED1FlashList, LED1FlashValue, Registers->FLZ720_LED1_FL_I_FL1))
-        Registers->load_FLZ720_LED1_FL();
-}
-
-void MainWindow::flz720_set_i_tx1(int position)
-{
-    if (applySliderStep(position, FLZ720_LED1TxMaskList, LED1TxmaskValue, Registers->FLZ720_LED1_TX_I_TX1))
-        Registers->load_FLZ720_LED1_TX();
-}
-
-void MainWindow::flz720_set_i_tor1(int position)
-{
-    if (applySliderStep(position, FLZ720_LED1TorchAssistList, LED1TorchAssistValue, Registers->FLZ720_LED1_TA_I_TOR1))
-        Registers->load_FLZ720_LED1_TA();
-}
-
-void MainWindow::flz720_set_i_fl2(int position)
-{
-    if (applySliderStep(position, FLZ720_LED2FlashList, LED2FlashValue, Registers->FLZ720_LED2_FL_I_FL2))
-        Registers->load_FLZ720_LED2_FL();
-}
-
-void MainWindow::flz720_set_i_tx2(int position)
-{
-    if (applySliderStep(position, FLZ720_LED2TxMaskList, LED2TxmaskValue, Registers->FLZ720_LED2_TX_I_TX2))
-        Registers->load_FLZ720_LED2_TX();
-}
-
-void MainWindow::flz720_set_i_tor2(int position)
-{
-    if (applySliderStep(position, FLZ720_LED2TorchAssistList, LED2TorchAssistValue, Registers->FLZ720_LED2_TA_I_TOR2))
-        Registers->load_FLZ720_LED2_TA();
-}
+}  // namespace
 
 void MainWindow::flz720_set_led1_en(bool state)
 {
-    if (Single_Dual_Toggle->isChecked()) {
-        // "Dual": both LEDs follow one click.
-        LED2_Toggle->setChecked(state);
-        Registers->FLZ720_LED_EN_LED2_EN = state;
-    } else if (state) {
-        // "Single": one LED at a time.
-        LED2_Toggle->setChecked(false);
-        Registers->FLZ720_LED_EN_LED2_EN = 0;
-    }
-    Registers->FLZ720_LED_EN_LED1_EN = state;
-    Registers->load_FLZ720_LED_EN();
+    pair_other_led(*this, state, LED2_Toggle, Registers->FLZ720_LED_EN_LED2_EN);
+    FieldControls::write(*this, &R::FLZ720_LED_EN_LED1_EN, state);
     if (!StrobeModeToggle->isChecked())
         start_flash_timer(FLZ720_FlashTimerList);
 }
 
 void MainWindow::flz720_set_led2_en(bool state)
 {
-    if (Single_Dual_Toggle->isChecked()) {
-        LED1_Toggle->setChecked(state);
-        Registers->FLZ720_LED_EN_LED1_EN = state;
-    } else if (state) {
-        LED1_Toggle->setChecked(false);
-        Registers->FLZ720_LED_EN_LED1_EN = 0;
-    }
-    Registers->FLZ720_LED_EN_LED2_EN = state;
-    Registers->load_FLZ720_LED_EN();
+    pair_other_led(*this, state, LED1_Toggle, Registers->FLZ720_LED_EN_LED1_EN);
+    FieldControls::write(*this, &R::FLZ720_LED_EN_LED2_EN, state);
     if (!StrobeModeToggle->isChecked())
         start_flash_timer(FLZ720_FlashTimerList);
 }

@@ -209,7 +209,7 @@ const char* MainWindow::fault_bit_name(const ChipMap& chip, const FieldLayout& f
 {
     // The pin's role as its page shows it, the same the user reads there.
     RegisterValues roles = *Registers;
-    if (const FieldControl* control = field.role ? FieldControls::find(chip, field.role) : nullptr)
+    if (const Binding* control = field.role ? FieldControls::find(chip, field.role) : nullptr)
         roles.*field.role = control->shown(*this);
     return RegisterMaps::fault_name(field, &roles);
 }

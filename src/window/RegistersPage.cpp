@@ -600,7 +600,7 @@ bool RegistersPage::read_all()
 int RegistersPage::page_value(const FieldLayout& field) const
 {
     const int model = window_.Registers->*field.member;
-    const FieldControl* control = FieldControls::find(*chip(), field.member);
+    const Binding* control = FieldControls::find(*chip(), field.member);
     if (!control)
         return model;
     // What the register model holds, where the control shows it: a slider's repeated capped
@@ -610,7 +610,7 @@ int RegistersPage::page_value(const FieldLayout& field) const
 
 bool RegistersPage::page_shows(const FieldLayout& field, int value) const
 {
-    const FieldControl* control = FieldControls::find(*chip(), field.member);
+    const Binding* control = FieldControls::find(*chip(), field.member);
     return control ? control->shows(window_, value) : page_value(field) == value;
 }
 

@@ -311,7 +311,7 @@ TEST_F(WindowChips, AfterAFlashAReadAllFindsWhatThePagesShow)
             const std::optional<int> held = w().RegistersFrame->table->read_byte(*reg.layout);
             ASSERT_TRUE(held.has_value()) << name;
             for (const FieldLayout* field : RegisterNames::fields_of(*reg.layout)) {
-                if (const FieldControl* control = FieldControls::find(chip, field->member)) {
+                if (const Binding* control = FieldControls::find(chip, field->member)) {
                     EXPECT_EQ(control->shown(w()), RegisterNames::field_value(*field, *held)) << name << "." << field->name;
                 }
             }

@@ -1,4 +1,4 @@
-// The Registers page on the real window: its place in the window, the field <-> control tables
+// The Registers page on the real window: its place in the window, the binding tables
 // of each chip and each page control against the field its frame writes, Read all against a
 // board with a stuck bit and against the pages after a reconnect, a field edited in the table,
 // snapshots saved, loaded, compared and refused, snapshots that travel between the window and
@@ -10,6 +10,7 @@
 #include "FLZ7XXSystem.h"
 #include "LogBox.h"
 #include "MainWindow.h"
+#include "PyLedIndicator.h"
 #include "PyStyledWidgets.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
@@ -207,7 +208,7 @@ TEST_F(WindowRegisters, ThePageIsTheSeventhBehindItsOwnSwitchButtonAndFitsBeside
     EXPECT_TRUE(w().Restore_Bar->isHidden());
 }
 
-// Every row of every chip's field <-> control table: each allowed value shown on its control
+// Every row of every chip's binding table: each allowed value shown on its control
 // reads back as that value, and no handler runs (nothing is written, not even tried).
 TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWithoutWriting)
 {
@@ -229,7 +230,7 @@ TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWitho
             for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout)) {
                 const QString name = reg.mnemonic() + "." + QLatin1String(f->name);
                 SCOPED_TRACE(name.toStdString());
-                const FieldControl* control = FieldControls::find(chip, f->member);
+                const Binding* control = FieldControls::find(chip, f->member);
                 if (!RegisterCatalog::is_writable(*f)) {
                     EXPECT_EQ(control, nullptr) << "a reading on a control";
                     continue;
@@ -251,6 +252,102 @@ TEST_F(WindowRegisters, EachChipsControlsShowEveryAllowedValueOfTheirFieldsWitho
         QTest::qWait(0);
         EXPECT_EQ(writes.count(), 0);
     }
+}
+
+// Each chip's binding table names each control once and each field once, a field of that chip
+// that the user writes, with a handler of the kind its signal carries; a selector or slider
+// lists on the chip's page the values its row gives.
+TEST_F(WindowRegisters, EachChipsBindingTableNamesEachControlAndFieldOnce)
+{
+    using Signal = Binding::Signal;
+    const std::map<const ChipMap*, void (MainWindow::*)()> builds{{&RegisterMaps::flz710(), &MainWindow::build_710_ui},
+                                                                  {&RegisterMaps::flz715(), &MainWindow::build_715_ui},
+                                                                  {&RegisterMaps::flz720(), &MainWindow::build_720_ui}};
+    for (const ChipMap& chip : RegisterMaps::chips()) {
+        SCOPED_TRACE(chip.name);
+        (w().*builds.at(&chip))();
+        const std::vector<Binding>& rows = FieldControls::of_chip(chip);
+        EXPECT_FALSE(rows.empty());
+        std::set<QObject*> controls;
+        for (const Binding& row : rows) {
+            QObject* control = row.control(w());
+            ASSERT_NE(control, nullptr);
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_TRUE(controls.insert(control).second) << "a control in two rows";
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const Binding& r) { return r.field == row.field; }), 1)
+                << "a field in two rows";
+            const RegisterMaps::FieldPlace place = RegisterMaps::place_of(row.field);
+            ASSERT_EQ(place.chip, &chip);
+            EXPECT_TRUE(RegisterCatalog::is_writable(*place.field));
+            const bool state = row.signal == Signal::Toggled || row.signal == Signal::Clicked;
+            EXPECT_EQ(row.on_state != nullptr, state);
+            EXPECT_EQ(row.on_value != nullptr, !state && row.signal != Signal::None);
+            // The signal is one the control has.
+            const std::map<Signal, bool> fits{{Signal::None, true},
+                                              {Signal::Toggled, row.toggle != nullptr},
+                                              {Signal::Clicked, row.toggle != nullptr},
+                                              {Signal::Activated, row.selector != nullptr},
+                                              {Signal::ValueChanged, row.slider != nullptr},
+                                              {Signal::IdClicked, row.modes != nullptr}};
+            EXPECT_TRUE(fits.at(row.signal));
+            QStringList listed;
+            if (row.selector)
+                for (int i = 0; i < (w().*row.selector)->count(); ++i)
+                    listed << (w().*row.selector)->itemText(i);
+            if (row.slider)
+                listed = w().*row.entries;
+            if (row.selector || row.slider) {
+                EXPECT_FALSE(listed.isEmpty());
+                EXPECT_EQ(listed.join(" | ").toStdString(), row.values().join(" | ").toStdString());
+            }
+        }
+    }
+}
+
+// What follows a field on the page follows it when the chip's value is shown too, and still
+// nothing is written: the FLZ720's Independent Trigger modes take the strobe duration away, and
+// the FLZ710's GPIO2 role renames the lamp of its fault bit.
+TEST_F(WindowRegisters, AFieldShownFromTheChipBringsWhatFollowsItWithoutWriting)
+{
+    using MW = MainWindow;
+    using R = RegisterValues;
+    const struct {
+        const char* what;
+        const char* chip;
+        void (MW::*build)();
+        int R::*field;
+        int value;
+        std::function<bool(MW&)> follows;
+    } cases[] = {
+        {"FLZ720 Independent Trigger", "FLZ720", &MW::build_720_ui, &R::FLZ720_OUTMOD_LED_MOD, 4,
+         [](MW& m) { return !m.StrobeDurationSlider->isEnabled(); }},
+        {"FLZ720 Flash", "FLZ720", &MW::build_720_ui, &R::FLZ720_OUTMOD_LED_MOD, 3,
+         [](MW& m) { return m.StrobeDurationSlider->isEnabled(); }},
+        {"FLZ710 GPIO2 Indicator LED", "FLZ710", &MW::build_710_ui, &R::FLZ710_VRTIM_IO2_CFG, 1,
+         [](MW& m) { return m.TX2_LED->toolTip() == "ILED"; }},
+        {"FLZ710 GPIO2 TxMask2", "FLZ710", &MW::build_710_ui, &R::FLZ710_VRTIM_IO2_CFG, 2,
+         [](MW& m) { return m.TX2_LED->toolTip() == "TXMASK2"; }},
+    };
+    QSignalSpy writes(w().Registers, &RegisterClass::registerWritten);
+    void (MW::*built)() = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChipMap& chip = chip_named(c.chip);
+        // Each case starts from the page the last one left.
+        if (built != c.build)
+            (w().*c.build)();
+        built = c.build;
+        w().set_ui_status(true);
+        w().Registers->DEVID = chip.devid;
+        EXPECT_FALSE(c.follows(w()));
+        w().Registers->*c.field = c.value;
+        FieldControls::show_register(w(), chip, *RegisterMaps::register_of(chip, c.field));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(FieldControls::find(chip, c.field)->shown(w()), c.value);
+        EXPECT_TRUE(c.follows(w()));
+    }
+    QTest::qWait(0);
+    EXPECT_EQ(writes.count(), 0);
 }
 
 // Read all on each chip, one of whose bits is stuck: every register is read once, one at a time,
