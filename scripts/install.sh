@@ -10,6 +10,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  # The test command's compiler cache: a second run compiles only what changed.
+  ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins libqt6test6
   # The timeline's charts; their CMake package needs Qt OpenGL's, which qt6-charts-dev does not bring.
   qt6-charts-dev libqt6charts6 libqt6opengl6-dev

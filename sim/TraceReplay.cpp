@@ -13,11 +13,11 @@ namespace {
 constexpr int DEVID_RESPONSE = 6;
 constexpr int FRAME_SIZE = 10;
 
-int byte_at(const QByteArray& bytes, int i) { return static_cast<std::uint8_t>(bytes.at(i)); }
+int frame_byte(const QByteArray& bytes, int i) { return static_cast<std::uint8_t>(bytes.at(i)); }
 
 TraceReplay::Key key_of(const QByteArray& frame)
 {
-    return {byte_at(frame, 2), byte_at(frame, 3), byte_at(frame, 4), byte_at(frame, 5)};
+    return {frame_byte(frame, 2), frame_byte(frame, 3), frame_byte(frame, 4), frame_byte(frame, 5)};
 }
 
 std::optional<int> chip_of(int devid)
@@ -70,7 +70,7 @@ bool TraceReplay::load(const QString& path, QString& error)
         // Answers nobody asked for were no answer to any request.
         if (rest.contains(QLatin1String("nobody asked for")))
             continue;
-        const int response = byte_at(frame, 2);
+        const int response = frame_byte(frame, 2);
         for (auto it = waiting.begin(); it != waiting.end(); ++it) {
             if (it->key[0] + 1 != response)
                 continue;
@@ -79,7 +79,7 @@ bool TraceReplay::load(const QString& path, QString& error)
             break;
         }
         if (response == DEVID_RESPONSE && !device_id_) {
-            device_id_ = byte_at(frame, 5);
+            device_id_ = frame_byte(frame, 5);
             chip_ = chip_of(*device_id_);
         }
     }

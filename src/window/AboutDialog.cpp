@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 
+#include "Accent.h"
 #include "DataFiles.h"
 #include "PyStyledWidgets.h"
 #include "Version.h"
@@ -16,8 +17,6 @@
 #include <QWidget>
 
 namespace {
-
-const QString kAccent = QStringLiteral("#1A69B3");
 
 QLabel* paragraph(const QString& text)
 {

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Accent.h"
 #include "DataFiles.h"
 #include "FieldTexts.h"
 #include "FLZ7XXSystem.h"
@@ -25,8 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-const QString kAccent = QStringLiteral("#1A69B3");
 
 const char* const kContainerStyle =
     "#container {background-color: #fff;}"

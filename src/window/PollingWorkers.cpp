@@ -25,12 +25,12 @@ bool PollingWorkers::is_current(std::uint64_t generation) const
     return generation == generation_;
 }
 
-bool PollingWorkers::emit_if_current(std::uint64_t generation, const std::function<void()>& emit)
+bool PollingWorkers::emit_if_current(std::uint64_t generation, const std::function<void()>& post)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     if (generation != generation_)
         return false;
-    emit();
+    post();
     return true;
 }
 

@@ -47,10 +47,10 @@ public:
     private:
         PollingWorkers& owner_;
     };
-    // Runs `emit` (which posts a signal to the GUI thread) only while `generation` is current,
+    // Runs `post` (which posts a signal to the GUI thread) only while `generation` is current,
     // under the lock that retiring a generation takes: once a generation is retired, none of
     // its workers posts anything more.
-    bool emit_if_current(std::uint64_t generation, const std::function<void()>& emit);
+    bool emit_if_current(std::uint64_t generation, const std::function<void()>& post);
     // True when no worker is counted any more; false when the deadline passes first.
     bool wait_until_idle(std::chrono::milliseconds deadline);
     int running() const;

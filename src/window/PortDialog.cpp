@@ -19,7 +19,7 @@
 
 namespace {
 
-const QColor kAccent(0x1A, 0x69, 0xB3);
+const QColor kAccentColour(0x1A, 0x69, 0xB3);
 // What marks a port another program holds.
 const QColor kHeldColor(0xC0, 0x39, 0x2B);
 
@@ -112,7 +112,7 @@ protected:
         for (int dot = 0; dot < kDots; ++dot) {
             // The lead dot is solid; the ones behind it fade.
             const int behind = (lead_ - dot + kDots) % kDots;
-            QColor color = kAccent;
+            QColor color = kAccentColour;
             color.setAlphaF(1.0 - 0.8 * behind / (kDots - 1));
             painter.setBrush(color);
             const double angle = kFullTurn * dot / kDots;
@@ -153,7 +153,7 @@ PortDialog::PortDialog(QWidget* parent) : QDialog(parent)
 
     AcceptButton = new PyTextPushButton(QStringLiteral("Confirm"), 90, 45, QColor("#FFF"), QColor("#1A69B3"));
     AcceptButton->setObjectName(QStringLiteral("AcceptButton"));
-    CancelButton = new PyTextPushButton(QStringLiteral("Cancel"), 90, 45, kAccent, QColor("#E3E6F1"), kAccent);
+    CancelButton = new PyTextPushButton(QStringLiteral("Cancel"), 90, 45, kAccentColour, QColor("#E3E6F1"), kAccentColour);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     DialogButton = new QDialogButtonBox;
     DialogButton->setObjectName(QStringLiteral("DialogButton"));

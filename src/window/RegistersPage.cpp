@@ -1,5 +1,6 @@
 #include "RegistersPage.h"
 
+#include "Accent.h"
 #include "CommandTable.h"
 #include "FieldControls.h"
 #include "LogBox.h"
@@ -35,8 +36,6 @@
 #include <set>
 
 namespace {
-
-const QString kAccent = QStringLiteral("#1A69B3");
 
 PyTextPushButton* pageButton(const char* name, const QString& text, int width, bool checkable = false,
                              const QString& checked_text = QString())

@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+// The identification request every connection starts with, as the simulator logs it.
+inline const char* const DEVID_REQUEST = "RX AF FF 05 02 01 00 FF AF 82 00";
+
+inline QStringList lines_of(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
 struct CtlResult {
     int exit_code = -1;  // -1: crashed or did not finish
     QString out;

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const DEVID_REQUEST = "RX AF FF 05 02 01 00 FF AF 82 00";
 
 }  // namespace
 

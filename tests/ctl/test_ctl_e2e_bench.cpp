@@ -12,9 +12,7 @@
 
 namespace {
 
-const char* const DEVID_REQUEST = "RX AF FF 05 02 01 00 FF AF 82 00";
 
-QStringList lines_of(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 // The requests the board received ("RX ..."), in order.
 QStringList requests(const SimProcess& sim)

@@ -19,7 +19,6 @@
 
 namespace {
 
-QStringList lines_of(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 // The register byte of a `read` output line: "FLT_INF     25  0x81  FL_OVP=1 ...".
 QString byte_in(const QString& line) { return line.simplified().section(QLatin1Char(' '), 2, 2); }

@@ -3,6 +3,7 @@
 // or not at all.
 #include "TimelineCsv.h"
 #include "TimelineModel.h"
+#include "TestStart.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 using namespace timeline;
 
 namespace {
-
-constexpr Millis T0 = 1767312000000;
 
 QStringList csv_lines(const TimelineModel& model)
 {

@@ -2,6 +2,7 @@
 // their on and off events with what each off reports, time that never goes back, and a day of
 // polling within the memory bound.
 #include "TimelineModel.h"
+#include "TestStart.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 using namespace timeline;
 
 namespace {
-
-constexpr Millis T0 = 1767312000000;  // 2026-01-02 00:00:00 UTC
 
 struct Bar {
     int row;

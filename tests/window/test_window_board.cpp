@@ -349,15 +349,17 @@ TEST_F(WindowBoard, AReplayedTraceGivesTheRecordedTimeline)
     QTest::qWait(1500);
     const std::vector<BoardLine> replayed = board_lines(*w().Timeline_Model, opened);
     ASSERT_EQ(replayed.size(), recorded.size()) << "recorded:\n" << text_of(recorded) << "replayed:\n" << text_of(replayed);
-    // Each recorded line has its replayed twin within a poll period; the lines of one poll
-    // (the fault register, then the ADC and the battery) may come in another order.
+    // Each recorded line has its replayed twin within a poll period of the same place in its
+    // session, counted from each session's first line (how long the port took to open and settle
+    // is the machine's, not the board's); the lines of one poll (the fault register, then the ADC
+    // and the battery) may come in another order.
     std::vector<bool> matched(replayed.size(), false);
     for (const BoardLine& r : recorded) {
         bool found = false;
         for (std::size_t i = 0; i < replayed.size() && !found; ++i) {
             const BoardLine& p = replayed[i];
             if (!matched[i] && p.kind == r.kind && p.name == r.name && p.value == r.value &&
-                std::llabs(p.at - r.at) <= kPollPeriod)
+                std::llabs((p.at - replayed.front().at) - (r.at - recorded.front().at)) <= kPollPeriod)
                 matched[i] = found = true;
         }
         EXPECT_TRUE(found) << "no replayed twin of " << text_of({r}) << "recorded:\n"

@@ -26,3 +26,6 @@ public:
 private:
     int exit_code_;
 };
+
+// A command line the tool cannot take: exit 2 with the message.
+[[noreturn]] inline void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }

@@ -20,7 +20,6 @@ using OutputSwitches::PWM_LINE_NAMES;
 // The system module's LED names.
 constexpr const char* LED_NAMES[] = {"Green", "Yellow"};
 
-[[noreturn]] void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }
 
 bool on_off(const QStringList& words, int at, const QString& command)
 {

@@ -26,7 +26,6 @@ struct Step {
     int expect_value = 0;
 };
 
-[[noreturn]] void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }
 
 Step parse_step(const QStringList& words)
 {

@@ -17,7 +17,6 @@
 
 namespace {
 
-[[noreturn]] void usage(const QString& message) { throw CtlError(ExitCode::USAGE, message); }
 
 int number(const QString& what, const QString& text)
 {
