@@ -4,6 +4,7 @@
 // the two boards' frames compared one by one.
 #include "ChipWindowTest.h"
 #include "CtlRun.h"
+#include "LogBox.h"
 #include "MainWindow.h"
 #include "PyTextPushButton.h"
 #include "PyToggle.h"
@@ -15,8 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace window_test;
 
@@ -186,6 +193,31 @@ TEST_F(WindowSession, ASavedSessionReplayedByTheCommandLineSendsTheSameFrames)
     EXPECT_EQ(replayed, window_frames) << "window: " << describe(window_frames) << "\nreplay: " << describe(replayed)
                                        << "\nscript:\n"
                                        << text.toStdString();
+
+    // The button proposes the chip and the moment as the name; the log says where the script went.
+    QString proposed;
+    const QString chosen = dir.filePath("chosen.txt");
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit || !edit->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        proposed = edit->text();
+        edit->setText(chosen);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    timer->start(20);
+    click(w().SaveSessionBtn);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(chosen); }));
+    EXPECT_TRUE(QRegularExpression(R"(^flz720-session-\d{4}-\d\d-\d\d-\d{6}\.txt$)").match(proposed).hasMatch())
+        << proposed.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        w().Main_Logs->show_pending_lines();
+        return w().Main_Logs->toPlainText().contains("Session saved as a script to " + chosen);
+    }));
 }
 
 }  // namespace
