@@ -31,7 +31,7 @@ qint64 now_ms()
 
 void MainWindow::build_session_script()
 {
-    SaveSessionBtn = new PyTextPushButton(QStringLiteral("Save session as script…"), 70, 35, QColor("#1A69B3"),
+    SaveSessionBtn = new PyTextPushButton(QStringLiteral("Save session as script…"), 150, 35, QColor("#1A69B3"),
                                           QColor("#E3E6F1"), QColor("#1A69B3"));
     SaveSessionBtn->setObjectName(QStringLiteral("SaveSessionBtn"));
     // Left of Save log…, which stays beside Clear Logs.

@@ -557,6 +557,8 @@ bool sessionScriptShot(MainWindow& w, const QString& simulator, const QDir& fold
     pause(1500);
     w.Strobe2Toggle->click();
     pause(1000);
+    release(w.PwmStrobeDutyCycleSlider, 50);
+    pause(1000);
     release(w.PwmStrobeFreqSlider, 120);
     pause(3000);
     w.Strobe2Toggle->click();
