@@ -31,10 +31,11 @@ qint64 now_ms()
 
 void MainWindow::build_session_script()
 {
-    SaveSessionBtn = new PyTextPushButton(QStringLiteral("Save session as script…"), 150, 35, QColor("#1A69B3"),
+    SaveSessionBtn = new PyTextPushButton(QStringLiteral("Save session as script…"), 70, 35, QColor("#1A69B3"),
                                           QColor("#E3E6F1"), QColor("#1A69B3"));
     SaveSessionBtn->setObjectName(QStringLiteral("SaveSessionBtn"));
-    // Left of Save log…, which stays beside Clear Logs.
+    // Left of Save log…, which stays beside Clear Logs; the size of its neighbours, so that the
+    // header still fits a laptop screen beside the Logs title (the text takes two lines).
     LogsButtonRow->insertWidget(LogsButtonRow->indexOf(SaveLogBtn), SaveSessionBtn);
     update_session_button();
     connect(SaveSessionBtn, &QAbstractButton::clicked, this, [this] {
