@@ -86,7 +86,7 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 background_build cmake --build build-tsan --parallel "$(nproc)" --target \
   test_link test_protocol test_registers test_snapshot test_board_sim test_system_e2e flz7xx-board-sim \
   test_ctl test_ctl_e2e flz7xx-ctl \
-  test_window_shell test_window_connection test_window_chips test_window_registers test_window_timeline test_window_keyboard test_window_board
+  test_window_shell test_window_connection test_window_chips test_window_registers test_window_timeline test_window_keyboard test_window_board test_window_session
 finish_tests
 
 # The longest access history (history_size=7): a report on a hand-over inside Qt must still find

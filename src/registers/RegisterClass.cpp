@@ -71,8 +71,10 @@ void RegisterClass::load_control_line(const ControlLine& line)
 bool RegisterClass::send_pwm(const PwmCommand& pwm)
 {
     emit updateLogs(QStringLiteral("DEBUG"), QLatin1String(pwm.log_title) + hex(FLZ720_PWM_EN));
-    const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(
-        pwm.code, LENGTH, pwm.d0 ? this->*pwm.d0 : 0, this->*pwm.d1);
+    const int first = pwm.d0 ? this->*pwm.d0 : 0;
+    const int second = this->*pwm.d1;
+    const bool sent = FLZ7XX_System.system_module().SYS_MOD_Register(pwm.code, LENGTH, first, second);
     emit statusUpdated(sent ? QStringLiteral("PWM Updated") : QStringLiteral("Setting PWM failed.."));
+    emit pwmSent(pwm.code, first, second, sent);
     return sent;
 }

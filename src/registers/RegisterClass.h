@@ -125,6 +125,8 @@ signals:
     // After every register read request read_register sent, or failed to send: with
     // registerWritten, every request whose answer is to come, in the order they went out.
     void registerReadRequested(int command, bool sent);
+    // After every PWM frame send_pwm sent, or failed to send: its code and two data bytes.
+    void pwmSent(int command, int first, int second, bool sent);
 
 private:
     // The generic walks behind the named operations; their descriptions live in RegisterMaps.cpp.

@@ -10,6 +10,7 @@
 //   OutputControl.cpp     strobe pulse, torch/TxMask lines and PWM
 //   About.cpp             the About box, its shortcut, the version as the first log line
 //   Registers.cpp         the Registers page's place in the window, its restore bar, Save log
+//   SessionRecording.cpp  what the user sent since the identification, Save session as script
 //   RegistersPage.cpp     the Registers page itself (table, Read all, snapshots, trace)
 //   Timeline.cpp          the timeline's window, and what the window records in it
 //   Keyboard.cpp          the focus ring, Tab order, typed slider values, the shortcuts
@@ -17,6 +18,7 @@
 
 #include "Frame.h"
 #include "Reconfiguration.h"
+#include "SessionScript.h"
 #include "ValueLists.h"
 
 #include <QButtonGroup>
@@ -367,6 +369,15 @@ public:
     void build_log_filter();
     // Writes the log view's lines as plain text; false when the file cannot be written.
     bool save_log(const QString& path);
+    // ---- Session script (SessionRecording.cpp): every request the user sent since the chip was
+    // identified, polls and reads left out; "Save session as script…" beside Save log… writes it ----
+    SessionScript Session_Script;
+    PyTextPushButton* SaveSessionBtn = nullptr;
+    void build_session_script();
+    void start_session_script(const ChipMap& chip);
+    // Writes the script; false when the file cannot be written.
+    bool save_session_script(const QString& path);
+    void update_session_button();
 
     // ---- About box (About.cpp): F1 or a click on the product logo shows it ----
     AboutDialog* About_Dialog = nullptr;

@@ -177,6 +177,9 @@ void MainWindow::process_data(const FP_Record& data)
     case AnswerKind::Device_Id:
         devid_timer->stop();
         check_devID();
+        // A chip answering its identification starts a new session; a Reset does not.
+        if (const ChipMap* chip = RegisterNames::chip_by_devid(Registers->DEVID); chip && FLZ7XX_System->connected_flag)
+            start_session_script(*chip);
         if (!FLZ7XX_System->connected_flag)
             report_unknown_device_id(Registers->DEVID);
         set_ui_status(true);

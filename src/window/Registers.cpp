@@ -51,6 +51,7 @@ void MainWindow::build_registers_page()
         if (!path.isEmpty())
             save_log(path);
     });
+    build_session_script();
 }
 
 bool MainWindow::save_log(const QString& path)

@@ -227,6 +227,20 @@ TEST(CtlScript, FramesEqualTheCommandsTypedOneByOneWithOneSettle)
     EXPECT_TRUE(r.err.contains(script + QStringLiteral(":4: line torch on"))) << "the trace covers the whole run";
 }
 
+// A comment may end a line, as a saved window session's shortened pauses say what they were.
+TEST(CtlScript, ACommentMayEndALine)
+{
+    auto sim = chip("720");
+    QTemporaryDir dir;
+    const QString script = write_file(dir, QStringLiteral("s.txt"),
+                                      QStringLiteral("write led1_fl 0x20 --no-verify  # the whole byte\n"
+                                                     "sleep 0.1  # 0.12 s in the window\n"
+                                                     "expect led1_fl.i_fl1=32 #checked\n"));
+    const CtlResult r = ctl(on(*sim, {QStringLiteral("run"), script}));
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(requests_after(*sim, 3).size(), 3) << "the device-ID read, the write and the expect's read";
+}
+
 TEST(CtlScript, ARefusedScriptSendsNothingAndNamesItsLine)
 {
     struct Case {

@@ -254,6 +254,46 @@ TEST(CtlWrite, TheTraceShowsReadModifyWriteAndReadBack)
     }
 }
 
+// A whole byte goes out as given, with no read before it; --no-verify leaves out the read-back,
+// so that a window session's write replays as the one frame the window sent.
+TEST(CtlWrite, AWholeByteIsSentAsGivenAndNoVerifySendsTheWriteAlone)
+{
+    auto sim = chip("710");
+    const struct {
+        QStringList args;
+        QStringList sent;  // the TX frames after the device-ID read
+        const char* out;
+    } cases[] = {
+        {{QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("0x2b")},
+         {QStringLiteral("TX  AF FF 15 02 02 2B"), QStringLiteral("TX  AF FF 15 02 01 00")},
+         "CURSET      21  0x2b  I_FL=5 I_TOR=3  written"},
+        {{QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("44"), QStringLiteral("--no-verify")},
+         {QStringLiteral("TX  AF FF 15 02 02 2C")},
+         "CURSET      21  0x2c  I_FL=5 I_TOR=4  written"},
+        {{QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("i_fl=6"), QStringLiteral("--no-verify")},
+         {QStringLiteral("TX  AF FF 15 02 01 00"), QStringLiteral("TX  AF FF 15 02 02 34")},
+         "CURSET      21  0x34  I_FL=6 I_TOR=4  written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CtlResult r = ctl(on(*sim, QStringList{QStringLiteral("--trace"), QStringLiteral("-")} + c.args));
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QLatin1String(c.out))) << r.out.toStdString();
+        QStringList sent;
+        for (const QString& line : trace_lines(r.err, {QStringLiteral("TX  ")}).mid(1))
+            sent << line.mid(line.indexOf(QLatin1String("TX  ")), 21);
+        EXPECT_EQ(sent.join(QLatin1Char('|')).toStdString(), c.sent.join(QLatin1Char('|')).toStdString()) << r.err.toStdString();
+    }
+    const int before = static_cast<int>(sim->logLines().size());
+    for (const QStringList& args : {QStringList{QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("0x100")},
+                                    QStringList{QStringLiteral("write"), QStringLiteral("curset"), QStringLiteral("0x10"),
+                                                QStringLiteral("--defaults")}}) {
+        const CtlResult r = ctl(on(*sim, args));
+        EXPECT_EQ(r.exit_code, 2) << args.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(sim->logLines().size(), before) << "nothing reached the board";
+}
+
 TEST(CtlWrite, AWriteOnlyBitIsWrittenWithoutReadingTheFaultsAway)
 {
     // The FLZ715's fault register: a load writes its LED bit, a read reports (and clears) faults.

@@ -27,6 +27,7 @@ set(expected_labels
   "test_window_timeline=e2e window"
   "test_window_keyboard=e2e window"
   "test_window_board=e2e window"
+  "test_window_session=e2e window"
   "test_ctl=ctl"
   "test_ctl_e2e=ctl"
   "flz7xx_python=python"

@@ -117,6 +117,10 @@ void check_write_offline(const QString& reg_text, const std::vector<Assignment>&
     throw CtlError(ExitCode::USAGE, reasons.join(QStringLiteral("; ")));
 }
 
+int write_whole_byte(ConnectedBoard& board, const GlobalOptions& options, const Write_Request& request, int byte);
+// The written byte, read back and compared unless `verify` is off; the exit code.
+int report_write(ConnectedBoard& board, const GlobalOptions& options, const NamedRegister& reg, int byte, bool verify);
+
 }  // namespace
 
 int run_ports(const GlobalOptions& options)
@@ -198,10 +202,31 @@ int run_read_on(ConnectedBoard& board, const GlobalOptions& options, const QStri
     return ExitCode::OK;
 }
 
+std::optional<int> whole_byte(const Write_Request& request)
+{
+    if (request.assignments.size() != 1 || request.assignments.front().contains(QLatin1Char('=')))
+        return std::nullopt;
+    const std::optional<int> value = parse_register_value(request.assignments.front());
+    if (!value)
+        return std::nullopt;
+    if (*value > 255)
+        throw CtlError(ExitCode::USAGE,
+                        QStringLiteral("write %1 %2: a register's byte is 0 to 255").arg(request.reg, request.assignments.front()));
+    if (request.defaults || request.from)
+        throw CtlError(ExitCode::USAGE, QStringLiteral("write %1 %2: a whole byte has no starting point; leave out "
+                                                         "--defaults and --from")
+                                              .arg(request.reg, request.assignments.front()));
+    return value;
+}
+
 void check_write(const Write_Request& request)
 {
     if (request.defaults && request.from)
         throw CtlError(ExitCode::USAGE, QStringLiteral("--defaults and --from name two starting points; give one"));
+    if (whole_byte(request)) {
+        check_write_offline(request.reg, {});
+        return;
+    }
     const std::vector<Assignment> assignments = parse_assignments(request.assignments);
     // Without fields, a write from the chip's own value would change nothing.
     if (assignments.empty() && !request.defaults && !request.from)
@@ -216,7 +241,8 @@ void check_write(const Write_Request& request)
 
 void check_write_on_chip(const Write_Request& request, const ChipMap& chip)
 {
-    plan_write(require_on_chip(request.reg, chip), parse_assignments(request.assignments));
+    plan_write(require_on_chip(request.reg, chip),
+               whole_byte(request) ? std::vector<Assignment>{} : parse_assignments(request.assignments));
 }
 
 int run_write(const GlobalOptions& options, const Write_Request& request)
@@ -228,6 +254,8 @@ int run_write(const GlobalOptions& options, const Write_Request& request)
 
 int run_write_on(ConnectedBoard& board, const GlobalOptions& options, const Write_Request& request)
 {
+    if (const std::optional<int> byte = whole_byte(request))
+        return write_whole_byte(board, options, request, *byte);
     const std::vector<Assignment> assignments = parse_assignments(request.assignments);
     std::optional<Snapshot> base;
     if (request.from)
@@ -280,7 +308,28 @@ int run_write_on(ConnectedBoard& board, const GlobalOptions& options, const Writ
                                      .arg(reg.title(), start, RegisterNames::byte_text(before), RegisterNames::byte_text(byte))
                                      .arg(changes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(changes.join(QStringLiteral(", ")))));
     board.session().write(reg, byte);
-    // Nothing to check where a read reports none of the written bits.
+    return report_write(board, options, reg, byte, request.verify);
+}
+
+namespace {
+
+int write_whole_byte(ConnectedBoard& board, const GlobalOptions& options, const Write_Request& request, int byte)
+{
+    const NamedRegister reg = require_on_chip(request.reg, board.chip());
+    plan_write(reg, {});
+    board.session().trace().note(QStringLiteral("write %1 as given: %2").arg(reg.title(), RegisterNames::byte_text(byte)));
+    board.session().write(reg, byte);
+    // The model keeps what the chip now holds, as after any write.
+    RegisterClass& model = board.session().model();
+    for (const FieldLayout* f : RegisterNames::fields_of(*reg.layout))
+        model.*f->member = RegisterNames::field_value(*f, byte);
+    return report_write(board, options, reg, byte, request.verify);
+}
+
+int report_write(ConnectedBoard& board, const GlobalOptions& options, const NamedRegister& reg, int byte, bool verify)
+{
+    // Nothing to check where a read reports none of the written bits, or where none is wanted.
+    const bool reported = verify && RegisterCatalog::kept_setting_mask(*reg.layout) != 0;
     const int read_back = reported ? board.session().read(reg) : -1;
     const std::vector<StuckBitReport> stuck = reported ? stuck_bits(reg, byte, read_back) : std::vector<StuckBitReport>{};
 
@@ -304,3 +353,5 @@ int run_write_on(ConnectedBoard& board, const GlobalOptions& options, const Writ
     }
     return stuck.empty() ? ExitCode::OK : ExitCode::DIFFERENT;
 }
+
+}  // namespace

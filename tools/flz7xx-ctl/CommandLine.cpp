@@ -101,7 +101,11 @@ int run_command_line(int argc, char** argv)
         "write", "read the register, change the named fields, write it and read it back (the other fields keep "
                  "the chip's values)");
     write->add_option("REG", write_name, "register name")->required();
-    write->add_option("FIELD=VALUE", assignments, "fields to set; at least one, unless --defaults");
+    write->add_option("FIELD=VALUE", assignments,
+                      "fields to set; at least one, unless --defaults; or the register's whole byte (0x1b), sent "
+                      "as given with no read before it");
+    bool no_verify = false;
+    write->add_flag("--no-verify", no_verify, "send the write alone, without reading the register back");
     auto* from_option =
         write->add_option("--from", from, "start from this snapshot's value instead of the chip's")->type_name("SNAPSHOT");
     write->add_flag("--defaults", write_request.defaults,
@@ -195,6 +199,7 @@ int run_command_line(int argc, char** argv)
             write_request.reg = QString::fromStdString(write_name);
             write_request.assignments = to_qt(assignments);
             write_request.from = optional_text(from_option, from);
+            write_request.verify = !no_verify;
             return run_write(options, write_request);
         }
         if (app.got_subcommand("dump"))

@@ -53,7 +53,11 @@ struct Write_Request {
     QStringList assignments;    // FIELD=VALUE
     std::optional<QString> from;  // start from this snapshot's byte
     bool defaults = false;        // start from the chip defaults
+    bool verify = true;           // read the register back after the write
 };
+// The register's whole byte when the request names one in place of its fields ("write outmod
+// 0x1b"): sent as given, with no read before it.
+std::optional<int> whole_byte(const Write_Request& request);
 
 // Decimal, 0x hexadecimal or 0b binary; nothing for anything else or a negative number.
 std::optional<int> parse_register_value(const QString& text);

@@ -48,6 +48,8 @@ Step parse_step(const QStringList& words)
             const QString& a = args[i];
             if (a == QLatin1String("--defaults"))
                 step.write.defaults = true;
+            else if (a == QLatin1String("--no-verify"))
+                step.write.verify = false;
             else if (a == QLatin1String("--from") && i + 1 < args.size())
                 step.write.from = args[++i];
             else if (a.startsWith(QLatin1String("--from=")))
@@ -171,7 +173,14 @@ int run_script(const GlobalOptions& options, const QString& path)
         if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
         const QString where = QStringLiteral("%1:%2").arg(name).arg(i + 1);
-        const QStringList words = QProcess::splitCommand(text);
+        QStringList words = QProcess::splitCommand(text);
+        // A word that starts with '#' starts a comment to the end of the line.
+        for (int w = 0; w < words.size(); ++w) {
+            if (words[w].startsWith(QLatin1Char('#'))) {
+                words = words.mid(0, w);
+                break;
+            }
+        }
         if (words.isEmpty())
             continue;
         try {

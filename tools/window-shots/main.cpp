@@ -11,7 +11,8 @@
 //
 // Named pictures are made alone: the port dialog's two, the focus ring, the About box, the
 // timeline on a laptop screen (timeline-1366x768.png, for a run under a 1366 x 768 screen), and
-// the reconnect after a replug with its restore bar (reconnect.png).
+// the reconnect after a replug with its restore bar (reconnect.png), and a session saved as a
+// script (session-script.png, the script on standard output).
 
 #include "AboutDialog.h"
 #include "LogBox.h"
@@ -40,8 +41,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -528,6 +531,54 @@ bool timelineLaptop(MainWindow& w, const QString& simulator, const QDir& folder)
     return ok;
 }
 
+// A short FLZ720 session (two currents, the torch line, a pulse, PWM on, changed and off, Clear
+// Faults) saved with "Save session as script…": the logs frame names the file, and the script
+// is printed for the documentation.
+bool sessionScriptShot(MainWindow& w, const QString& simulator, const QDir& folder)
+{
+    Board board(simulator, QStringLiteral("720"));
+    if (board.port().isEmpty() || !connectTo(w, board.port(), QStringLiteral("FLZ720 Connected")))
+        return false;
+    showPage(w, 2);
+    pause(800);
+    release(w.LED1FlashSlider, 60);
+    pause(400);
+    release(w.LED1TorchAssistSlider, 40);
+    pause(1200);
+    showPage(w, 5);
+    pause(700);
+    w.Gpio1Toggle->click();
+    pause(2300);
+    w.Gpio1Toggle->click();
+    pause(500);
+    release(w.StrobeDurationSlider, 200);
+    w.StrobeToggle->click();
+    waitFor([&] { return !w.StrobeToggle->isChecked(); });
+    pause(1500);
+    w.Strobe2Toggle->click();
+    pause(1000);
+    release(w.PwmStrobeDutyCycleSlider, 50);
+    pause(1000);
+    release(w.PwmStrobeFreqSlider, 120);
+    pause(3000);
+    w.Strobe2Toggle->click();
+    pause(600);
+    w.ReadFaults->click();
+    pause(300);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flz720-session-%1.txt")
+                                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+    bool ok = w.save_session_script(path);
+    QFile script(path);
+    ok &= script.open(QIODevice::ReadOnly);
+    std::printf("%s", script.readAll().constData());
+    settle();
+    ok &= save(w.grab().toImage(), folder, QStringLiteral("session-script.png"));
+    showPage(w, 0);
+    disconnect(w);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -559,7 +610,8 @@ int main(int argc, char** argv)
                         {"port-dialog-in-use.png", portDialogInUseShot},
                         {"timeline-1366x768.png", timelineLaptop},
                         {"reconnect.png", reconnectShot},
-                        {"about.png", aboutShot}};
+                        {"about.png", aboutShot},
+                        {"session-script.png", sessionScriptShot}};
         bool ok = true;
         for (const QString& name : only) {
             const auto* picture = std::find_if(std::begin(pictures), std::end(pictures),
@@ -660,6 +712,7 @@ int main(int argc, char** argv)
         disconnect(w);
     }
     ok &= focusRingShot(w, simulator, folder);
+    ok &= sessionScriptShot(w, simulator, folder);
     ok &= logFilterShot(w, simulator, folder);
     ok &= portDialogShot(w, simulator, folder);
     ok &= portDialogInUseShot(w, simulator, folder);
