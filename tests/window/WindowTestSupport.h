@@ -34,6 +34,16 @@ void choose(QComboBox* list, int index);
 // Presses the handle, moves it to `value` and lets go: valueChanged, then sliderReleased.
 void drag(QSlider* slider, int value);
 
+// What a file dialog showed before it was answered.
+struct FileDialogSeen {
+    QString folder;
+    QString proposed;  // the name it suggested
+};
+// Answers the next file dialog with `path`, as a user typing the name over the one suggested and
+// pressing Enter; call it before the click that opens the dialog. What the dialog showed lands in
+// `seen`, when given, which must outlive the answer.
+void answerFileDialog(const QString& path, FileDialogSeen* seen = nullptr);
+
 enum class PortEntry { FromList, Typed };
 // Connect, the port in the dialog, Confirm; returns when the dialog has closed.
 bool connectThrough(MainWindow& window, const QString& port, PortEntry entry = PortEntry::Typed);

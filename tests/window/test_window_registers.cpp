@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -45,7 +44,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -70,26 +68,6 @@ NamedRegister reg_of(const ChipMap& chip, const char* mnemonic)
 const FieldLayout& field_of(const NamedRegister& reg, const char* name)
 {
     return *RegisterNames::field(reg, QString::fromLatin1(name)).field;
-}
-
-// Answers the next file dialog with `path`, as a user typing the name and pressing Enter.
-void answerFileDialog(const QString& path)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        // The name typed over the one the dialog suggests, then Enter.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name || !name->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    timer->start(20);
 }
 
 class WindowRegisters : public UnsettledWindowTest {
@@ -1330,22 +1308,10 @@ TEST_F(WindowRegisters, SaveProposesTheDocumentsFolderThenTheLastOneAndANameWith
                  {"again", QDir(home.path()).filePath("elsewhere"), QDir(home.path()).filePath("elsewhere/b.json")}};
     for (const auto& s : saves) {
         SCOPED_TRACE(s.what);
-        QString folder;
-        QString name;
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-            if (!edit || !edit->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            folder = dialog->directory().absolutePath();
-            name = edit->text();
-            edit->setText(s.answer);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        timer->start(20);
+        FileDialogSeen seen;
+        answerFileDialog(s.answer, &seen);
+        const QString& folder = seen.folder;
+        const QString& name = seen.proposed;
         const QDateTime before = QDateTime::currentDateTime();
         ASSERT_EQ(operation("Save", [&] {
                       click(page().SaveButton);

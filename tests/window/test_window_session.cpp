@@ -18,12 +18,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace window_test;
 
@@ -195,21 +192,10 @@ TEST_F(WindowSession, ASavedSessionReplayedByTheCommandLineSendsTheSameFrames)
                                        << text.toStdString();
 
     // The button proposes the chip and the moment as the name; the log says where the script went.
-    QString proposed;
     const QString chosen = dir.filePath("chosen.txt");
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!edit || !edit->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        proposed = edit->text();
-        edit->setText(chosen);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    timer->start(20);
+    FileDialogSeen seen;
+    answerFileDialog(chosen, &seen);
+    const QString& proposed = seen.proposed;
     click(w().SaveSessionBtn);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(chosen); }));
     EXPECT_TRUE(QRegularExpression(R"(^flz720-session-\d{4}-\d\d-\d\d-\d{6}\.txt$)").match(proposed).hasMatch())
