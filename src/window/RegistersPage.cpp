@@ -1,4 +1,5 @@
 #include "RegistersPage.h"
+#include "SaveNames.h"
 
 #include "Accent.h"
 #include "CommandTable.h"
@@ -302,19 +303,15 @@ QString RegistersPage::snapshot_folder() const
 {
     if (!last_folder_.isEmpty() && QFileInfo(last_folder_).isDir())
         return last_folder_;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return documents_folder();
 }
 
 void RegistersPage::choose_file(const QString& title, bool saving, const std::function<bool(const QString&)>& use)
 {
     const QString filter = QStringLiteral("Snapshots (*.json);;All files (*)");
     const QDir folder(snapshot_folder());
-    // Named after the chip and the moment, so that a day's snapshots neither overwrite nor mix up.
     const QString suggested =
-        chip() ? folder.filePath(QStringLiteral("%1-snapshot-%2.json")
-                                     .arg(QString::fromLatin1(chip()->name).toLower(),
-                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))))
+        chip() ? folder.filePath(dated_file_name(chip()->name, QStringLiteral("snapshot"), QStringLiteral("json")))
                : folder.path();
     const QString path = saving ? QFileDialog::getSaveFileName(this, title, suggested, filter)
                                 : QFileDialog::getOpenFileName(this, title, folder.path(), filter);

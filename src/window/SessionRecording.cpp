@@ -3,6 +3,8 @@
 // "Save session as script…" writes it for flz7xx-ctl run.
 
 #include "MainWindow.h"
+#include "Accent.h"
+#include "SaveNames.h"
 
 #include "AboutDialog.h"
 #include "OutputSwitches.h"
@@ -31,8 +33,8 @@ qint64 now_ms()
 
 void MainWindow::build_session_script()
 {
-    SaveSessionBtn = new PyTextPushButton(QStringLiteral("Save session as script…"), 70, 35, QColor("#1A69B3"),
-                                          QColor("#E3E6F1"), QColor("#1A69B3"));
+    SaveSessionBtn = new PyTextPushButton(QStringLiteral("Save session as script…"), 70, 35, QColor(kAccent),
+                                          QColor("#E3E6F1"), QColor(kAccent));
     SaveSessionBtn->setObjectName(QStringLiteral("SaveSessionBtn"));
     // Left of Save log…, which stays beside Clear Logs; the size of its neighbours, so that the
     // header still fits a laptop screen beside the Logs title (the text takes two lines).
@@ -41,13 +43,9 @@ void MainWindow::build_session_script()
     connect(SaveSessionBtn, &QAbstractButton::clicked, this, [this] {
         if (!Session_Script.chip() || Session_Script.empty())
             return;
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QDir folder(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
-        // Named after the chip and the moment, as the snapshots are.
-        const QString suggested = folder.filePath(
-            QStringLiteral("%1-session-%2.txt")
-                .arg(QString::fromLatin1(Session_Script.chip()->name).toLower(),
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+        const QString suggested = QDir(documents_folder())
+                                      .filePath(dated_file_name(Session_Script.chip()->name, QStringLiteral("session"),
+                                                                QStringLiteral("txt")));
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the session as a script"),
                                                           suggested, QStringLiteral("Scripts (*.txt);;All files (*)"));
         if (!path.isEmpty())
